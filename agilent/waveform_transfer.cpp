@@ -1,0 +1,82 @@
+// One channel digitized afresh and its waveform read as one block, scaled with that acquisition's preamble.
+#include <cmath>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <memory>
+#include <new>
+
+#include "../common/conversion.h"
+#include "../common/failure.h"
+#include "../common/java_boundary.h"
+#include "../drivers/visa.h"
+#include "jni_names.h"
+
+// The points asked of the instrument and the length of every waveform returned.
+ViInt32 samples = 1000;
+
+namespace {
+
+bool transferWaveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* failure) {
+    // One byte more than the points asked for tells a block that is too long from one that is full.
+    ViInt32 waveform_size = samples + 1;
+    std::unique_ptr<uint8_t[]> waveform_data(new (std::nothrow) uint8_t[static_cast<size_t>(waveform_size)]);
+    if (waveform_data == nullptr) return failedWith(failure, Failure::out_of_memory, "no memory for the waveform block");
+
+    char command[256];
+    ViStatus status = 0;
+    snprintf(command, sizeof command, ":WAVEFORM:SOURCE CHAN%d\n", static_cast<int>(channel));
+    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+    snprintf(command, sizeof command, ":WAVEFORM:POINTS %ld\n", static_cast<long>(samples));
+    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+    if ((status = viPrintf(instrument, ":WAVEFORM:FORMAT BYTE\n")) < 0) return driverFailed(failure, status);
+    snprintf(command, sizeof command, "DIGITIZE CHAN%d\n", static_cast<int>(channel));
+    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+
+    // A value that the reply did not supply stays NaN, so that a short preamble is told from a full one.
+    double preamble[10];
+    for (double& value : preamble) value = NAN;
+    status = viQueryf(instrument, ":WAVEFORM:PREAMBLE?\n", "%,10lf\n", preamble);
+    if (status < 0) return driverFailed(failure, status);
+    for (double value : preamble) {
+        if (std::isnan(value)) return failedWith(failure, Failure::refused, "waveform preamble with fewer than ten values");
+    }
+
+    if ((status = viPrintf(instrument, ":WAVEFORM:DATA?\n")) < 0) return driverFailed(failure, status);
+    status = viScanf(instrument, "%#b\n", &waveform_size, waveform_data.get());
+    if (status < 0) return driverFailed(failure, status);
+    if (waveform_size == samples + 1) {
+        snprintf(command, sizeof command, "waveform block longer than %ld points", static_cast<long>(samples));
+        return failedWith(failure, Failure::refused, command);
+    }
+    if (waveform_size < 0 || waveform_size > samples + 1) {
+        snprintf(command, sizeof command, "VISA reported a waveform block of %ld bytes into a buffer of %ld",
+                 static_cast<long>(waveform_size), static_cast<long>(samples + 1));
+        return failedWith(failure, Failure::refused, command);
+    }
+
+    // All VISA traffic is over: only now is the array made, and filled in one pass.
+    *waveform = env->NewDoubleArray(samples);
+    if (*waveform == nullptr) return failedWith(failure, Failure::java_pending);
+    bool filled = fillArrayCritical(env, *waveform, [&](jdouble* native_waveform) {
+        convertPreambleLevels(waveform_data.get(), static_cast<size_t>(waveform_size), preamble[7], preamble[8],
+                              preamble[9], native_waveform);
+    });
+    if (!filled) return failedWith(failure, Failure::java_pending);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// double[] nativeGetData(int channel)
+JNIEXPORT jdoubleArray JNICALL MSO7104_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
+    Failure failure;
+    jdoubleArray waveform = nullptr;
+    if (transferWaveform(env, channel, &waveform, &failure)) return waveform;
+    raise(env, failure);
+    return nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,119 @@
+package bridgedemo;
+
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Locale;
+import tovid.tarsk.olem.k417.serbaun.core.devices.Instrument;
+import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
+
+/**
+ * Opens one instrument through its Java class, configures it, acquires a waveform, closes it, writes a plot,
+ * and prints one result line for Demo. Each instrument runs in a JVM of its own, because the DC222 and DP210
+ * bridges serve the same DigitizerChannel and DigitizerTrigger classes.
+ *
+ * usage: Acquire <DC440|DC222|DP210> <output folder>
+ */
+public final class Acquire {
+    static final int SAMPLES = 2000;
+    static final int SEGMENTS = 4;
+    static final double SAMPLING_INTERVAL = 1e-9;
+    static final double DELAY = 0.0;
+
+    private Acquire() {}
+
+    public static void main(String[] args) throws Exception {
+        String model = args[0];
+        Path folder = Path.of(args[1]);
+        try {
+            Result result = acquire(model, folder);
+            System.out.println(result.line());
+        } catch (DeviceException e) {
+            System.out.println("FAILED\t" + model + "\t" + e.getMessage());
+            System.exit(1);
+        }
+    }
+
+    static final class Result {
+        String model;
+        String description;
+        int channels;
+        String shape;
+        double min = Double.MAX_VALUE;
+        double max = -Double.MAX_VALUE;
+        double mean;
+        double millis;
+        Path plot;
+
+        void measure(double[] values, long nanos) {
+            double sum = 0;
+            for (double v : values) {
+                min = Math.min(min, v);
+                max = Math.max(max, v);
+                sum += v;
+            }
+            mean = values.length == 0 ? 0 : sum / values.length;
+            millis = nanos / 1e6;
+        }
+
+        String line() {
+            return String.join("\t", "RESULT", model, description, Integer.toString(channels), shape,
+                    String.format(Locale.ROOT, "%.4f", min), String.format(Locale.ROOT, "%.4f", max),
+                    String.format(Locale.ROOT, "%.4f", mean), String.format(Locale.ROOT, "%.2f", millis),
+                    plot.toString());
+        }
+    }
+
+    static Result acquire(String model, Path folder) throws Exception {
+        switch (model) {
+            case "DC440": return digitizer(model, new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440(),
+                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerChannel(),
+                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerTrigger(), folder);
+            case "DC222": return digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
+            case "DP210": return digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
+            default: throw new IllegalArgumentException("unknown instrument " + model);
+        }
+    }
+
+    /** The digitizer device classes have the same native methods but no common type: they are called by name. */
+    private static Result digitizer(String model, Instrument device, Object channel, Object trigger, Path folder)
+            throws Exception {
+        if (!(Boolean) Natives.call(device, "nativeInitialize")) {
+            throw new DeviceException("the " + model + " digitizer was not found");
+        }
+        Result result = new Result();
+        result.model = model;
+        result.description = device.getDescription();
+        result.channels = device.getChannels();
+        result.shape = SAMPLES + " x " + SEGMENTS;
+        try {
+            Natives.call(device, "nativeConfigure", SAMPLES, SEGMENTS, SAMPLING_INTERVAL, DELAY);
+            Natives.call(channel, "nativeSetVertical", 1, 1.0, 0.0, 3, 0);
+            Natives.call(trigger, "nativeSetTrigger", 0, 0, 10.0);
+            long start = System.nanoTime();
+            double[] waveform = (double[]) Natives.call(device, "nativeGetData", 1, SAMPLES, SEGMENTS, 1000);
+            result.measure(waveform, System.nanoTime() - start);
+
+            List<Plot.Trace> traces = new ArrayList<>();
+            for (int k = 0; k < SEGMENTS; k++) {
+                double[] t = new double[SAMPLES];
+                double[] v = new double[SAMPLES];
+                for (int j = 0; j < SAMPLES; j++) {
+                    t[j] = DELAY + j * SAMPLING_INTERVAL;
+                    v[j] = waveform[k * SAMPLES + j];
+                }
+                traces.add(new Plot.Trace("segment " + k, t, v));
+            }
+            result.plot = folder.resolve(model + ".svg").toAbsolutePath();
+            Plot.write(result.plot, model + " (" + result.description + "), channel 1, " + SEGMENTS
+                    + " segments overlaid", "time (s)", "voltage (V)", traces);
+        } finally {
+            Natives.call(device, "nativeClose");
+        }
+        return result;
+    }
+}

@@ -1,0 +1,9 @@
+package tovid.tarsk.olem.k417.serbaun.acqiris;
+
+import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
+
+/** The trigger of the digitizer that the loaded bridge has open. */
+public class DigitizerTrigger {
+    public native void nativeSetTrigger(int triggerCoupling, int triggerSlope, double triggerLevel)
+            throws DeviceException;
+}

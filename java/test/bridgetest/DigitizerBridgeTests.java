@@ -552,6 +552,7 @@ abstract class DigitizerBridgeTests {
             // nominal samples, nominal segments, pad
             {1, 4, 0},            // far fewer raw values than samples x segments
             {-50, 4, 14},         // negative
+            {50, 4, -14},         // negative pad
             {1 << 30, 1, 0},      // more bytes than the driver's 32-bit sizes hold
             {Integer.MAX_VALUE, 1, Integer.MAX_VALUE},
         };

@@ -1,0 +1,87 @@
+package bridgesim;
+
+/**
+ * Control of the simulated Acqiris driver (libAqDrv4.so) loaded in this process: installs virtual
+ * digitizers, injects faults, overrides what the driver reports and reads its call log. Every method maps
+ * onto one aqsim_* function of the driver's control interface.
+ */
+public final class AcqirisSim {
+    static {
+        System.loadLibrary("aqsimcontrol");
+    }
+
+    public static final int SUCCESS = 0;
+    public static final int WARN_SETTING_ADJUSTED = 0x3FFA4001;
+    public static final int WARN_NOT_CALIBRATED = 0x3FFA4002;
+    public static final int INVALID_SESSION = 0xBFFA4001;
+    public static final int NOT_FOUND = 0xBFFA4002;
+    public static final int NULL_POINTER = 0xBFFA4003;
+    public static final int OUT_OF_MEMORY = 0xBFFA4004;
+    public static final int BAD_PARAMETER = 0xBFFA4010;
+    public static final int INVALID_CHANNEL = 0xBFFA4011;
+    public static final int MEMORY_LAYOUT = 0xBFFA4012;
+    public static final int UNKNOWN_ITEM = 0xBFFA4013;
+    public static final int NO_ACQUISITION = 0xBFFA4020;
+    public static final int ACQ_RUNNING = 0xBFFA4021;
+    public static final int DATA_TYPE = 0xBFFA4030;
+    public static final int READ_MODE = 0xBFFA4031;
+    public static final int READ_SEGMENTS = 0xBFFA4032;
+    public static final int READ_SAMPLES = 0xBFFA4033;
+    public static final int SEGMENT_OFFSET = 0xBFFA4034;
+    public static final int DATA_ARRAY_SIZE = 0xBFFA4035;
+    public static final int SEGDESC_ARRAY_SIZE = 0xBFFA4036;
+    public static final int ACQ_TIMEOUT = 0xBFFA4900;
+
+    /** What a call made to fail with a negative status writes into its integer outputs. */
+    public static final int POISON_INT = 0x7FFFFFF0;
+
+    public static final String DC440_RESOURCE = "PCI::BUS29::SLOT14";
+    public static final String DC222_RESOURCE = "PCI::BUS29::SLOT15";
+    public static final String DP210_RESOURCE = "PCI::INSTR0";
+
+    private AcqirisSim() {}
+
+    /** The state at load: the three default digitizers, no faults, overrides, sessions or log. */
+    public static native void reset();
+
+    public static native void removeAll();
+
+    /** Model "DC440", "DC222" or "DP210"; IllegalArgumentException for another or an empty resource. */
+    public static native void install(String resource, String model);
+
+    /** Whether a digitizer was installed there. */
+    public static native boolean remove(String resource);
+
+    /** IllegalArgumentException when no digitizer is installed there. */
+    public static native void setName(String resource, String name);
+
+    /**
+     * The driver function of that name returns status on every call (nth 0) or on its nth call from now.
+     * IllegalArgumentException for an unknown function or a negative nth.
+     */
+    public static native void failCall(String function, int status, int nth);
+
+    public static native void clearFaults();
+
+    /** Reported as given, a negative pad included. */
+    public static native void setSegmentPad(int pad);
+
+    public static native void overrideMemory(int samples, int segments);
+
+    public static native void clearMemoryOverride();
+
+    public static native void setGainOffset(double gain, double offset);
+
+    public static native void clearGainOffset();
+
+    /** Null or empty clears. */
+    public static native void setRaw(int[] values);
+
+    public static native String[] log();
+
+    public static native int[] logStatuses();
+
+    public static native void clearLog();
+
+    public static native String errorText(int status);
+}

@@ -1,0 +1,202 @@
+// JNI side of bridgesim.AcqirisSim: each native maps onto one aqsim_* function of the simulated driver
+// that the bridge under test has loaded into the same process. Every JNI result is checked, and no JNI
+// call is made while an exception is pending.
+#include <jni.h>
+#include <stdint.h>
+
+#include <stdio.h>
+
+#include <new>
+#include <vector>
+
+#include "aqsim.h"
+
+namespace {
+
+// Raises a new exception of class_name; when the class cannot be found its NoClassDefFoundError stays
+// pending instead.
+void throw_new(JNIEnv* env, const char* class_name, const char* message) {
+    jclass clazz = env->FindClass(class_name);
+    if (clazz == nullptr) return;
+    env->ThrowNew(clazz, message);
+    env->DeleteLocalRef(clazz);
+}
+
+// IllegalArgumentException "reason: "subject"", truncated to a fixed buffer so that nothing is allocated.
+void throw_illegal_argument(JNIEnv* env, const char* reason, const char* subject) {
+    char message[512];
+    snprintf(message, sizeof message, "%s: \"%s\"", reason, subject);
+    throw_new(env, "java/lang/IllegalArgumentException", message);
+}
+
+// The modified UTF-8 of a Java string for the life of the guard. A null string raises
+// NullPointerException; chars() is then null and the caller returns at once.
+class Utf {
+public:
+    Utf(JNIEnv* env, jstring text, const char* what) : env_(env), text_(text) {
+        if (text == nullptr) {
+            throw_new(env, "java/lang/NullPointerException", what);
+            return;
+        }
+        chars_ = env->GetStringUTFChars(text, nullptr);  // null: OutOfMemoryError pending
+    }
+    ~Utf() {
+        if (chars_ != nullptr) env_->ReleaseStringUTFChars(text_, chars_);
+    }
+    Utf(const Utf&) = delete;
+    Utf& operator=(const Utf&) = delete;
+
+    const char* chars() const { return chars_; }
+
+private:
+    JNIEnv* env_;
+    jstring text_;
+    const char* chars_ = nullptr;
+};
+
+}  // namespace
+
+extern "C" {
+
+// static native void reset();
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_reset(JNIEnv*, jclass) { aqsim_reset(); }
+
+// static native void removeAll();
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_removeAll(JNIEnv*, jclass) { aqsim_remove_all(); }
+
+// static native void install(String resource, String model);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_install(JNIEnv* env, jclass, jstring resource, jstring model) {
+    Utf resource_text(env, resource, "resource");
+    if (resource_text.chars() == nullptr) return;
+    Utf model_text(env, model, "model");
+    if (model_text.chars() == nullptr) return;
+    if (aqsim_install(resource_text.chars(), model_text.chars()) != 0) {
+        throw_illegal_argument(env, resource_text.chars()[0] == '\0' ? "empty resource name" : "unknown model",
+                               model_text.chars());
+    }
+}
+
+// static native boolean remove(String resource);
+JNIEXPORT jboolean JNICALL Java_bridgesim_AcqirisSim_remove(JNIEnv* env, jclass, jstring resource) {
+    Utf resource_text(env, resource, "resource");
+    if (resource_text.chars() == nullptr) return JNI_FALSE;
+    return aqsim_remove(resource_text.chars()) == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+// static native void setName(String resource, String name);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setName(JNIEnv* env, jclass, jstring resource, jstring name) {
+    Utf resource_text(env, resource, "resource");
+    if (resource_text.chars() == nullptr) return;
+    Utf name_text(env, name, "name");
+    if (name_text.chars() == nullptr) return;
+    if (aqsim_set_name(resource_text.chars(), name_text.chars()) != 0) {
+        throw_illegal_argument(env, "no digitizer installed at", resource_text.chars());
+    }
+}
+
+// static native void failCall(String function, int status, int nth);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_failCall(JNIEnv* env, jclass, jstring function, jint status,
+                                                          jint nth) {
+    Utf function_text(env, function, "function");
+    if (function_text.chars() == nullptr) return;
+    if (aqsim_fail(function_text.chars(), status, nth) != 0) {
+        throw_illegal_argument(env, nth < 0 ? "negative nth for" : "not a driver function", function_text.chars());
+    }
+}
+
+// static native void clearFaults();
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_clearFaults(JNIEnv*, jclass) { aqsim_clear_faults(); }
+
+// static native void setSegmentPad(int pad);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setSegmentPad(JNIEnv*, jclass, jint pad) {
+    aqsim_set_segment_pad(pad);
+}
+
+// static native void overrideMemory(int samples, int segments);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_overrideMemory(JNIEnv*, jclass, jint samples, jint segments) {
+    aqsim_override_memory(samples, segments);
+}
+
+// static native void clearMemoryOverride();
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_clearMemoryOverride(JNIEnv*, jclass) {
+    aqsim_clear_memory_override();
+}
+
+// static native void setGainOffset(double gain, double offset);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setGainOffset(JNIEnv*, jclass, jdouble gain, jdouble offset) {
+    aqsim_set_gain_offset(gain, offset);
+}
+
+// static native void clearGainOffset();
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_clearGainOffset(JNIEnv*, jclass) { aqsim_clear_gain_offset(); }
+
+// static native void setRaw(int[] values);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setRaw(JNIEnv* env, jclass, jintArray values) {
+    jsize count = values != nullptr ? env->GetArrayLength(values) : 0;
+    if (count == 0) {
+        aqsim_set_raw(nullptr, 0);
+        return;
+    }
+    std::vector<int32_t> copy;
+    try {
+        copy.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        throw_new(env, "java/lang/OutOfMemoryError", "no room for the raw values");
+        return;
+    }
+    env->GetIntArrayRegion(values, 0, count, reinterpret_cast<jint*>(copy.data()));
+    if (env->ExceptionCheck()) return;
+    if (aqsim_set_raw(copy.data(), count) != 0) {
+        throw_new(env, "java/lang/OutOfMemoryError", "no room for the raw values");
+    }
+}
+
+// static native String[] log();
+JNIEXPORT jobjectArray JNICALL Java_bridgesim_AcqirisSim_log(JNIEnv* env, jclass) {
+    jint count = aqsim_log_count();
+    jclass string_class = env->FindClass("java/lang/String");
+    if (string_class == nullptr) return nullptr;
+    jobjectArray lines = env->NewObjectArray(count, string_class, nullptr);
+    env->DeleteLocalRef(string_class);
+    if (lines == nullptr) return nullptr;
+    for (jint i = 0; i < count; ++i) {
+        // An entry that a concurrent clear removed reads as empty; the lines are plain ASCII.
+        const char* entry = aqsim_log_entry(i);
+        jstring line = env->NewStringUTF(entry != nullptr ? entry : "");
+        if (line == nullptr) return nullptr;
+        env->SetObjectArrayElement(lines, i, line);
+        env->DeleteLocalRef(line);
+        if (env->ExceptionCheck()) return nullptr;
+    }
+    return lines;
+}
+
+// static native int[] logStatuses();
+JNIEXPORT jintArray JNICALL Java_bridgesim_AcqirisSim_logStatuses(JNIEnv* env, jclass) {
+    jint count = aqsim_log_count();
+    std::vector<jint> statuses;
+    try {
+        statuses.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        throw_new(env, "java/lang/OutOfMemoryError", "no room for the log statuses");
+        return nullptr;
+    }
+    for (jint i = 0; i < count; ++i) statuses[static_cast<size_t>(i)] = aqsim_log_status(i);
+    jintArray result = env->NewIntArray(count);
+    if (result == nullptr) return nullptr;
+    env->SetIntArrayRegion(result, 0, count, statuses.data());
+    if (env->ExceptionCheck()) return nullptr;
+    return result;
+}
+
+// static native void clearLog();
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_clearLog(JNIEnv*, jclass) { aqsim_log_clear(); }
+
+// static native String errorText(int status);
+JNIEXPORT jstring JNICALL Java_bridgesim_AcqirisSim_errorText(JNIEnv* env, jclass, jint status) {
+    char text[256];
+    aqsim_error_text(status, text);
+    return env->NewStringUTF(text);
+}
+
+}  // extern "C"

@@ -1,0 +1,432 @@
+// The AqDrv4 functions. Each one records itself in the call log, applies a fault switch when one is
+// set, and otherwise does its work on the simulator; no C++ exception leaves it.
+#include <math.h>
+#include <string.h>
+
+#include <optional>
+#include <string>
+
+#include "../../drivers/aqdrv4.h"
+#include "aqsim.h"
+#include "readout.h"
+#include "simulator.h"
+#include "status.h"
+
+namespace aqsim {
+namespace {
+
+// One driver call: describe writes the arguments into the log line, work does the call and returns its
+// status, poison fills the outputs when a fault makes the call fail.
+template <class Describe, class Work, class Poison>
+ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison) {
+    try {
+        SimulatorLock lock;
+        Simulator& sim = simulator();
+        LogLine line(function);
+        describe(line);
+        std::optional<ViStatus> injected = sim.faults.on_call(function);
+        ViStatus status;
+        if (injected && *injected < 0) {
+            poison();
+            status = *injected;
+        } else {
+            status = work(sim);
+            if (injected && status >= 0) status = *injected;
+        }
+        sim.log.add(line.str(), status);
+        return status;
+    } catch (...) {
+        return AQSIM_ERR_OUT_OF_MEMORY;
+    }
+}
+
+void no_arguments(LogLine&) {}
+void no_outputs() {}
+
+void poison_int(ViInt32* value) {
+    if (value != nullptr) *value = AQSIM_POISON_INT;
+}
+
+void poison_text(ViChar* text) {
+    if (text != nullptr) memset(text, AQSIM_POISON_CHAR, 256);
+}
+
+void poison_descriptors(const AqReadParameters* request, AqDataDescriptor* dataDesc, void* segDesc) {
+    const double nan = NAN;
+    const ViUInt32 poison = static_cast<ViUInt32>(AQSIM_POISON_INT);
+    if (dataDesc != nullptr) {
+        dataDesc->returnedSamplesPerSeg = AQSIM_POISON_INT;
+        dataDesc->indexFirstPoint = AQSIM_POISON_INT;
+        dataDesc->sampTime = nan;
+        dataDesc->vGain = nan;
+        dataDesc->vOffset = nan;
+        dataDesc->returnedSegments = AQSIM_POISON_INT;
+        dataDesc->nbrAvgWforms = AQSIM_POISON_INT;
+        dataDesc->actualTriggersInAcqLo = poison;
+        dataDesc->actualTriggersInAcqHi = poison;
+        dataDesc->actualDataSize = poison;
+        dataDesc->reserved2 = AQSIM_POISON_INT;
+        dataDesc->reserved3 = nan;
+    }
+    if (request == nullptr || segDesc == nullptr) return;
+    // Only the records that the caller says it has room for.
+    int64_t records = request->segDescArraySize / static_cast<int64_t>(sizeof(AqSegmentDescriptor));
+    if (records > request->nbrSegments) records = request->nbrSegments;
+    AqSegmentDescriptor record;
+    record.horPos = nan;
+    record.timeStampLo = poison;
+    record.timeStampHi = poison;
+    for (int64_t k = 0; k < records; ++k) {
+        memcpy(static_cast<unsigned char*>(segDesc) + k * sizeof record, &record, sizeof record);
+    }
+}
+
+// Writes the instrument name into the driver's 256-byte buffer; a name of 256 characters or more fills
+// it with no terminator, as a real driver with a long name does.
+void write_name(const std::string& name, ViChar* out) {
+    if (name.size() < 256) {
+        memcpy(out, name.c_str(), name.size() + 1);
+    } else {
+        memcpy(out, name.data(), 256);
+    }
+}
+
+}  // namespace
+}  // namespace aqsim
+
+using namespace aqsim;
+
+ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
+    return driver_call(
+        "AcqrsD1_getNbrPhysicalInstruments", no_arguments,
+        [&](Simulator& sim) {
+            if (count == nullptr) return AQSIM_ERR_NULL_POINTER;
+            *count = static_cast<ViInt32>(sim.installed_count());
+            return AQSIM_SUCCESS;
+        },
+        [&] { poison_int(count); });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
+                                             const ViChar* options, ViSession* instrument) {
+    return driver_call(
+        "AcqrsD1_InitWithOptions",
+        [&](LogLine& line) {
+            line.text("resourceName", resourceName)
+                .integer("idQuery", idQuery)
+                .integer("reset", reset)
+                .text("options", options);
+        },
+        [&](Simulator& sim) {
+            if (resourceName == nullptr || instrument == nullptr) return AQSIM_ERR_NULL_POINTER;
+            Digitizer* digitizer = sim.installed(resourceName);
+            if (digitizer == nullptr) return AQSIM_ERR_NOT_FOUND;
+            if (reset != 0) digitizer->reset();
+            *instrument = sim.open(resourceName);
+            return AQSIM_SUCCESS;
+        },
+        [&] {
+            if (instrument != nullptr) *instrument = static_cast<ViSession>(AQSIM_POISON_INT);
+        });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name[256], ViInt32* serial,
+                                               ViInt32* bus, ViInt32* slot) {
+    return driver_call(
+        "AcqrsD1_getInstrumentData", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            if (name == nullptr || serial == nullptr || bus == nullptr || slot == nullptr) {
+                return AQSIM_ERR_NULL_POINTER;
+            }
+            write_name(digitizer->name(), name);
+            *serial = digitizer->serial();
+            *bus = digitizer->bus();
+            *slot = digitizer->slot();
+            return AQSIM_SUCCESS;
+        },
+        [&] {
+            poison_text(name);
+            poison_int(serial);
+            poison_int(bus);
+            poison_int(slot);
+        });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* channels) {
+    return driver_call(
+        "AcqrsD1_getNbrChannels", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            if (channels == nullptr) return AQSIM_ERR_NULL_POINTER;
+            *channels = digitizer->model().channels;
+            return AQSIM_SUCCESS;
+        },
+        [&] { poison_int(channels); });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status, ViChar message[256]) {
+    return driver_call(
+        "AcqrsD1_errorMessage",
+        [&](LogLine& line) { line.integer("instrument", instrument).integer("status", status); },
+        // The text does not depend on the session, so any handle will do, even 0.
+        [&](Simulator&) {
+            if (message == nullptr) return AQSIM_ERR_NULL_POINTER;
+            char text[256];
+            status_text(status, text);
+            memcpy(message, text, strlen(text) + 1);
+            return AQSIM_SUCCESS;
+        },
+        [&] { poison_text(message); });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
+    return driver_call(
+        "AcqrsD1_calibrate", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            digitizer->calibrate();
+            return AQSIM_SUCCESS;
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples, ViInt32 segments) {
+    return driver_call(
+        "AcqrsD1_configMemory",
+        [&](LogLine& line) {
+            line.integer("instrument", instrument).integer("samples", samples).integer("segments", segments);
+        },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            return digitizer->config_memory(samples, segments);
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 samplingInterval,
+                                              ViReal64 delayTime) {
+    return driver_call(
+        "AcqrsD1_configHorizontal",
+        [&](LogLine& line) {
+            line.integer("instrument", instrument)
+                .real("samplingInterval", samplingInterval)
+                .real("delayTime", delayTime);
+        },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            return digitizer->config_horizontal(samplingInterval, delayTime);
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channel, ViReal64 fullScale,
+                                            ViReal64 offset, ViInt32 coupling, ViInt32 bandwidth) {
+    return driver_call(
+        "AcqrsD1_configVertical",
+        [&](LogLine& line) {
+            line.integer("instrument", instrument)
+                .integer("channel", channel)
+                .real("fullScale", fullScale)
+                .real("offset", offset)
+                .integer("coupling", coupling)
+                .integer("bandwidth", bandwidth);
+        },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            return digitizer->config_vertical(channel, fullScale, offset, coupling, bandwidth);
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigClass, ViInt32 sourcePattern,
+                                             ViInt32 validatePattern, ViInt32 holdType, ViReal64 holdValue1,
+                                             ViReal64 holdValue2) {
+    return driver_call(
+        "AcqrsD1_configTrigClass",
+        [&](LogLine& line) {
+            line.integer("instrument", instrument)
+                .integer("trigClass", trigClass)
+                .integer("sourcePattern", sourcePattern)
+                .integer("validatePattern", validatePattern)
+                .integer("holdType", holdType)
+                .real("holdValue1", holdValue1)
+                .real("holdValue2", holdValue2);
+        },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            return digitizer->config_trig_class(trigClass, sourcePattern, validatePattern, holdType, holdValue1,
+                                                holdValue2);
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 source, ViInt32 coupling,
+                                              ViInt32 slope, ViReal64 level1, ViReal64 level2) {
+    return driver_call(
+        "AcqrsD1_configTrigSource",
+        [&](LogLine& line) {
+            line.integer("instrument", instrument)
+                .integer("source", source)
+                .integer("coupling", coupling)
+                .integer("slope", slope)
+                .real("level1", level1)
+                .real("level2", level2);
+        },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            return digitizer->config_trig_source(source, coupling, slope, level1, level2);
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_acquire(ViSession instrument) {
+    return driver_call(
+        "AcqrsD1_acquire", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            digitizer->acquire();
+            return AQSIM_SUCCESS;
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt32 timeout) {
+    return driver_call(
+        "AcqrsD1_waitForEndOfAcquisition",
+        [&](LogLine& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            return digitizer->wait_for_end(timeout);
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_forceTrig(ViSession instrument) {
+    return driver_call(
+        "AcqrsD1_forceTrig", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            digitizer->force_trigger();
+            return AQSIM_SUCCESS;
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_stopAcquisition(ViSession instrument) {
+    return driver_call(
+        "AcqrsD1_stopAcquisition", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            digitizer->stop();
+            return AQSIM_SUCCESS;
+        },
+        no_outputs);
+}
+
+ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViChar* item, void* value) {
+    return driver_call(
+        "AcqrsD1_getInstrumentInfo",
+        [&](LogLine& line) { line.integer("instrument", instrument).text("item", item); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            if (item == nullptr || value == nullptr) return AQSIM_ERR_NULL_POINTER;
+            ViInt32 result;
+            if (strcmp(item, "TbSegmentPad") == 0) {
+                result = sim.segment_pad(*digitizer);
+            } else if (strcmp(item, "NbrADCBits") == 0) {
+                result = digitizer->model().bits;
+            } else {
+                return AQSIM_ERR_UNKNOWN_ITEM;
+            }
+            memcpy(value, &result, sizeof result);
+            return AQSIM_SUCCESS;
+        },
+        [&] {
+            // Every item this driver knows is a 32-bit integer.
+            ViInt32 poison = AQSIM_POISON_INT;
+            if (value != nullptr) memcpy(value, &poison, sizeof poison);
+        });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, ViInt32* segments) {
+    return driver_call(
+        "AcqrsD1_getMemory", [&](LogLine& line) { line.integer("instrument", instrument); },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            if (samples == nullptr || segments == nullptr) return AQSIM_ERR_NULL_POINTER;
+            if (sim.memory_override) {
+                *samples = sim.memory_override->samples;
+                *segments = sim.memory_override->segments;
+            } else {
+                *samples = digitizer->settings().samples;
+                *segments = digitizer->settings().segments;
+            }
+            return AQSIM_SUCCESS;
+        },
+        [&] {
+            poison_int(samples);
+            poison_int(segments);
+        });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqReadParameters* request,
+                                      void* rawData, AqDataDescriptor* dataDesc, void* segDesc) {
+    return driver_call(
+        "AcqrsD1_readData",
+        [&](LogLine& line) {
+            line.integer("instrument", instrument).integer("channel", channel);
+            if (request == nullptr) {
+                line.word("request", "null");
+            } else {
+                line.integer("dataType", request->dataType)
+                    .integer("readMode", request->readMode)
+                    .integer("firstSegment", request->firstSegment)
+                    .integer("nbrSegments", request->nbrSegments)
+                    .integer("firstSampleInSeg", request->firstSampleInSeg)
+                    .integer("nbrSamplesInSeg", request->nbrSamplesInSeg)
+                    .integer("segmentOffset", request->segmentOffset)
+                    .integer("dataArraySize", request->dataArraySize)
+                    .integer("segDescArraySize", request->segDescArraySize)
+                    .integer("flags", request->flags)
+                    .integer("reserved", request->reserved)
+                    .real("reserved2", request->reserved2)
+                    .real("reserved3", request->reserved3);
+            }
+            line.pointer("rawData", rawData);
+        },
+        [&](Simulator& sim) {
+            Digitizer* digitizer = sim.session(instrument);
+            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+            ViStatus status =
+                check_read(*digitizer, sim.segment_pad(*digitizer), channel, request, rawData, dataDesc, segDesc);
+            if (status < 0) return status;
+            read_data(*digitizer, channel, *request, rawData, dataDesc, segDesc, sim.read_overrides());
+            return AQSIM_SUCCESS;
+        },
+        [&] { poison_descriptors(request, dataDesc, segDesc); });
+}
+
+ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
+    return driver_call(
+        "AcqrsD1_closeAll", no_arguments,
+        [&](Simulator& sim) {
+            sim.close_all();
+            return AQSIM_SUCCESS;
+        },
+        no_outputs);
+}

@@ -1,0 +1,149 @@
+#include "simulator.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <mutex>
+#endif
+
+namespace aqsim {
+namespace {
+
+// The number after key in a resource name such as "PCI::BUS29::SLOT14", or fallback.
+ViInt32 number_after(const std::string& resource, const char* key, ViInt32 fallback) {
+    size_t at = resource.find(key);
+    if (at == std::string::npos) return fallback;
+    const char* digits = resource.c_str() + at + strlen(key);
+    char* end = nullptr;
+    long value = strtol(digits, &end, 10);
+    if (end == digits || value < 0 || value > 0xFFFF) return fallback;
+    return static_cast<ViInt32>(value);
+}
+
+#if defined(_WIN32)
+// A slim reader/writer lock needs no construction, so it is usable however early the driver is called.
+SRWLOCK g_lock = SRWLOCK_INIT;
+void lock_simulator() { AcquireSRWLockExclusive(&g_lock); }
+void unlock_simulator() { ReleaseSRWLockExclusive(&g_lock); }
+#else
+std::mutex g_lock;
+void lock_simulator() { g_lock.lock(); }
+void unlock_simulator() { g_lock.unlock(); }
+#endif
+
+}  // namespace
+
+Simulator::Simulator() { reset(); }
+
+void Simulator::reset() {
+    installed_.clear();
+    sessions_.clear();
+    next_handle_ = 1;
+    installs_ = 0;
+    segment_pad_.reset();
+    memory_override.reset();
+    gain_override.reset();
+    offset_override.reset();
+    raw_override.clear();
+    faults.clear();
+    log.clear();
+    install("PCI::BUS29::SLOT14", "DC440");
+    install("PCI::BUS29::SLOT15", "DC222");
+    install("PCI::INSTR0", "DP210");
+}
+
+void Simulator::remove_all() {
+    installed_.clear();
+    sessions_.clear();
+}
+
+bool Simulator::install(const std::string& resource, const char* model) {
+    const ModelInfo* info = find_model(model);
+    if (info == nullptr || resource.empty()) return false;
+    ++installs_;
+    auto digitizer = std::make_shared<Digitizer>(*info, info->serial_base + installs_,
+                                                 number_after(resource, "BUS", 0),
+                                                 number_after(resource, "SLOT", installs_));
+    auto found = installed_.find(resource);
+    if (found != installed_.end()) {
+        forget_sessions_of(found->second.get());
+        found->second = std::move(digitizer);
+    } else {
+        installed_.emplace(resource, std::move(digitizer));
+    }
+    return true;
+}
+
+bool Simulator::remove(const std::string& resource) {
+    auto found = installed_.find(resource);
+    if (found == installed_.end()) return false;
+    forget_sessions_of(found->second.get());
+    installed_.erase(found);
+    return true;
+}
+
+Digitizer* Simulator::installed(const std::string& resource) {
+    auto found = installed_.find(resource);
+    return found != installed_.end() ? found->second.get() : nullptr;
+}
+
+ViSession Simulator::open(const std::string& resource) {
+    auto found = installed_.find(resource);
+    if (found == installed_.end()) return 0;
+    ViSession handle = next_handle_++;
+    // Handles are never reused within a run, so a stale one stays invalid; 0 is never a handle.
+    if (next_handle_ == 0) next_handle_ = 1;
+    sessions_[handle] = found->second;
+    return handle;
+}
+
+Digitizer* Simulator::session(ViSession handle) {
+    auto found = sessions_.find(handle);
+    return found != sessions_.end() ? found->second.get() : nullptr;
+}
+
+void Simulator::close_all() {
+    for (auto& entry : sessions_) entry.second->stop();
+    sessions_.clear();
+}
+
+ViInt32 Simulator::segment_pad(const Digitizer& digitizer) const {
+    return segment_pad_ ? *segment_pad_ : digitizer.model().segment_pad;
+}
+
+ReadOverrides Simulator::read_overrides() const {
+    ReadOverrides overrides;
+    overrides.gain = gain_override;
+    overrides.offset = offset_override;
+    if (!raw_override.empty()) overrides.raw = &raw_override;
+    return overrides;
+}
+
+void Simulator::forget_sessions_of(const Digitizer* digitizer) {
+    for (auto entry = sessions_.begin(); entry != sessions_.end();) {
+        if (entry->second.get() == digitizer) {
+            entry = sessions_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+Simulator& simulator() {
+    static Simulator instance;
+    return instance;
+}
+
+SimulatorLock::SimulatorLock() { lock_simulator(); }
+SimulatorLock::~SimulatorLock() { unlock_simulator(); }
+
+}  // namespace aqsim

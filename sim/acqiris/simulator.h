@@ -1,0 +1,80 @@
+// The driver's state as a whole: the digitizers installed at their resource names, the open sessions,
+// and what the control interface has set. One instance per process, guarded by SimulatorLock.
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../drivers/vitypes.h"
+#include "call_log.h"
+#include "digitizer.h"
+#include "faults.h"
+#include "readout.h"
+
+namespace aqsim {
+
+struct MemoryOverride {
+    ViInt32 samples;
+    ViInt32 segments;
+};
+
+class Simulator {
+public:
+    Simulator();
+
+    // The state at load: the three default digitizers and nothing else.
+    void reset();
+    void remove_all();
+    // False for an unknown model or an empty resource name.
+    bool install(const std::string& resource, const char* model);
+    bool remove(const std::string& resource);
+    // Null when nothing is installed there.
+    Digitizer* installed(const std::string& resource);
+    size_t installed_count() const { return installed_.size(); }
+
+    // A new handle on the digitizer at resource; 0 when nothing is installed there.
+    ViSession open(const std::string& resource);
+    // Null for a handle that is zero, unknown, closed, or whose digitizer was removed.
+    Digitizer* session(ViSession handle);
+    void close_all();
+
+    ViInt32 segment_pad(const Digitizer& digitizer) const;
+    void set_segment_pad(std::optional<ViInt32> pad) { segment_pad_ = pad; }
+    std::optional<MemoryOverride> memory_override;
+    std::optional<double> gain_override;
+    std::optional<double> offset_override;
+    std::vector<int32_t> raw_override;
+
+    ReadOverrides read_overrides() const;
+
+    Faults faults;
+    CallLog log;
+
+private:
+    void forget_sessions_of(const Digitizer* digitizer);
+
+    std::map<std::string, std::shared_ptr<Digitizer>> installed_;
+    std::map<ViSession, std::shared_ptr<Digitizer>> sessions_;
+    ViSession next_handle_ = 1;
+    ViInt32 installs_ = 0;
+    std::optional<ViInt32> segment_pad_;
+};
+
+// The process's one simulator; call only while a SimulatorLock is held.
+Simulator& simulator();
+
+// Holds the simulator's mutex for its lifetime.
+class SimulatorLock {
+public:
+    SimulatorLock();
+    ~SimulatorLock();
+    SimulatorLock(const SimulatorLock&) = delete;
+    SimulatorLock& operator=(const SimulatorLock&) = delete;
+};
+
+}  // namespace aqsim

@@ -13,7 +13,7 @@ struct Failure {
         java_pending,   // the JVM has its own exception pending already
     } kind = driver;
     ViStatus status = 0;
-    char message[192] = {};
+    char message[256] = {};
 };
 
 inline bool driverFailed(Failure* failure, ViStatus status) {

@@ -12,10 +12,10 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
  * and prints one result line for Demo. Each instrument runs in a JVM of its own, because the DC222 and DP210
  * bridges serve the same DigitizerChannel and DigitizerTrigger classes.
  *
- * usage: Acquire <DC440|DC222|DP210> <output folder>
+ * usage: Acquire <DC440|DC222|DP210|TDS2012|MSO7104> <output folder>
  */
 public final class Acquire {
-    static final int SAMPLES = 2000;
+    static final int SAMPLES = 500;
     static final int SEGMENTS = 4;
     static final double SAMPLING_INTERVAL = 1e-9;
     static final double DELAY = 0.0;
@@ -75,6 +75,10 @@ public final class Acquire {
             case "DP210": return digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210(),
                     new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
                     new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
+            case "TDS2012": return oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012(),
+                    new int[] {1, 2}, folder);
+            case "MSO7104": return oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104(),
+                    new int[] {1}, folder);
             default: throw new IllegalArgumentException("unknown instrument " + model);
         }
     }
@@ -113,6 +117,46 @@ public final class Acquire {
                     + " segments overlaid", "time (s)", "voltage (V)", traces);
         } finally {
             Natives.call(device, "nativeClose");
+        }
+        return result;
+    }
+
+    /**
+     * An oscilloscope on the simulated USB: only this one is attached, since a bridge opens the first USB
+     * instrument that VISA lists.
+     */
+    private static Result oscilloscope(String model, Instrument scope, int[] channels, Path folder) throws Exception {
+        bridgesim.VisaSim.detachAll();
+        bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+        if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
+            throw new DeviceException("the " + model + " oscilloscope was not found");
+        }
+        Result result = new Result();
+        result.model = model;
+        result.description = scope.getDescription().trim();
+        result.channels = scope.getChannels();
+        try {
+            Natives.call(scope, "nativeConfigure");
+            List<Plot.Trace> traces = new ArrayList<>();
+            List<double[]> waveforms = new ArrayList<>();
+            long start = System.nanoTime();
+            for (int channel : channels) waveforms.add((double[]) Natives.call(scope, "nativeGetData", channel));
+            long nanos = System.nanoTime() - start;
+            int points = waveforms.get(0).length;
+            double[] all = new double[points * channels.length];
+            for (int c = 0; c < channels.length; c++) {
+                double[] v = waveforms.get(c);
+                System.arraycopy(v, 0, all, c * points, points);
+                double[] index = new double[v.length];
+                for (int i = 0; i < v.length; i++) index[i] = i;
+                traces.add(new Plot.Trace("channel " + channels[c], index, v));
+            }
+            result.measure(all, nanos);
+            result.shape = points + " x " + channels.length + " ch";
+            result.plot = folder.resolve(model + ".svg").toAbsolutePath();
+            Plot.write(result.plot, model + " (" + result.description + ")", "point", "voltage (V)", traces);
+        } finally {
+            Natives.call(scope, "nativeClose");
         }
         return result;
     }

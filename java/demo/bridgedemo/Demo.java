@@ -15,7 +15,7 @@ import java.util.List;
  * usage: Demo <output folder> [instrument...]
  */
 public final class Demo {
-    static final String[] INSTRUMENTS = {"DC440", "DC222", "DP210"};
+    static final String[] INSTRUMENTS = {"DC440", "DC222", "DP210", "TDS2012", "MSO7104"};
 
     private Demo() {}
 
@@ -51,7 +51,7 @@ public final class Demo {
             }
         }
 
-        String[] header = {"model", "description", "channels", "samples x segments", "min (V)", "max (V)", "mean (V)", "time (ms)"};
+        String[] header = {"model", "description", "channels", "samples x segments|channels", "min (V)", "max (V)", "mean (V)", "time (ms)"};
         int[] widths = new int[header.length];
         for (int i = 0; i < header.length; i++) widths[i] = header[i].length();
         for (String[] row : rows) for (int i = 0; i < row.length; i++) widths[i] = Math.max(widths[i], row[i].length());

@@ -94,6 +94,9 @@ DRIVER_API void DRIVER_CDECL aqsim_log_clear(void);
 
 // The text AcqrsD1_errorMessage gives for status, terminated.
 DRIVER_API void DRIVER_CDECL aqsim_error_text(ViStatus status, char out[256]);
+// The text AcqrsD1_errorMessage gives for status from now on (until aqsim_reset); one of 256 characters or
+// more fills the 256-byte buffer with no terminator.
+DRIVER_API void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text);
 
 #ifdef __cplusplus
 }

@@ -142,6 +142,14 @@ void DRIVER_CDECL aqsim_log_clear(void) {
     });
 }
 
+void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text) {
+    if (text == nullptr) return;
+    control([&](Simulator& sim) {
+        sim.error_texts[status] = text;
+        return 0;
+    });
+}
+
 void DRIVER_CDECL aqsim_error_text(ViStatus status, char out[256]) {
     if (out == nullptr) return;
     char text[256];

@@ -94,6 +94,13 @@ JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setName(JNIEnv* env, jclass, js
     }
 }
 
+// static native void setErrorText(int status, String text);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setErrorText(JNIEnv* env, jclass, jint status, jstring text) {
+    Utf chars(env, text, "text");
+    if (chars.chars() == nullptr) return;
+    aqsim_set_error_text(status, chars.chars());
+}
+
 // static native void failCall(String function, int status, int nth);
 JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_failCall(JNIEnv* env, jclass, jstring function, jint status,
                                                           jint nth) {

@@ -81,8 +81,8 @@ void poison_descriptors(const AqReadParameters* request, AqDataDescriptor* dataD
     }
 }
 
-// Writes the instrument name into the driver's 256-byte buffer; a name of 256 characters or more fills
-// it with no terminator, as a real driver with a long name does.
+// Writes a text (an instrument name, a message) into one of the driver's 256-byte buffers; a text of 256
+// characters or more fills it with no terminator, as a real driver with a long text does.
 void write_name(const std::string& name, ViChar* out) {
     if (name.size() < 256) {
         memcpy(out, name.c_str(), name.size() + 1);
@@ -172,8 +172,13 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
         "AcqrsD1_errorMessage",
         [&](LogLine& line) { line.integer("instrument", instrument).integer("status", status); },
         // The text does not depend on the session, so any handle will do, even 0.
-        [&](Simulator&) {
+        [&](Simulator& sim) {
             if (message == nullptr) return AQSIM_ERR_NULL_POINTER;
+            auto custom = sim.error_texts.find(status);
+            if (custom != sim.error_texts.end()) {
+                write_name(custom->second, message);
+                return AQSIM_SUCCESS;
+            }
             char text[256];
             status_text(status, text);
             memcpy(message, text, strlen(text) + 1);

@@ -54,6 +54,7 @@ void Simulator::reset() {
     gain_override.reset();
     offset_override.reset();
     raw_override.clear();
+    error_texts.clear();
     faults.clear();
     log.clear();
     install("PCI::BUS29::SLOT14", "DC440");

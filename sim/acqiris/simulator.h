@@ -49,6 +49,8 @@ public:
     std::optional<double> gain_override;
     std::optional<double> offset_override;
     std::vector<int32_t> raw_override;
+    // Texts that AcqrsD1_errorMessage gives instead of its own, by status.
+    std::map<ViStatus, std::string> error_texts;
 
     ReadOverrides read_overrides() const;
 

@@ -63,6 +63,12 @@ public final class AcqirisSim {
 
     public static native void clearFaults();
 
+    /**
+     * The text AcqrsD1_errorMessage gives for status from now on, until reset; one of 256 characters or more
+     * fills the driver's buffer with no terminator.
+     */
+    public static native void setErrorText(int status, String text);
+
     /** Reported as given, a negative pad included. */
     public static native void setSegmentPad(int pad);
 

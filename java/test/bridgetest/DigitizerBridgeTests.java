@@ -374,6 +374,24 @@ abstract class DigitizerBridgeTests {
         assertFalse(e.getMessage().contains("XXX"), e.getMessage());
     }
 
+    @Test
+    void aMessageThatFillsTheDriversBufferIsCutWithinIt() throws DeviceException {
+        openDigitizer();
+        AcqirisSim.setErrorText(FAILURE, "M".repeat(400));
+        AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
+        DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
+        assertEquals("M".repeat(255), e.getMessage());
+    }
+
+    @Test
+    void theMessageIsTheDriversTextUnchanged() throws DeviceException {
+        openDigitizer();
+        String text = "Überlauf: 12 % of full scale, \"quoted\"";
+        AcqirisSim.setErrorText(FAILURE, text);
+        AcqirisSim.failCall("AcqrsD1_configHorizontal", FAILURE, 1);
+        assertEquals(text, assertThrows(DeviceException.class, () -> digitizer.setHorizontal(1e-9, 0)).getMessage());
+    }
+
     // ---- acquisition and readout ----------------------------------------------------------------------
 
     @Test

@@ -1,0 +1,53 @@
+#include "status.h"
+
+#include <cstdio>
+
+namespace visasim {
+
+const char* known_status_text(ViStatus status) {
+    switch (status) {
+    case VI_SUCCESS: return "VI_SUCCESS: Operation completed successfully.";
+    case VI_SUCCESS_MAX_CNT: return "VI_SUCCESS_MAX_CNT: The number of bytes read is equal to the input count.";
+    case VI_WARN_UNKNOWN_STATUS:
+        return "VI_WARN_UNKNOWN_STATUS: The status code passed to the operation could not be interpreted.";
+    case VI_ERROR_INV_OBJECT: return "VI_ERROR_INV_OBJECT: The given session or object reference is invalid.";
+    case VI_ERROR_INV_EXPR: return "VI_ERROR_INV_EXPR: Invalid expression specified for search.";
+    case VI_ERROR_RSRC_NFOUND:
+        return "VI_ERROR_RSRC_NFOUND: Insufficient location information or the requested device or resource is "
+               "not present in the system.";
+    case VI_ERROR_TMO: return "VI_ERROR_TMO: Timeout expired before operation completed.";
+    case VI_ERROR_NSUP_ATTR:
+        return "VI_ERROR_NSUP_ATTR: The specified attribute is not defined or supported by the referenced "
+               "session, event, or find list.";
+    case VI_ERROR_NSUP_ATTR_STATE:
+        return "VI_ERROR_NSUP_ATTR_STATE: The specified state of the attribute is not valid, or is not supported "
+               "as defined by the session, event, or find list.";
+    case VI_ERROR_INV_MASK:
+        return "VI_ERROR_INV_MASK: The specified mask does not specify a valid flush operation on read/write "
+               "resource.";
+    case VI_ERROR_ALLOC:
+        return "VI_ERROR_ALLOC: Insufficient system resources to perform necessary memory allocation.";
+    case VI_ERROR_IO: return "VI_ERROR_IO: Could not perform operation because of I/O error.";
+    case VI_ERROR_INV_FMT: return "VI_ERROR_INV_FMT: A format specifier in the format string is invalid.";
+    case VI_ERROR_NSUP_FMT: return "VI_ERROR_NSUP_FMT: A format specifier in the format string is not supported.";
+    case VI_ERROR_NSUP_OPER:
+        return "VI_ERROR_NSUP_OPER: The given session or object reference does not support this operation.";
+    case VI_ERROR_USER_BUF:
+        return "VI_ERROR_USER_BUF: A specified user buffer is not valid or cannot be accessed for the required "
+               "size.";
+    case VI_ERROR_CONN_LOST: return "VI_ERROR_CONN_LOST: The connection for the given session has been lost.";
+    default: return nullptr;
+    }
+}
+
+ViStatus status_text(ViStatus status, char text[256]) {
+    const char* known = known_status_text(status);
+    if (known != nullptr) {
+        std::snprintf(text, 256, "%s", known);
+        return VI_SUCCESS;
+    }
+    std::snprintf(text, 256, "Unknown status code 0x%08X (%ld).", static_cast<unsigned>(status), static_cast<long>(status));
+    return VI_WARN_UNKNOWN_STATUS;
+}
+
+}  // namespace visasim

@@ -1,0 +1,382 @@
+// The VISA calls of drivers/visa.h. Each one takes the library's lock, counts itself against the
+// injected faults, does its work and writes one line to the call log.
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "../../drivers/visa.h"
+#include "simulator.h"
+#include "status.h"
+
+using visasim::Session;
+using visasim::Simulator;
+
+namespace {
+
+std::string quoted(const char* text) {
+    if (text == nullptr) return "null";
+    std::string out = "\"";
+    for (const char* p = text; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string hex(unsigned long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", value);
+    return text;
+}
+
+// No exception leaves a VISA call: the only ones possible here are allocation failures.
+template <class Body>
+ViStatus guarded(Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return VI_ERROR_ALLOC;
+    }
+}
+
+// One VISA call: holds the lock from start to end, builds the log line, applies the faults.
+class Call {
+public:
+    explicit Call(const char* function)
+        : sim_(Simulator::instance()), lock_(sim_.mutex), function_(function), line_(function) {}
+
+    Call& arg(const char* name, const std::string& value) {
+        line_ += std::string(" ") + name + "=" + value;
+        return *this;
+    }
+    Call& arg(const char* name, long long value) { return arg(name, std::to_string(value)); }
+
+    template <class Work>
+    ViStatus run(Work work) {
+        ViStatus status = VI_SUCCESS;
+        ViStatus injected = VI_SUCCESS;
+        bool faulted = sim_.fault(function_, injected);
+        if (!faulted || injected >= 0) {
+            try {
+                status = work();
+            } catch (const std::exception&) {
+                status = VI_ERROR_ALLOC;  // nothing thrown here but allocation failures
+            }
+        }
+        if (faulted) status = injected;
+        try {
+            sim_.calls.push_back({line_, status});
+        } catch (const std::exception&) {
+        }
+        return status;
+    }
+
+    Simulator& sim() { return sim_; }
+    std::unique_lock<std::mutex>& lock() { return lock_; }
+
+private:
+    Simulator& sim_;
+    std::unique_lock<std::mutex> lock_;
+    const char* function_;
+    std::string line_;
+};
+
+// The session behind handle when it is an instrument session; status says why not.
+std::shared_ptr<Session> instrument_session(Simulator& sim, ViSession vi, ViStatus& status) {
+    std::shared_ptr<Session> session = sim.sessions.find(vi);
+    if (!session) {
+        status = VI_ERROR_INV_OBJECT;
+        return nullptr;
+    }
+    if (session->kind != Session::Kind::instrument) {
+        status = VI_ERROR_NSUP_OPER;
+        return nullptr;
+    }
+    if (!sim.bus.attached_now(session->device.get())) {
+        status = VI_ERROR_CONN_LOST;
+        return nullptr;
+    }
+    status = VI_SUCCESS;
+    return session;
+}
+
+visasim::Sink sink_of(Simulator& sim, const std::shared_ptr<Session>& session) {
+    return [&sim, session](const std::uint8_t* data, std::size_t size, bool end) -> ViStatus {
+        if (!sim.bus.attached_now(session->device.get())) return VI_ERROR_CONN_LOST;
+        session->device->receive(data, size, end);
+        sim.output_ready.notify_all();
+        return VI_SUCCESS;
+    };
+}
+
+// Waits for the instrument's next response message, as long as the session's timeout allows.
+visasim::Refill refill_of(Call& call, const std::shared_ptr<Session>& session) {
+    return [&call, session](visasim::ReadBuffer& buffer) -> ViStatus {
+        Simulator& sim = call.sim();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(session->timeout_ms);
+        for (bool last = false;; ) {
+            if (!sim.bus.attached_now(session->device.get())) return VI_ERROR_CONN_LOST;
+            if (session->device->take_response(buffer.data)) {
+                buffer.pos = 0;
+                buffer.end = true;
+                return VI_SUCCESS;
+            }
+            if (last) return VI_ERROR_TMO;
+            if (session->timeout_ms == VI_TMO_INFINITE) {
+                sim.output_ready.wait(call.lock());
+            } else if (sim.output_ready.wait_until(call.lock(), deadline) == std::cv_status::timeout) {
+                last = true;
+            }
+        }
+    };
+}
+
+ViStatus scan(Call& call, const std::shared_ptr<Session>& session, const ViChar* format, va_list* args) {
+    ViStatus status = visasim::scan_text(format, args, session->read, refill_of(call, session));
+    if (session->read_mode == VI_FLUSH_ON_ACCESS) session->read.discard();
+    return status;
+}
+
+ViStatus printf_call(ViSession vi, const ViChar* format, va_list* args) {
+    Call call("viPrintf");
+    call.arg("vi", vi).arg("format", quoted(format));
+    return call.run([&]() -> ViStatus {
+        ViStatus status = VI_SUCCESS;
+        auto session = instrument_session(call.sim(), vi, status);
+        if (!session) return status;
+        visasim::FormattedText text;
+        status = visasim::format_text(format, args, text);
+        if (status < 0) return status;
+        return session->write.write(text, session->write_mode, sink_of(call.sim(), session));
+    });
+}
+
+ViStatus queryf_call(ViSession vi, const ViChar* write_format, const ViChar* read_format, va_list* args) {
+    Call call("viQueryf");
+    call.arg("vi", vi).arg("writeFormat", quoted(write_format)).arg("readFormat", quoted(read_format));
+    return call.run([&]() -> ViStatus {
+        ViStatus status = VI_SUCCESS;
+        auto session = instrument_session(call.sim(), vi, status);
+        if (!session) return status;
+        if (read_format == nullptr) return VI_ERROR_USER_BUF;
+        visasim::FormattedText text;
+        status = visasim::format_text(write_format, args, text);
+        if (status < 0) return status;
+        // A query reads the reply to itself: what an earlier reply left in the read buffer goes first.
+        session->read.discard();
+        auto sink = sink_of(call.sim(), session);
+        status = session->write.write(text, session->write_mode, sink);
+        if (status < 0) return status;
+        status = session->write.flush(sink);
+        if (status < 0) return status;
+        return scan(call, session, read_format, args);
+    });
+}
+
+ViStatus scanf_call(ViSession vi, const ViChar* format, va_list* args) {
+    Call call("viScanf");
+    call.arg("vi", vi).arg("readFormat", quoted(format));
+    return call.run([&]() -> ViStatus {
+        ViStatus status = VI_SUCCESS;
+        auto session = instrument_session(call.sim(), vi, status);
+        if (!session) return status;
+        return scan(call, session, format, args);
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
+    return guarded([&]() -> ViStatus {
+        Call call("viOpenDefaultRM");
+        return call.run([&]() -> ViStatus {
+            if (rm == nullptr) return VI_ERROR_USER_BUF;
+            *rm = call.sim().sessions.open(Session::Kind::resource_manager, 0)->handle;
+            return VI_SUCCESS;
+        });
+    });
+}
+
+ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count, ViChar desc[256]) {
+    return guarded([&]() -> ViStatus {
+        Call call("viFindRsrc");
+        call.arg("rm", rm).arg("expr", quoted(expr));
+        return call.run([&]() -> ViStatus {
+            Simulator& sim = call.sim();
+            auto manager = sim.sessions.find(rm);
+            if (!manager) return VI_ERROR_INV_OBJECT;
+            if (manager->kind != Session::Kind::resource_manager) return VI_ERROR_NSUP_OPER;
+            if (expr == nullptr || *expr == '\0') return VI_ERROR_INV_EXPR;
+            std::vector<std::string> matches;
+            for (const auto& device : sim.bus.devices()) {
+                if (visasim::match_expression(expr, device->resource())) matches.push_back(device->resource());
+            }
+            if (count != nullptr) *count = static_cast<ViUInt32>(matches.size());
+            if (matches.empty()) {
+                if (list != nullptr) *list = 0;
+                if (desc != nullptr) desc[0] = '\0';
+                return VI_ERROR_RSRC_NFOUND;
+            }
+            if (desc != nullptr) std::snprintf(desc, 256, "%s", matches[0].c_str());
+            auto found = sim.sessions.open(Session::Kind::find_list, rm);
+            found->matches = std::move(matches);
+            if (list != nullptr) *list = found->handle;
+            return VI_SUCCESS;
+        });
+    });
+}
+
+ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
+    return guarded([&]() -> ViStatus {
+        Call call("viOpen");
+        call.arg("rm", rm).arg("name", quoted(name)).arg("mode", mode).arg("timeout", timeout);
+        return call.run([&]() -> ViStatus {
+            Simulator& sim = call.sim();
+            auto manager = sim.sessions.find(rm);
+            if (!manager) return VI_ERROR_INV_OBJECT;
+            if (manager->kind != Session::Kind::resource_manager) return VI_ERROR_NSUP_OPER;
+            if (vi == nullptr) return VI_ERROR_USER_BUF;
+            auto device = name == nullptr ? nullptr : sim.bus.find(name);
+            if (!device) return VI_ERROR_RSRC_NFOUND;
+            auto session = sim.sessions.open(Session::Kind::instrument, rm);
+            session->device = device;
+            session->timeout_ms = sim.timeout_ms;
+            *vi = session->handle;
+            return VI_SUCCESS;
+        });
+    });
+}
+
+ViStatus DRIVER_CALL viClose(ViObject vi) {
+    return guarded([&]() -> ViStatus {
+        Call call("viClose");
+        call.arg("vi", vi);
+        return call.run([&]() -> ViStatus { return call.sim().sessions.close(vi) ? VI_SUCCESS : VI_ERROR_INV_OBJECT; });
+    });
+}
+
+ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
+    return guarded([&]() -> ViStatus {
+        Call call("viStatusDesc");
+        call.arg("vi", vi).arg("status", status);
+        // Any handle will do, even 0 or a closed one: the text depends on the status alone.
+        return call.run([&]() -> ViStatus {
+            if (desc == nullptr) return VI_ERROR_USER_BUF;
+            return visasim::status_text(status, desc);
+        });
+    });
+}
+
+ViStatus DRIVER_CALL viClear(ViSession vi) {
+    return guarded([&]() -> ViStatus {
+        Call call("viClear");
+        call.arg("vi", vi);
+        return call.run([&]() -> ViStatus {
+            ViStatus status = VI_SUCCESS;
+            auto session = instrument_session(call.sim(), vi, status);
+            if (!session) return status;
+            session->device->clear();
+            session->read.discard();
+            session->write.discard();
+            return VI_SUCCESS;
+        });
+    });
+}
+
+ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
+    return guarded([&]() -> ViStatus {
+        Call call("viSetAttribute");
+        call.arg("vi", vi).arg("attr", hex(attr)).arg("value", std::to_string(static_cast<unsigned long long>(value)));
+        return call.run([&]() -> ViStatus {
+            auto session = call.sim().sessions.find(vi);
+            if (!session) return VI_ERROR_INV_OBJECT;
+            if (session->kind != Session::Kind::instrument) return VI_ERROR_NSUP_ATTR;
+            switch (attr) {
+            case VI_ATTR_WR_BUF_OPER_MODE:
+                // VI_FLUSH_DISABLE is a read-buffer mode only: refused, the mode in force stays.
+                if (value != VI_FLUSH_ON_ACCESS && value != VI_FLUSH_WHEN_FULL) return VI_ERROR_NSUP_ATTR_STATE;
+                session->write_mode = static_cast<int>(value);
+                return VI_SUCCESS;
+            case VI_ATTR_RD_BUF_OPER_MODE:
+                if (value != VI_FLUSH_ON_ACCESS && value != VI_FLUSH_DISABLE) return VI_ERROR_NSUP_ATTR_STATE;
+                session->read_mode = static_cast<int>(value);
+                return VI_SUCCESS;
+            case VI_ATTR_TMO_VALUE:
+                if ((static_cast<uint64_t>(value) >> 32) != 0) return VI_ERROR_NSUP_ATTR_STATE;
+                session->timeout_ms = static_cast<ViUInt32>(value);
+                return VI_SUCCESS;
+            default:
+                return VI_ERROR_NSUP_ATTR;
+            }
+        });
+    });
+}
+
+ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
+    return guarded([&]() -> ViStatus {
+        Call call("viFlush");
+        call.arg("vi", vi).arg("mask", mask);
+        return call.run([&]() -> ViStatus {
+            ViStatus status = VI_SUCCESS;
+            auto session = instrument_session(call.sim(), vi, status);
+            if (!session) return status;
+            const unsigned known = VI_READ_BUF | VI_WRITE_BUF | VI_READ_BUF_DISCARD | VI_WRITE_BUF_DISCARD;
+            if ((mask & ~known) != 0) return VI_ERROR_INV_MASK;
+            if ((mask & VI_READ_BUF) && (mask & VI_READ_BUF_DISCARD)) return VI_ERROR_INV_MASK;
+            if ((mask & VI_WRITE_BUF) && (mask & VI_WRITE_BUF_DISCARD)) return VI_ERROR_INV_MASK;
+            if (mask & VI_WRITE_BUF) {
+                status = session->write.flush(sink_of(call.sim(), session));
+                if (status < 0) return status;
+            }
+            if (mask & VI_WRITE_BUF_DISCARD) session->write.discard();
+            // The read buffer always holds a whole response message up to its END, so dropping it drops the
+            // rest of the reply too: VI_READ_BUF has nothing more to read and discard.
+            if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD)) session->read.discard();
+            return VI_SUCCESS;
+        });
+    });
+}
+
+ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = guarded([&]() { return printf_call(vi, format, &args); });
+    va_end(args);
+    return status;
+}
+
+ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
+    va_list args;
+    va_start(args, readFormat);
+    ViStatus status = guarded([&]() { return queryf_call(vi, writeFormat, readFormat, &args); });
+    va_end(args);
+    return status;
+}
+
+ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
+    va_list args;
+    va_start(args, readFormat);
+    ViStatus status = guarded([&]() { return scanf_call(vi, readFormat, &args); });
+    va_end(args);
+    return status;
+}
+
+}  // extern "C"

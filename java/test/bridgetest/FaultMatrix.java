@@ -116,7 +116,7 @@ abstract class FaultMatrix {
                 fail(call, warningStatus(), nth);
                 Object warned = outcome(entry);
                 if (warned instanceof DeviceException) problems.add(label + " warning: raised " + warned);
-                if (!callNames().equals(sequence)) problems.add(label + " warning: calls " + callNames());
+                if (!callNames().equals(sequence)) problems.add(label + " warning: calls " + fold(callNames()));
                 clearFaults();
             }
         }
@@ -127,7 +127,7 @@ abstract class FaultMatrix {
     private void check(List<String> problems, String label, EntryPoint entry, String call, int index,
             List<String> sequence, Object outcome, List<String> made) {
         if (!made.subList(0, Math.min(made.size(), index + 1)).equals(sequence.subList(0, index + 1))) {
-            problems.add(label + ": calls before the failure differ: " + made);
+            problems.add(label + ": calls before the failure differ: " + fold(made));
             return;
         }
         List<String> after = made.subList(Math.min(made.size(), index + 1), made.size());
@@ -142,7 +142,7 @@ abstract class FaultMatrix {
                 problems.add(label + ": raised its status");
             boolean last = index + 1 == sequence.size();
             if (!last && (after.isEmpty() || after.get(0).equals(messageCall())))
-                problems.add(label + ": stopped at it: " + after);
+                problems.add(label + ": stopped at it: " + fold(after));
             return;
         }
         List<String> expectedAfter = new ArrayList<>();
@@ -163,6 +163,21 @@ abstract class FaultMatrix {
                 expectedAfter.add(messageCall());
                 break;
         }
-        if (!after.equals(expectedAfter)) problems.add(label + ": calls after the failure " + after + ", not " + expectedAfter);
+        if (!after.equals(expectedAfter))
+            problems.add(label + ": calls after the failure " + fold(after) + ", not " + expectedAfter);
+    }
+
+    /** A call sequence with runs of one call shown once with their count, for readable reports. */
+    static String fold(List<String> calls) {
+        StringBuilder text = new StringBuilder("[");
+        for (int i = 0; i < calls.size(); ) {
+            int j = i;
+            while (j < calls.size() && calls.get(j).equals(calls.get(i))) j++;
+            if (text.length() > 1) text.append(", ");
+            text.append(calls.get(i));
+            if (j - i > 1) text.append(" x").append(j - i);
+            i = j;
+        }
+        return text.append("]").toString();
     }
 }

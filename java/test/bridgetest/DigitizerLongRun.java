@@ -1,0 +1,105 @@
+package bridgetest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import bridgesim.AcqirisSim;
+import java.util.List;
+import java.util.Random;
+import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
+
+/** The long run of a digitizer bridge; for the DC440 it also follows the kept raw buffer. */
+abstract class DigitizerLongRun extends LongRun {
+    static final int[] SAMPLES = {100, 1000, 5000, 20000};
+    static final int[] SEGMENTS = {1, 4, 10};
+    static final String[] READ_CALLS = {"AcqrsD1_acquire", "AcqrsD1_getInstrumentInfo", "AcqrsD1_getMemory",
+        "AcqrsD1_readData"};
+
+    private final Model model;
+    private final Digitizer digitizer;
+    private int samples;
+    private int segments;
+    private String buffer;          // the raw buffer's address in the last read
+    private long largestRead;       // raw values of the largest read so far
+    private int bufferChanges;
+
+    DigitizerLongRun(Model model) {
+        this.model = model;
+        this.digitizer = model.factory.get();
+    }
+
+    @Override
+    void initialize() throws DeviceException {
+        assertTrue(digitizer.initialize());
+        configure(1000, 1);
+        digitizer.setVertical(1, 1.0, 0.0, 3, 0);
+        digitizer.setTrigger(0, 0, 10.0);
+    }
+
+    private void configure(int samples, int segments) throws DeviceException {
+        digitizer.configure(samples, segments, 1e-9, 0.0);
+        this.samples = samples;
+        this.segments = segments;
+    }
+
+    @Override
+    void close() {
+        try {
+            digitizer.close();
+        } catch (DeviceException e) {
+            throw new AssertionError(e);
+        }
+    }
+
+    @Override
+    void acquire(int i, Random random) throws DeviceException {
+        if (i % 50 == 0) configure(SAMPLES[random.nextInt(SAMPLES.length)], SEGMENTS[random.nextInt(SEGMENTS.length)]);
+        double[] waveform = digitizer.getData(1, samples, segments, 100);
+        assertEquals(samples * segments, waveform.length);
+        if (model.keepsRawBuffer) followBuffer();
+    }
+
+    /**
+     * The kept buffer changes exactly when a read needs more room than any before it, failed reads included
+     * (the buffer is made ready before the driver reads).
+     */
+    private void followBuffer() {
+        List<String> reads = DigitizerBridgeTests.readDataLines();
+        if (reads.isEmpty()) return;
+        String read = reads.get(reads.size() - 1);
+        String address = DigitizerBridgeTests.field(read, "rawData");
+        long needed = Long.parseLong(DigitizerBridgeTests.field(read, "dataArraySize")) / 2;
+        boolean grows = needed > largestRead;
+        if (buffer != null) assertEquals(grows, !address.equals(buffer), "buffer at " + address + " for " + needed);
+        if (buffer != null && grows) bufferChanges++;
+        largestRead = Math.max(largestRead, needed);
+        buffer = address;
+    }
+
+    @Override
+    String injectFault(Random random) {
+        String call = READ_CALLS[random.nextInt(READ_CALLS.length)];
+        AcqirisSim.failCall(call, DigitizerBridgeTests.FAILURE, 1);
+        return call;
+    }
+
+    @Override
+    void acquireFailing(int i, Random random) throws DeviceException {
+        try {
+            digitizer.getData(1, samples, segments, 100);
+        } finally {
+            if (model.keepsRawBuffer) followBuffer();
+        }
+    }
+
+    @Override
+    void clearFaultsAndLogs() {
+        AcqirisSim.clearFaults();
+        AcqirisSim.clearLog();
+    }
+
+    @Override
+    String summary() {
+        return model.keepsRawBuffer ? "the raw buffer grew " + bufferChanges + " times, to " + largestRead + " values" : "";
+    }
+}

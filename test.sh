@@ -12,4 +12,14 @@ for preset in default asan; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# The Windows DLLs: cross-built with MinGW-w64, their PE tables checked, each bridge run under Wine beside
+# its simulated driver. Both word sizes share one Wine prefix in the build folder.
+bash scripts/install-windows-deps.sh
+for preset in windows-x64 windows-x86; do
+  echo "=== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "=== $preset tests"
+  ctest --preset "$preset" -j "$jobs"
+done
 echo "All tests passed."

@@ -20,3 +20,8 @@ function(bridge_strict_link target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-z,defs)
   endif()
 endfunction()
+
+# Windows builds with MinGW-w64: DLL naming, the static runtime, the drivers' import libraries.
+if(WIN32 AND NOT MSVC)
+  include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
+endif()

@@ -1,0 +1,437 @@
+// Loads one bridge DLL beside its simulated driver, finds every entry point (both names on 32-bit x86, at
+// one address), and drives its main paths through minijni: initialization with its two callbacks, a
+// configuration whose injected driver failure raises DeviceException with the driver's text, an
+// acquisition whose doubles are computed here from what the simulator was told, and close.
+// Usage: wine_bridge_test BRIDGE (dc440bridge, dc222bridge, dp210bridge, tds2012bridge, mso7104bridge)
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "../../common/platform.h"
+#include "../../drivers/vitypes.h"
+#include "minijni.h"
+
+namespace {
+
+int failures = 0;
+int checks = 0;
+
+void check(bool ok, const std::string& what) {
+    ++checks;
+    if (!ok) {
+        ++failures;
+        printf("FAIL %s\n", what.c_str());
+    }
+}
+
+const char* const device_exception = "tovid/tarsk/olem/k417/serbaun/core/exceptions/DeviceException";
+
+#if defined(_WIN64)
+constexpr bool decorated = false;
+#else
+constexpr bool decorated = true;
+#endif
+
+// An entry point found under its plain name, and on 32-bit x86 also under NAME@BYTES at the same address.
+template <class F>
+F entry(HMODULE bridge, const std::string& java_class, const char* method, int bytes) {
+    std::string name = "Java_" + java_class + "_" + method;
+    for (char& c : name) {
+        if (c == '.') c = '_';
+    }
+    FARPROC plain = GetProcAddress(bridge, name.c_str());
+    check(plain != nullptr, "export " + name);
+    if (decorated) {
+        std::string with_bytes = name + "@" + std::to_string(bytes);
+        FARPROC alias = GetProcAddress(bridge, with_bytes.c_str());
+        check(alias != nullptr, "export " + with_bytes);
+        check(alias == plain, with_bytes + " is the same function as " + name);
+    }
+    if (plain == nullptr) {
+        printf("FAIL cannot go on without %s\n", name.c_str());
+        exit(1);
+    }
+    F typed;
+    static_assert(sizeof typed == sizeof plain, "function pointers of one size");
+    memcpy(&typed, &plain, sizeof typed);
+    return typed;
+}
+
+template <class F>
+F function(HMODULE module, const char* name) {
+    FARPROC found = GetProcAddress(module, name);
+    if (found == nullptr) {
+        printf("FAIL the simulated driver does not export %s\n", name);
+        exit(1);
+    }
+    F typed;
+    static_assert(sizeof typed == sizeof found, "function pointers of one size");
+    memcpy(&typed, &found, sizeof typed);
+    return typed;
+}
+
+// The Java side of one bridge: its device object and the classes the bridge looks up.
+struct Java {
+    minijni::Env jni;
+    JNIEnv* env = jni.env();
+    jobject device;
+    jobject channel;
+    jobject trigger;
+
+    explicit Java(const std::string& package, const std::string& device_class) {
+        jni.defineClass(device_exception);
+        std::string name = package + "/" + device_class;
+        jni.defineMethod(name, "setDescription", "(Ljava/lang/String;)V");
+        jni.defineMethod(name, "setChannels", "(I)V");
+        jni.defineClass(package + "/DigitizerChannel");
+        jni.defineClass(package + "/DigitizerTrigger");
+        device = jni.newObject(name);
+        channel = jni.newObject(package + "/DigitizerChannel");
+        trigger = jni.newObject(package + "/DigitizerTrigger");
+    }
+
+    // The callbacks of one nativeInitialize: setDescription(description), then setChannels(channels).
+    void expectDescribed(const std::string& description, long long channels) {
+        const std::vector<minijni::Call>& calls = jni.calls();
+        check(calls.size() == 2, "two callbacks, got " + std::to_string(calls.size()));
+        if (calls.size() != 2) return;
+        check(calls[0].method == "setDescription" && calls[0].arguments.size() == 1, "setDescription first");
+        check(calls[0].arguments[0].text == description,
+              "description '" + calls[0].arguments[0].text + "', expected '" + description + "'");
+        check(calls[1].method == "setChannels" && calls[1].arguments.size() == 1, "setChannels second");
+        check(calls[1].arguments[0].integer == channels,
+              "channels " + std::to_string(calls[1].arguments[0].integer) + ", expected " + std::to_string(channels));
+        jni.clearCalls();
+    }
+
+    void expectDeviceException(const std::string& message, const std::string& what) {
+        check(jni.pendingClass() == device_exception, what + ": DeviceException pending, got '" + jni.pendingClass() + "'");
+        check(jni.pendingMessage() == message, what + ": message '" + jni.pendingMessage() + "', expected '" + message + "'");
+        jni.clearPending();
+    }
+
+    void expectNothingPending(const std::string& what) {
+        check(!jni.pending(), what + ": nothing pending, got " + jni.pendingClass() + " '" + jni.pendingMessage() + "'");
+        jni.clearPending();
+        check(jni.outstandingElements() == 0 && !jni.inCritical(), what + ": every element buffer released");
+    }
+
+    void expectDoubles(jobject array, const std::vector<double>& expected, const std::string& what) {
+        check(array != nullptr, what + ": an array");
+        if (array == nullptr) return;
+        std::vector<double> got = jni.doubles(array);
+        check(got.size() == expected.size(),
+              what + ": " + std::to_string(got.size()) + " values, expected " + std::to_string(expected.size()));
+        size_t wrong = 0;
+        for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
+            if (got[i] != expected[i] && wrong++ < 3)
+                check(false, what + ": value " + std::to_string(i) + " is " + std::to_string(got[i]) + ", expected " +
+                                 std::to_string(expected[i]));
+        }
+    }
+};
+
+// ---- Digitizers, through the simulated AqDrv4 ----
+
+using AqStatus = ViStatus;
+struct AqSim {
+    void(DRIVER_CDECL* reset)();
+    void(DRIVER_CDECL* remove_all)();
+    int32_t(DRIVER_CDECL* set_name)(const char*, const char*);
+    int32_t(DRIVER_CDECL* fail)(const char*, ViStatus, int32_t);
+    void(DRIVER_CDECL* clear_faults)();
+    void(DRIVER_CDECL* set_gain_offset)(double, double);
+    int32_t(DRIVER_CDECL* set_raw)(const int32_t*, int32_t);
+    void(DRIVER_CDECL* error_text)(ViStatus, char*);
+    AqStatus(DRIVER_CALL* init)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
+    AqStatus(DRIVER_CALL* channels)(ViSession, ViInt32*);
+    AqStatus(DRIVER_CALL* close_all)();
+};
+
+struct Digitizer {
+    const char* bridge;
+    const char* package;
+    const char* device_class;
+    const char* resource;
+    int raw_bits;
+};
+
+const Digitizer digitizers[] = {
+    {"dc440bridge", "tovid/tarsk/olem/k417/plondik/acqiris", "AcqirisDC440", "PCI::BUS29::SLOT14", 16},
+    {"dc222bridge", "tovid/tarsk/olem/k417/serbaun/acqiris", "AcqirisDC222", "PCI::BUS29::SLOT15", 8},
+    {"dp210bridge", "tovid/tarsk/olem/k417/serbaun/acqiris", "AcqirisDP210", "PCI::INSTR0", 8},
+};
+
+void testDigitizer(const Digitizer& model, HMODULE bridge) {
+    std::string device_class = std::string(model.package) + "." + model.device_class;
+    std::string package = model.package;
+    for (char& c : device_class) c = c == '/' ? '.' : c;
+    for (char& c : package) c = c == '/' ? '.' : c;
+    auto initialize = entry<jboolean(JNICALL*)(JNIEnv*, jobject)>(bridge, device_class, "nativeInitialize", 8);
+    auto configure = entry<void(JNICALL*)(JNIEnv*, jobject, jint, jint, jdouble, jdouble)>(bridge, device_class, "nativeConfigure", 32);
+    auto get_data = entry<jdoubleArray(JNICALL*)(JNIEnv*, jobject, jint, jint, jint, jint)>(bridge, device_class, "nativeGetData", 24);
+    auto close = entry<jboolean(JNICALL*)(JNIEnv*, jobject)>(bridge, device_class, "nativeClose", 8);
+    auto set_samples = entry<void(JNICALL*)(JNIEnv*, jobject, jint)>(bridge, device_class, "nativeSetSamples", 12);
+    auto set_horizontal = entry<void(JNICALL*)(JNIEnv*, jobject, jdouble, jdouble)>(bridge, device_class, "nativeSetHorizontal", 24);
+    auto set_vertical = entry<void(JNICALL*)(JNIEnv*, jobject, jint, jdouble, jdouble, jint, jint)>(bridge, package + ".DigitizerChannel", "nativeSetVertical", 36);
+    auto set_trigger = entry<void(JNICALL*)(JNIEnv*, jobject, jint, jint, jdouble)>(bridge, package + ".DigitizerTrigger", "nativeSetTrigger", 24);
+
+    HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    check(driver != nullptr, "the bridge loaded its driver");
+    if (driver == nullptr) return;
+    AqSim sim;
+    sim.reset = function<decltype(sim.reset)>(driver, "aqsim_reset");
+    sim.remove_all = function<decltype(sim.remove_all)>(driver, "aqsim_remove_all");
+    sim.set_name = function<decltype(sim.set_name)>(driver, "aqsim_set_name");
+    sim.fail = function<decltype(sim.fail)>(driver, "aqsim_fail");
+    sim.clear_faults = function<decltype(sim.clear_faults)>(driver, "aqsim_clear_faults");
+    sim.set_gain_offset = function<decltype(sim.set_gain_offset)>(driver, "aqsim_set_gain_offset");
+    sim.set_raw = function<decltype(sim.set_raw)>(driver, "aqsim_set_raw");
+    sim.error_text = function<decltype(sim.error_text)>(driver, "aqsim_error_text");
+    sim.init = function<decltype(sim.init)>(driver, decorated ? "_AcqrsD1_InitWithOptions@20" : "AcqrsD1_InitWithOptions");
+    sim.channels = function<decltype(sim.channels)>(driver, decorated ? "_AcqrsD1_getNbrChannels@8" : "AcqrsD1_getNbrChannels");
+    sim.close_all = function<decltype(sim.close_all)>(driver, decorated ? "_AcqrsD1_closeAll@0" : "AcqrsD1_closeAll");
+
+    Java java(model.package, model.device_class);
+    JNIEnv* env = java.env;
+
+    // No digitizer: false, no callback, nothing raised.
+    sim.reset();
+    sim.remove_all();
+    check(initialize(env, java.device) == JNI_FALSE, "nativeInitialize without a digitizer is false");
+    check(java.jni.calls().empty(), "no callback without a digitizer");
+    java.expectNothingPending("nativeInitialize without a digitizer");
+
+    // The channel count as the driver itself reports it.
+    sim.reset();
+    ViSession own = 0;
+    ViInt32 channels = 0;
+    check(sim.init(model.resource, 0, 0, "", &own) >= 0 && sim.channels(own, &channels) >= 0 && channels > 0,
+          "the driver reports the channel count");
+    sim.close_all();
+
+    sim.reset();
+    std::string name = std::string(model.device_class) + " under Wine";
+    sim.set_name(model.resource, name.c_str());
+    check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the digitizer");
+    java.expectDescribed(name, channels);
+    java.expectNothingPending("nativeInitialize");
+
+    const jint samples = 200;
+    const jint segments = 3;
+    const ViStatus bad_parameter = static_cast<ViStatus>(0xBFFA4010);
+    char text[256];
+    sim.error_text(bad_parameter, text);
+    sim.fail("AcqrsD1_configMemory", bad_parameter, 1);
+    configure(env, java.device, samples, segments, 1e-8, 0.0);
+    java.expectDeviceException(text, "nativeConfigure with a failing configMemory");
+
+    configure(env, java.device, samples, segments, 1e-8, 0.0);
+    java.expectNothingPending("nativeConfigure");
+    set_samples(env, java.device, samples);
+    java.expectNothingPending("nativeSetSamples");
+    configure(env, java.device, samples, segments, 1e-8, 0.0);
+    set_horizontal(env, java.device, 1e-8, 0.0);
+    java.expectNothingPending("nativeSetHorizontal");
+    set_vertical(env, java.channel, 1, 1.0, 0.0, 3, 0);
+    java.expectNothingPending("nativeSetVertical");
+    set_trigger(env, java.trigger, 0, 0, 0.0);
+    java.expectNothingPending("nativeSetTrigger");
+
+    // Raw values and gain/offset set through the simulator; volts = raw * gain - offset.
+    std::vector<int32_t> raw(static_cast<size_t>(samples * segments));
+    const int32_t span = model.raw_bits == 16 ? 30000 : 250;
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<int32_t>((i * 37) % span) - span / 2;
+    const double gain = 0.0078125;
+    const double offset = -0.25;
+    sim.set_raw(raw.data(), static_cast<int32_t>(raw.size()));
+    sim.set_gain_offset(gain, offset);
+    std::vector<double> expected(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) expected[i] = static_cast<double>(raw[i]) * gain - offset;
+    jdoubleArray waveform = get_data(env, java.device, 1, samples, segments, 1000);
+    java.expectNothingPending("nativeGetData");
+    java.expectDoubles(waveform, expected, "nativeGetData");
+
+    sim.error_text(bad_parameter, text);
+    sim.fail("AcqrsD1_readData", bad_parameter, 1);
+    waveform = get_data(env, java.device, 1, samples, segments, 1000);
+    check(waveform == nullptr, "a failed read returns no array");
+    java.expectDeviceException(text, "nativeGetData with a failing readData");
+    check(java.jni.outstandingElements() == 0, "a failed read leaves no element buffer lent");
+    sim.clear_faults();
+
+    check(close(env, java.device) == JNI_TRUE, "nativeClose");
+    java.expectNothingPending("nativeClose");
+    check(java.jni.calls().empty(), "no callback outside nativeInitialize");
+}
+
+// ---- Oscilloscopes, through the simulated VISA ----
+
+struct VisaSim {
+    void(DRIVER_CALL* reset)();
+    int(DRIVER_CALL* fail_call)(const char*, ViStatus, int);
+    void(DRIVER_CALL* clear_faults)();
+    int(DRIVER_CALL* override_reply)(const char*, const unsigned char*, size_t);
+    void(DRIVER_CALL* detach_all)();
+    int(DRIVER_CALL* attach)(const char*, const char*, char*, size_t);
+    void(DRIVER_CALL* status_text)(ViStatus, char*);
+    size_t(DRIVER_CALL* call_count)();
+    int(DRIVER_CALL* call)(size_t, char*, size_t, size_t*, ViStatus*);
+};
+
+// The last VISA calls, to show where a failing dialogue went wrong.
+void showCalls(const VisaSim& sim, size_t last) {
+    size_t count = sim.call_count();
+    for (size_t i = count > last ? count - last : 0; i < count; ++i) {
+        char line[512];
+        size_t length = 0;
+        ViStatus status = 0;
+        if (sim.call(i, line, sizeof line, &length, &status) == 0)
+            printf("  VISA call %lu: %s -> 0x%08lX\n", static_cast<unsigned long>(i), line,
+                   static_cast<unsigned long>(static_cast<ViUInt32>(status)));
+    }
+}
+
+void overrideReply(const VisaSim& sim, const char* command, const std::string& bytes) {
+    check(sim.override_reply(command, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 0,
+          std::string("override the reply to ") + command);
+}
+
+void testOscilloscope(const char* bridge_name, HMODULE bridge) {
+    const bool tektronix = strcmp(bridge_name, "tds2012bridge") == 0;
+    const std::string package = tektronix ? "tovid/tarsk/olem/k417/serbaun/tektronix" : "tovid/tarsk/olem/k417/serbaun/agilent";
+    const std::string device_class = tektronix ? "TektronixTDS2012" : "AgilentMSO7104";
+    std::string java_class = package + "." + device_class;
+    for (char& c : java_class) c = c == '/' ? '.' : c;
+    auto initialize = entry<jboolean(JNICALL*)(JNIEnv*, jobject)>(bridge, java_class, "nativeInitialize", 8);
+    auto configure = entry<void(JNICALL*)(JNIEnv*, jobject)>(bridge, java_class, "nativeConfigure", 8);
+    auto get_data = entry<jdoubleArray(JNICALL*)(JNIEnv*, jobject, jint)>(bridge, java_class, "nativeGetData", 12);
+    // nativeClose returns void for the TDS2012 and boolean for the MSO7104; called as void both ways.
+    auto close = entry<void(JNICALL*)(JNIEnv*, jobject)>(bridge, java_class, "nativeClose", 8);
+
+    HMODULE driver = GetModuleHandleA("VISA32.dll");
+    check(driver != nullptr, "the bridge loaded VISA32.dll");
+    if (driver == nullptr) return;
+    VisaSim sim;
+    sim.reset = function<decltype(sim.reset)>(driver, "visasim_reset");
+    sim.fail_call = function<decltype(sim.fail_call)>(driver, "visasim_fail_call");
+    sim.clear_faults = function<decltype(sim.clear_faults)>(driver, "visasim_clear_faults");
+    sim.override_reply = function<decltype(sim.override_reply)>(driver, "visasim_override_reply");
+    sim.detach_all = function<decltype(sim.detach_all)>(driver, "visasim_detach_all");
+    sim.attach = function<decltype(sim.attach)>(driver, "visasim_attach");
+    sim.status_text = function<decltype(sim.status_text)>(driver, "visasim_status_text");
+    sim.call_count = function<decltype(sim.call_count)>(driver, "visasim_call_count");
+    sim.call = function<decltype(sim.call)>(driver, "visasim_call");
+
+    Java java(package, device_class);
+    JNIEnv* env = java.env;
+
+    sim.reset();
+    sim.detach_all();
+    check(initialize(env, java.device) == JNI_FALSE, "nativeInitialize without an oscilloscope is false");
+    check(java.jni.calls().empty(), "no callback without an oscilloscope");
+    java.expectNothingPending("nativeInitialize without an oscilloscope");
+    close(env, java.device);
+    java.expectNothingPending("nativeClose after a failed nativeInitialize");
+
+    // The bridge opens the first instrument on the bus: this model alone.
+    sim.reset();
+    sim.detach_all();
+    char resource[256];
+    check(sim.attach(tektronix ? "TDS2012" : "MSO7104", "W1NE", resource, sizeof resource) == 0, "attach the oscilloscope");
+    const std::string identity = tektronix ? "TEKTRONIX,TDS 2012,C0W1NE,CF:91.1CT FV:v22.11\n"
+                                           : "AGILENT TECHNOLOGIES,MSO7104A,MY4W1NE,06.17.0001\n";
+    overrideReply(sim, "*IDN?", identity);
+    check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the oscilloscope");
+    java.expectDescribed(identity, tektronix ? 2 : 4);
+    java.expectNothingPending("nativeInitialize");
+
+    const ViStatus io_error = static_cast<ViStatus>(0xBFFF003E);
+    char text[256];
+    sim.status_text(io_error, text);
+    sim.fail_call(tektronix ? "viPrintf" : "viClear", io_error, 1);
+    configure(env, java.device);
+    java.expectDeviceException(text, "nativeConfigure with a failing VISA call");
+    configure(env, java.device);
+    java.expectNothingPending("nativeConfigure");
+
+    std::vector<double> expected;
+    if (tektronix) {
+        // Volts = (point - YOFF) * YMULT, with YOFF and YMULT read as single-precision floats.
+        const std::string points = std::string("\x00\x7F\x80\xFF\x01\x0A\xF6\x40\xC0\x33", 10);
+        overrideReply(sim, "HORIZONTAL:RECORDLENGTH?", "10\n");
+        overrideReply(sim, "WFMPRE:YOFF?", "-2.5E0\n");
+        overrideReply(sim, "WFMPRE:YMULT?", "4.0E-2\n");
+        overrideReply(sim, "CURVE?", "#210" + points + "\n");
+        const float yoff = -2.5f;
+        const float ymult = 4.0e-2f;
+        for (char point : points)
+            expected.push_back((static_cast<double>(static_cast<int8_t>(point)) - static_cast<double>(yoff)) *
+                               static_cast<double>(ymult));
+    } else {
+        // Volts = (level - y reference) * y increment + y origin, over the 1000 points asked for.
+        overrideReply(sim, ":WAVEFORM:PREAMBLE?", "0,0,1000,1,1.0E-06,-5.0E-04,0,1.5625E-02,-2.5E-01,128\n");
+        std::string block = "#800001000";
+        for (int i = 0; i < 1000; ++i) {
+            unsigned char level = static_cast<unsigned char>((i * 7) % 256);
+            block.push_back(static_cast<char>(level));
+            expected.push_back((static_cast<double>(level) - 128.0) * 1.5625e-2 + -2.5e-1);
+        }
+        overrideReply(sim, ":WAVEFORM:DATA?", block + "\n");
+    }
+    int failed_before = failures;
+    jdoubleArray waveform = get_data(env, java.device, 1);
+    java.expectNothingPending("nativeGetData");
+    java.expectDoubles(waveform, expected, "nativeGetData");
+    if (failures != failed_before) showCalls(sim, 12);
+
+    sim.status_text(io_error, text);
+    sim.fail_call("viScanf", io_error, 1);
+    waveform = get_data(env, java.device, 1);
+    check(waveform == nullptr, "a failed transfer returns no array");
+    java.expectDeviceException(text, "nativeGetData with a failing viScanf");
+    check(java.jni.outstandingElements() == 0, "a failed transfer leaves no element buffer lent");
+    sim.clear_faults();
+
+    close(env, java.device);
+    java.expectNothingPending("nativeClose");
+    check(java.jni.calls().empty(), "no callback outside nativeInitialize");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc != 2) {
+        printf("usage: wine_bridge_test BRIDGE\n");
+        return 2;
+    }
+    std::string name = argv[1];
+    HMODULE bridge = LoadLibraryA((name + ".dll").c_str());
+    if (bridge == nullptr) {
+        printf("FAIL LoadLibrary %s.dll: error %lu\n", name.c_str(), static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    bool known = false;
+    for (const Digitizer& model : digitizers) {
+        if (name == model.bridge) {
+            known = true;
+            testDigitizer(model, bridge);
+        }
+    }
+    if (name == "tds2012bridge" || name == "mso7104bridge") {
+        known = true;
+        testOscilloscope(name.c_str(), bridge);
+    }
+    if (!known) {
+        printf("FAIL unknown bridge %s\n", name.c_str());
+        return 2;
+    }
+    printf("%s under Wine: %d checks, %d failed\n", name.c_str(), checks, failures);
+    return failures == 0 ? 0 : 1;
+}

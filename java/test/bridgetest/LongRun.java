@@ -97,7 +97,12 @@ abstract class LongRun {
         System.out.printf("%s: resident %d kB -> %d kB, heap in use %d kB -> %d kB%n", getClass().getSimpleName(),
                 startRss, endRss, startHeap, endHeap);
         if (!summary().isEmpty()) System.out.println(getClass().getSimpleName() + ": " + summary());
-        assertTrue(endRss - startRss < ALLOWED_GROWTH_KB, "resident memory grew by " + (endRss - startRss) + " kB");
+        // AddressSanitizer holds freed memory in its quarantine: under it the resident size says nothing.
+        if ("1".equals(System.getenv("BRIDGE_SANITIZE"))) {
+            System.out.println(getClass().getSimpleName() + ": resident size not judged under AddressSanitizer");
+        } else {
+            assertTrue(endRss - startRss < ALLOWED_GROWTH_KB, "resident memory grew by " + (endRss - startRss) + " kB");
+        }
         assertEquals(ACQUISITIONS / 7 + (ACQUISITIONS % 7 > 3 ? 1 : 0), faults);
     }
 }

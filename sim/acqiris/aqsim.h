@@ -97,6 +97,9 @@ DRIVER_API void DRIVER_CDECL aqsim_error_text(ViStatus status, char out[256]);
 // The text AcqrsD1_errorMessage gives for status from now on (until aqsim_reset); one of 256 characters or
 // more fills the 256-byte buffer with no terminator.
 DRIVER_API void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text);
+// Nonzero: every read places the raw values ((segment * 37 + sample) mod 200) - 100 instead of the signal,
+// so that the driver's own share of a read is small (for benchmarks of its callers). Until aqsim_reset.
+DRIVER_API void DRIVER_CDECL aqsim_set_plain_signal(int32_t plain);
 
 #ifdef __cplusplus
 }

@@ -142,6 +142,13 @@ void DRIVER_CDECL aqsim_log_clear(void) {
     });
 }
 
+void DRIVER_CDECL aqsim_set_plain_signal(int32_t plain) {
+    control([&](Simulator& sim) {
+        sim.plain_signal = plain != 0;
+        return 0;
+    });
+}
+
 void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text) {
     if (text == nullptr) return;
     control([&](Simulator& sim) {

@@ -94,6 +94,11 @@ JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setName(JNIEnv* env, jclass, js
     }
 }
 
+// static native void setPlainSignal(boolean plain);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setPlainSignal(JNIEnv*, jclass, jboolean plain) {
+    aqsim_set_plain_signal(plain ? 1 : 0);
+}
+
 // static native void setErrorText(int status, String text);
 JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setErrorText(JNIEnv* env, jclass, jint status, jstring text) {
     Utf chars(env, text, "text");

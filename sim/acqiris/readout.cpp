@@ -76,6 +76,13 @@ void read_data(const Digitizer& digitizer, ViInt32 channel, const AqReadParamete
 
     for (int64_t k = 0; k < request.nbrSegments; ++k) {
         int64_t segment = int64_t{request.firstSegment} + k;
+        if (overrides.plain) {
+            // raw values from -100 to 99, shifted per segment so that a misplaced segment still shows
+            for (int64_t j = 0; j < request.nbrSamplesInSeg; ++j) {
+                put_raw(rawData, bytes, k * request.segmentOffset + j, static_cast<int32_t>((segment * 37 + j) % 200) - 100);
+            }
+            continue;
+        }
         for (int64_t j = 0; j < request.nbrSamplesInSeg; ++j) {
             int64_t sample = int64_t{request.firstSampleInSeg} + j;
             double volts = signal_volts(acquisition.number, channel, segment, sample, vertical.full_scale);

@@ -16,6 +16,7 @@ struct ReadOverrides {
     std::optional<double> gain;
     std::optional<double> offset;
     const std::vector<int32_t>* raw = nullptr;  // written over the buffer's first values
+    bool plain = false;  // a sawtooth of raw values in place of the signal: a read that costs next to nothing
 };
 
 // The bytes a read of nbrSegments segments needs: (samples per segment + pad) * (nbrSegments + 1)

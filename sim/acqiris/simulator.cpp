@@ -54,6 +54,7 @@ void Simulator::reset() {
     gain_override.reset();
     offset_override.reset();
     raw_override.clear();
+    plain_signal = false;
     error_texts.clear();
     faults.clear();
     log.clear();
@@ -126,6 +127,7 @@ ReadOverrides Simulator::read_overrides() const {
     overrides.gain = gain_override;
     overrides.offset = offset_override;
     if (!raw_override.empty()) overrides.raw = &raw_override;
+    overrides.plain = plain_signal;
     return overrides;
 }
 

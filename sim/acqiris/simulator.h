@@ -49,6 +49,7 @@ public:
     std::optional<double> gain_override;
     std::optional<double> offset_override;
     std::vector<int32_t> raw_override;
+    bool plain_signal = false;
     // Texts that AcqrsD1_errorMessage gives instead of its own, by status.
     std::map<ViStatus, std::string> error_texts;
 

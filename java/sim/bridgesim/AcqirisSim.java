@@ -69,6 +69,12 @@ public final class AcqirisSim {
      */
     public static native void setErrorText(int status, String text);
 
+    /**
+     * Every read places the raw values ((segment * 37 + sample) mod 200) - 100 instead of the signal, so that
+     * the driver's own share of a read is small; for benchmarks. Until reset.
+     */
+    public static native void setPlainSignal(boolean plain);
+
     /** Reported as given, a negative pad included. */
     public static native void setSegmentPad(int pad);
 

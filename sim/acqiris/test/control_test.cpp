@@ -274,6 +274,27 @@ TEST_F(ControlTest, RawValuesAndGainOffsetReachTheBridgeAsSet) {
     EXPECT_EQ(aqsim_set_raw(nullptr, 3), -1);
 }
 
+TEST_F(ControlTest, APlainSignalIsASawtoothPlacedLikeTheSignal) {
+    ViSession handle = open(kDc440);
+    ASSERT_EQ(AcqrsD1_configMemory(handle, 300, 2), AQSIM_SUCCESS);
+    ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
+    aqsim_set_plain_signal(1);
+    AqReadParameters request = bridge_request(1, 300, 2, 300, 32, 2);
+    std::vector<int16_t> data(static_cast<size_t>(request.dataArraySize) / 2, 0);
+    AqDataDescriptor desc{};
+    AqSegmentDescriptor segDesc[2];
+    ASSERT_EQ(AcqrsD1_readData(handle, 1, &request, data.data(), &desc, segDesc), AQSIM_SUCCESS);
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < 300; ++j) ASSERT_EQ(data[static_cast<size_t>(k * 300 + j)], (k * 37 + j) % 200 - 100) << k << " " << j;
+    }
+    aqsim_reset();
+    handle = open(kDc440);
+    ASSERT_EQ(AcqrsD1_configMemory(handle, 300, 2), AQSIM_SUCCESS);
+    ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
+    ASSERT_EQ(AcqrsD1_readData(handle, 1, &request, data.data(), &desc, segDesc), AQSIM_SUCCESS);
+    EXPECT_NE(data[1] - data[0], 1) << "reset brings the signal back";
+}
+
 TEST_F(ControlTest, TheLogCanBeReadAndCleared) {
     EXPECT_EQ(aqsim_log_count(), 0);
     EXPECT_EQ(aqsim_log_entry(0), nullptr);

@@ -113,8 +113,9 @@ bool readWaveform(JNIEnv* env, jint channel, jint samples, jint segments, jint t
     if (status < 0) return driverFailed(failure, status);
 
     if (!DigitizerModel::arrayBeforeAcquisition && !newWaveform(env, plan, waveform, failure)) return false;
-    bool filled = fillArrayCritical(env, *waveform, [&](jdouble* jBytes) {
-        convertDigitizerSamples(dataArray, static_cast<size_t>(plan.total), dataDesc.vGain, dataDesc.vOffset, jBytes);
+    bool filled = fillArrayCritical(env, *waveform, static_cast<size_t>(plan.total),
+                                    [&](jdouble* jBytes, size_t first, size_t count) {
+        convertDigitizerSamples(dataArray + first, count, dataDesc.vGain, dataDesc.vOffset, jBytes);
     });
     if (!filled) return failedWith(failure, Failure::java_pending);  // OutOfMemoryError pending
     return true;

@@ -58,9 +58,10 @@ bool transferWaveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure
     // All VISA traffic is over: only now is the array made, and filled in one pass.
     *waveform = env->NewDoubleArray(samples);
     if (*waveform == nullptr) return failedWith(failure, Failure::java_pending);
-    bool filled = fillArrayCritical(env, *waveform, [&](jdouble* native_waveform) {
-        convertPreambleLevels(waveform_data.get(), static_cast<size_t>(waveform_size), preamble[7], preamble[8],
-                              preamble[9], native_waveform);
+    bool filled = fillArrayCritical(env, *waveform, static_cast<size_t>(waveform_size),
+                                    [&](jdouble* native_waveform, size_t first, size_t count) {
+        convertPreambleLevels(waveform_data.get() + first, count, preamble[7], preamble[8], preamble[9],
+                              native_waveform);
     });
     if (!filled) return failedWith(failure, Failure::java_pending);
     return true;

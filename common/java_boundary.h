@@ -47,19 +47,32 @@ bool describeDevice(JNIEnv* env, jobject object, const char* description, FetchC
     return callSetChannels(env, object, clazz, channels);
 }
 
+// Benchmark builds of the bridges (bench/) define BRIDGE_BENCH_FILL_ELEMENTS or BRIDGE_BENCH_FILL_REGION
+// to time other ways of filling the array; no library that ships defines either.
+#if defined(BRIDGE_BENCH_FILL_ELEMENTS) || defined(BRIDGE_BENCH_FILL_REGION)
+#include "../bench/fill_variants.h"
+#define BRIDGE_BENCH_FILL
+#endif
+
 // Writes count doubles into a new Java array, straight into the array's own elements: the JVM lends
 // them with GetPrimitiveArrayCritical around fill alone, which must make no JNI or driver call and must
-// not block. When the JVM cannot lend the elements, raises OutOfMemoryError and returns false.
+// not block. fill(out, first, n) writes elements first to first + n - 1 into out[0] to out[n - 1]; here it
+// is called once for the whole array. When the JVM cannot lend the elements, raises OutOfMemoryError and
+// returns false.
 template <class Fill>
-bool fillArrayCritical(JNIEnv* env, jdoubleArray array, Fill fill) {
+bool fillArrayCritical(JNIEnv* env, jdoubleArray array, size_t count, Fill fill) {
+#ifdef BRIDGE_BENCH_FILL
+    return benchFillArray(env, array, count, fill);
+#else
     void* elements = env->GetPrimitiveArrayCritical(array, nullptr);
     if (elements == nullptr) {
         throwOutOfMemory(env, "the JVM could not lend the waveform's elements");
         return false;
     }
-    fill(static_cast<jdouble*>(elements));
+    fill(static_cast<jdouble*>(elements), size_t{0}, count);
     env->ReleasePrimitiveArrayCritical(array, elements, 0);
     return true;
+#endif
 }
 
 // Elements of a Java double[] obtained with GetDoubleArrayElements, for a conversion that is interleaved

@@ -1,0 +1,380 @@
+package benchharness;
+
+import java.awt.BasicStroke;
+import java.awt.Color;
+import java.awt.Font;
+import java.awt.Graphics2D;
+import java.awt.RenderingHints;
+import java.awt.image.BufferedImage;
+import java.io.IOException;
+import java.io.PrintWriter;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+import java.util.TreeMap;
+import java.util.TreeSet;
+import java.util.stream.Stream;
+import javax.imageio.ImageIO;
+
+/**
+ * Reads the readout_*.tsv files that ReadoutBench wrote and writes summary.md (tables, ratios, the fitted
+ * slopes) and ns_per_sample.png (ns per sample against samples) beside them.
+ *
+ * usage: Report &lt;results folder&gt;
+ */
+public final class Report {
+    static final String[] DIGITIZERS = {"DC440", "DC222"};
+    static final String[] SCOPES = {"TDS2012", "MSO7104"};
+    static final String[] VARIANTS = {"critical", "elements", "region"};
+    /** A point further than this from the fitted line is reported as a step. */
+    static final double STEP = 0.20;
+
+    /** ns per call, by "model variant segments op" and then by samples. */
+    private final Map<String, TreeMap<Integer, Double>> series = new TreeMap<>();
+    private final Map<String, Long> peakKib = new TreeMap<>();
+
+    private Report() {}
+
+    public static void main(String[] args) throws IOException {
+        Path folder = Path.of(args[0]);
+        Report report = new Report();
+        try (Stream<Path> files = Files.list(folder)) {
+            for (Path file : files.filter(p -> p.getFileName().toString().matches("readout_.*\\.tsv")).sorted().toList()) {
+                report.load(file);
+            }
+        }
+        try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(folder.resolve("summary.md")))) {
+            report.write(out);
+        }
+        report.plot(folder.resolve("ns_per_sample.png"));
+    }
+
+    private void load(Path file) throws IOException {
+        List<String> lines = Files.readAllLines(file);
+        for (String line : lines.subList(1, lines.size())) {
+            String[] f = line.split("\t");
+            String key = key(f[0], f[1], Integer.parseInt(f[2]), f[4]);
+            series.computeIfAbsent(key, k -> new TreeMap<>()).put(Integer.parseInt(f[3]), Double.parseDouble(f[5]));
+            peakKib.merge(f[0] + " " + f[1], Long.parseLong(f[9]), Math::max);
+        }
+    }
+
+    static String key(String model, String variant, int segments, String op) {
+        return model + " " + variant + " " + segments + " " + op;
+    }
+
+    private Double perCall(String model, String variant, int segments, String op, int samples) {
+        TreeMap<Integer, Double> s = series.get(key(model, variant, segments, op));
+        return s == null ? null : s.get(samples);
+    }
+
+    /** ns per sample; the bridge's variants are the "bridge" op of their own runs. */
+    private Double perSample(String model, String name, int segments, int samples) {
+        Double t = switch (name) {
+            case "elements", "region" -> perCall(model, name, segments, "bridge", samples);
+            case "elements_own", "region_own" -> perCall(model, name.replace("_own", ""), segments, "bridge_own", samples);
+            default -> perCall(model, "critical", segments, name, samples);
+        };
+        return t == null ? null : t / ((double) samples * segments);
+    }
+
+    private TreeSet<Integer> samplesOf(String model, int segments) {
+        TreeMap<Integer, Double> s = series.get(key(model, "critical", segments, "bridge"));
+        return s == null ? new TreeSet<>() : new TreeSet<>(s.keySet());
+    }
+
+    static String f(Double v, String format) {
+        return v == null ? "–" : String.format(Locale.ROOT, format, v);
+    }
+
+    static Double ratio(Double a, Double b) {
+        return a == null || b == null ? null : a / b;
+    }
+
+    private void write(PrintWriter out) {
+        out.println("# Readout benchmark");
+        out.println();
+        out.println("ns per sample (median of the rounds); bridge = the bridge as shipped (critical region);"
+                + " elements / region = the same bridge built with GetDoubleArrayElements / a native buffer and"
+                + " SetDoubleArrayRegion; alternative = raw short[]/byte[] from native code converted in a Java loop.");
+        for (String model : DIGITIZERS) {
+            for (int segments : ReadoutBench.SEGMENTS) {
+                if (samplesOf(model, segments).isEmpty()) continue;
+                out.println();
+                out.printf("## %s, %d segment%s%n%n", model, segments, segments == 1 ? "" : "s");
+                out.println("Whole call, ns per sample:");
+                out.println();
+                out.println("| samples/segment | bridge | driver | arraycopy | new double[] | alternative | elements"
+                        + " | region | bridge ÷ (driver + arraycopy) | bridge ÷ alternative | elements ÷ bridge"
+                        + " | region ÷ bridge |");
+                out.println("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+                for (int samples : samplesOf(model, segments)) {
+                    Double bridge = perSample(model, "bridge", segments, samples);
+                    Double driver = perSample(model, "driver", segments, samples);
+                    Double copy = perSample(model, "arraycopy", segments, samples);
+                    Double alternative = perSample(model, "alternative", segments, samples);
+                    Double elements = perSample(model, "elements", segments, samples);
+                    Double region = perSample(model, "region", segments, samples);
+                    out.printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n", samples,
+                            f(bridge, "%.2f"), f(driver, "%.2f"), f(copy, "%.3f"),
+                            f(perSample(model, "new", segments, samples), "%.3f"), f(alternative, "%.2f"),
+                            f(elements, "%.2f"), f(region, "%.2f"),
+                            f(ratio(bridge, driver == null || copy == null ? null : driver + copy), "%.3f"),
+                            f(ratio(bridge, alternative), "%.3f"), f(ratio(elements, bridge), "%.3f"),
+                            f(ratio(region, bridge), "%.3f"));
+                }
+                out.println();
+                out.println("Net of the driver's read (each call minus the driver's read in the round next to it), ns"
+                        + " per sample; a difference of two large times, so it is only as exact as the driver's read"
+                        + " is steady (a negative value is noise):");
+                out.println();
+                out.println("| samples/segment | bridge | alternative | elements | region | arraycopy + new |");
+                out.println("|---:|---:|---:|---:|---:|---:|");
+                for (int samples : samplesOf(model, segments)) {
+                    Double bridge = perSample(model, "bridge_own", segments, samples);
+                    Double alternative = perSample(model, "alternative_own", segments, samples);
+                    Double elements = perSample(model, "elements_own", segments, samples);
+                    Double region = perSample(model, "region_own", segments, samples);
+                    Double copy = perSample(model, "arraycopy", segments, samples);
+                    Double allocate = perSample(model, "new", segments, samples);
+                    out.printf("| %d | %s | %s | %s | %s | %s |%n", samples, f(bridge, "%.2f"),
+                            f(alternative, "%.2f"), f(elements, "%.2f"), f(region, "%.2f"),
+                            f(copy == null || allocate == null ? null : copy + allocate, "%.2f"));
+                }
+            }
+        }
+        writeScopes(out);
+        writeFits(out);
+        writeVersusAlternative(out);
+        out.println();
+        out.println("## Peak memory of each JVM (VmHWM)");
+        out.println();
+        out.println("| run | VmHWM (MiB) |");
+        out.println("|---|---:|");
+        for (Map.Entry<String, Long> e : peakKib.entrySet()) {
+            out.printf(Locale.ROOT, "| %s | %.0f |%n", e.getKey(), e.getValue() / 1024.0);
+        }
+    }
+
+    private void writeScopes(PrintWriter out) {
+        out.println();
+        out.println("## Oscilloscopes, one record per call");
+        out.println();
+        out.println("| model | points | bridge µs/call | bridge ns/sample | arraycopy ns/sample | new double[] ns/sample"
+                + " | elements ÷ bridge | region ÷ bridge |");
+        out.println("|---|---:|---:|---:|---:|---:|---:|---:|");
+        for (String model : SCOPES) {
+            TreeSet<Integer> points = samplesOf(model, 1);
+            if (points.isEmpty()) continue;
+            int n = points.first();
+            Double bridge = perCall(model, "critical", 1, "bridge", n);
+            out.printf("| %s | %d | %s | %s | %s | %s | %s | %s |%n", model, n, f(bridge / 1e3, "%.1f"),
+                    f(perSample(model, "bridge", 1, n), "%.3f"), f(perSample(model, "arraycopy", 1, n), "%.3f"),
+                    f(perSample(model, "new", 1, n), "%.3f"), f(ratio(perCall(model, "elements", 1, "bridge", n), bridge), "%.2f"),
+                    f(ratio(perCall(model, "region", 1, "bridge", n), bridge), "%.2f"));
+        }
+    }
+
+    /** Least squares of time per call against samples × segments, over every size measured. */
+    private void writeFits(PrintWriter out) {
+        out.println();
+        out.println("## Linear fit: time per call = intercept + slope × (samples × segments)");
+        out.println();
+        out.println("Least squares of the relative deviation (each point weighted by 1 / time²), so that the small"
+                + " reads count as much as the large ones.");
+        out.println();
+        out.printf(Locale.ROOT, "A point whose time lies more than %.0f %% from the line is listed as a step.%n%n",
+                STEP * 100);
+        out.println("| model | segments | series | slope (ns/sample) | intercept (µs) | largest deviation | steps |");
+        out.println("|---|---:|---|---:|---:|---:|---|");
+        for (String model : DIGITIZERS) {
+            for (int segments : ReadoutBench.SEGMENTS) {
+                for (String name : new String[] {"bridge", "elements", "region", "alternative", "driver", "arraycopy"}) {
+                    List<double[]> points = new ArrayList<>();
+                    for (int samples : samplesOf(model, segments)) {
+                        Double perSample = perSample(model, name, segments, samples);
+                        double n = (double) samples * segments;
+                        if (perSample != null) points.add(new double[] {n, perSample * n});
+                    }
+                    if (points.size() < 3) continue;
+                    double[] fit = leastSquares(points);
+                    double worst = 0;
+                    List<String> steps = new ArrayList<>();
+                    for (double[] p : points) {
+                        double predicted = fit[0] + fit[1] * p[0];
+                        double deviation = (p[1] - predicted) / predicted;
+                        if (Math.abs(deviation) > Math.abs(worst)) worst = deviation;
+                        if (Math.abs(deviation) > STEP) {
+                            steps.add(String.format(Locale.ROOT, "%.0f: %+.0f %%", p[0] / segments, deviation * 100));
+                        }
+                    }
+                    out.printf(Locale.ROOT, "| %s | %d | %s | %.3f | %.1f | %+.1f %% | %s |%n", model, segments, name,
+                            fit[1], fit[0] / 1e3, worst * 100, steps.isEmpty() ? "none" : String.join(", ", steps));
+                }
+            }
+        }
+    }
+
+    /** Weighted least squares of y = a + b·x with weights 1 / y²; returns {a, b}. */
+    static double[] leastSquares(List<double[]> points) {
+        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (double[] p : points) {
+            double w = 1 / (p[1] * p[1]);
+            sw += w;
+            sx += w * p[0];
+            sy += w * p[1];
+            sxx += w * p[0] * p[0];
+            sxy += w * p[0] * p[1];
+        }
+        double slope = (sw * sxy - sx * sy) / (sw * sxx - sx * sx);
+        return new double[] {(sy - slope * sx) / sw, slope};
+    }
+
+    /** For each build of the bridge: how much faster than the Java alternative, at its worst and best size. */
+    private void writeVersusAlternative(PrintWriter out) {
+        out.println();
+        out.println("## Each build of the bridge against the Java alternative (alternative ÷ build; above 1: the"
+                + " bridge is faster)");
+        out.println();
+        out.println("| model | segments | build | measure | lowest | at samples | highest | faster at every size |");
+        out.println("|---|---:|---|---|---:|---:|---:|---|");
+        for (String model : DIGITIZERS) {
+            for (int segments : ReadoutBench.SEGMENTS) {
+                for (String variant : VARIANTS) {
+                    for (String suffix : new String[] {""}) {
+                        String name = (variant.equals("critical") ? "bridge" : variant) + suffix;
+                        double lowest = Double.MAX_VALUE;
+                        double highest = -Double.MAX_VALUE;
+                        int at = 0;
+                        for (int samples : samplesOf(model, segments)) {
+                            Double r = ratio(perSample(model, "alternative" + suffix, segments, samples),
+                                    perSample(model, name, segments, samples));
+                            if (r == null) continue;
+                            if (r < lowest) {
+                                lowest = r;
+                                at = samples;
+                            }
+                            highest = Math.max(highest, r);
+                        }
+                        if (at == 0) continue;
+                        out.printf(Locale.ROOT, "| %s | %d | %s | %s | %.2f | %d | %.2f | %s |%n", model, segments,
+                                variant, suffix.isEmpty() ? "whole call" : "net of the driver", lowest, at, highest,
+                                lowest > 1 ? "yes" : "no");
+                    }
+                }
+            }
+        }
+    }
+
+    private void plot(Path file) throws IOException {
+        int panelWidth = 640;
+        int panelHeight = 440;
+        BufferedImage image = new BufferedImage(panelWidth * 2, panelHeight * DIGITIZERS.length, BufferedImage.TYPE_INT_RGB);
+        Graphics2D g = image.createGraphics();
+        g.setRenderingHint(RenderingHints.KEY_ANTIALIASING, RenderingHints.VALUE_ANTIALIAS_ON);
+        g.setRenderingHint(RenderingHints.KEY_TEXT_ANTIALIASING, RenderingHints.VALUE_TEXT_ANTIALIAS_ON);
+        g.setColor(Color.WHITE);
+        g.fillRect(0, 0, image.getWidth(), image.getHeight());
+        g.setFont(new Font(Font.SANS_SERIF, Font.PLAIN, 12));
+        String[] whole = {"bridge", "elements", "region", "alternative", "driver"};
+        String[] net = {"bridge_own", "elements_own", "region_own", "alternative_own", "arraycopy", "new"};
+        for (int m = 0; m < DIGITIZERS.length; m++) {
+            panel(g, 0, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], whole, "whole call");
+            panel(g, panelWidth, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], net, "net of the driver's read");
+        }
+        g.dispose();
+        ImageIO.write(image, "png", file.toFile());
+    }
+
+    static Color color(String name) {
+        return switch (name.replace("_own", "")) {
+            case "bridge" -> Color.BLACK;
+            case "elements" -> new Color(0xC0, 0x20, 0x20);
+            case "region" -> new Color(0xE0, 0x90, 0x00);
+            case "alternative" -> new Color(0x20, 0x50, 0xC0);
+            case "driver" -> Color.GRAY;
+            case "arraycopy" -> new Color(0x20, 0x90, 0x40);
+            default -> new Color(0x90, 0x40, 0xB0);
+        };
+    }
+
+    /** ns per sample against log10(samples × segments), 1 segment solid and 100 segments dashed. */
+    private void panel(Graphics2D g, int x0, int y0, int width, int height, String model, String[] names, String title) {
+        double yMax = 0;
+        for (int segments : ReadoutBench.SEGMENTS) {
+            for (String name : names) {
+                for (int samples : samplesOf(model, segments)) {
+                    Double v = perSample(model, name, segments, samples);
+                    if (v != null) yMax = Math.max(yMax, v);
+                }
+            }
+        }
+        yMax = niceCeiling(Math.max(yMax, 1e-3));
+        double xMin = 3;
+        double xMax = 7;
+        int left = x0 + 60;
+        int right = x0 + width - 20;
+        int top = y0 + 40;
+        int bottom = y0 + height - 100;
+        g.setStroke(new BasicStroke(1f));
+        g.setColor(Color.BLACK);
+        g.drawString(model + ", " + title + ": ns per sample against samples × segments", left, y0 + 24);
+        for (int k = 0; k <= 5; k++) {
+            int y = bottom - (bottom - top) * k / 5;
+            g.setColor(new Color(0xE4, 0xE4, 0xE4));
+            g.drawLine(left, y, right, y);
+            g.setColor(Color.BLACK);
+            g.drawString(String.format(Locale.ROOT, yMax >= 10 ? "%.0f" : "%.1f", yMax * k / 5), left - 36, y + 4);
+        }
+        for (int e = 3; e <= 7; e++) {
+            int x = left + (int) ((e - xMin) / (xMax - xMin) * (right - left));
+            g.setColor(new Color(0xE4, 0xE4, 0xE4));
+            g.drawLine(x, top, x, bottom);
+            g.setColor(Color.BLACK);
+            g.drawString("1e" + e, x - 10, bottom + 16);
+        }
+        g.drawRect(left, top, right - left, bottom - top);
+        for (int s = 0; s < ReadoutBench.SEGMENTS.length; s++) {
+            int segments = ReadoutBench.SEGMENTS[s];
+            float[] dash = s == 0 ? null : new float[] {7f, 5f};
+            g.setStroke(new BasicStroke(2f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_ROUND, 1f, dash, 0f));
+            for (String name : names) {
+                g.setColor(color(name));
+                int px = -1;
+                int py = -1;
+                for (int samples : samplesOf(model, segments)) {
+                    Double v = perSample(model, name, segments, samples);
+                    if (v == null) continue;
+                    double lx = Math.log10((double) samples * segments);
+                    int x = left + (int) ((lx - xMin) / (xMax - xMin) * (right - left));
+                    int y = bottom - (int) (Math.max(0, Math.min(v, yMax)) / yMax * (bottom - top));
+                    if (px >= 0) g.drawLine(px, py, x, y);
+                    g.fillOval(x - 2, y - 2, 5, 5);
+                    px = x;
+                    py = y;
+                }
+            }
+        }
+        g.setStroke(new BasicStroke(2f));
+        for (int i = 0; i < names.length; i++) {
+            int x = left + (i % 3) * 180;
+            int y = bottom + 40 + (i / 3) * 20;
+            g.setColor(color(names[i]));
+            g.drawLine(x, y - 4, x + 24, y - 4);
+            g.setColor(Color.BLACK);
+            g.drawString(names[i].replace("_own", ""), x + 30, y);
+        }
+        g.drawString("solid: 1 segment, dashed: 100 segments", left, bottom + 85);
+    }
+
+    static double niceCeiling(double v) {
+        double step = Math.pow(10, Math.floor(Math.log10(v)));
+        for (double m : new double[] {1, 2, 2.5, 5, 10}) {
+            if (m * step >= v) return m * step;
+        }
+        return 10 * step;
+    }
+}

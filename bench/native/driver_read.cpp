@@ -1,0 +1,158 @@
+// The bench-only JNI library: the simulated digitizer driver's read on its own, and the read that a Java
+// developer would write without the bridges (the raw samples handed over as a short[] or byte[]).
+// Its own session on the digitizer that the bridge under test has open: the settings are the digitizer's.
+#include <jni.h>
+#include <stdint.h>
+
+#include <memory>
+#include <new>
+
+#include "../../drivers/aqdrv4.h"
+
+namespace {
+
+void fail(JNIEnv* env, const char* what) {
+    jclass clazz = env->FindClass("java/lang/IllegalStateException");
+    if (clazz != nullptr) env->ThrowNew(clazz, what);
+}
+
+// One raw buffer for the library's life, enlarged only when a read needs more: the driver's share
+// excludes allocation.
+class KeptBuffer {
+public:
+    void* reserve(int64_t bytes) {
+        if (bytes > capacity_) {
+            std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
+            if (grown == nullptr) return nullptr;
+            data_ = std::move(grown);
+            capacity_ = bytes;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<unsigned char[]> data_;
+    int64_t capacity_ = 0;
+};
+
+KeptBuffer raw_buffer;
+
+struct RawRead {
+    void* data = nullptr;
+    int64_t total = 0;  // samples × segments
+    double gain = 0;
+    double offset = 0;
+};
+
+// Acquire, wait (forcing a trigger on time-out), the two queries and AcqrsD1_readData, as the bridge does.
+bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint samples, jint segments, RawRead* read) {
+    if (samples < 0 || segments < 1) {
+        fail(env, "invalid read size");
+        return false;
+    }
+    if (AcqrsD1_acquire(session) < 0) {
+        fail(env, "AcqrsD1_acquire failed");
+        return false;
+    }
+    if (AcqrsD1_waitForEndOfAcquisition(session, 1000) < 0) {
+        AcqrsD1_forceTrig(session);
+        AcqrsD1_waitForEndOfAcquisition(session, 1000);
+    }
+    ViInt32 pad = 0;
+    ViInt32 nominal_samples = 0;
+    ViInt32 nominal_segments = 0;
+    if (AcqrsD1_getInstrumentInfo(session, "TbSegmentPad", &pad) < 0 ||
+        AcqrsD1_getMemory(session, &nominal_samples, &nominal_segments) < 0 || pad < 0 || nominal_samples < 0) {
+        fail(env, "the memory queries failed");
+        return false;
+    }
+    int64_t bytes_per_value = dataType == 1 ? 2 : 1;
+    int64_t bytes = (int64_t{nominal_samples} + pad) * (int64_t{segments} + 1) * bytes_per_value;
+    if (bytes > INT32_MAX) {
+        fail(env, "the read is larger than the driver can size");
+        return false;
+    }
+    read->data = raw_buffer.reserve(bytes);
+    std::unique_ptr<AqSegmentDescriptor[]> segDesc(new (std::nothrow) AqSegmentDescriptor[segments]());
+    if (read->data == nullptr || segDesc == nullptr) {
+        fail(env, "no memory for the raw samples");
+        return false;
+    }
+    AqReadParameters readPar{};
+    readPar.dataType = dataType;
+    readPar.readMode = 1;
+    readPar.nbrSegments = segments;
+    readPar.nbrSamplesInSeg = samples;
+    readPar.segmentOffset = samples;
+    readPar.dataArraySize = static_cast<ViInt32>(bytes);
+    readPar.segDescArraySize = static_cast<ViInt32>(sizeof(AqSegmentDescriptor) * segments);
+    AqDataDescriptor dataDesc{};
+    if (AcqrsD1_readData(session, channel, &readPar, read->data, &dataDesc, segDesc.get()) < 0) {
+        fail(env, "AcqrsD1_readData failed");
+        return false;
+    }
+    read->total = int64_t{samples} * segments;
+    read->gain = dataDesc.vGain;
+    read->offset = dataDesc.vOffset;
+    return true;
+}
+
+bool giveScale(JNIEnv* env, jdoubleArray gainOffset, const RawRead& read) {
+    jdouble scale[2] = {read.gain, read.offset};
+    env->SetDoubleArrayRegion(gainOffset, 0, 2, scale);
+    return !env->ExceptionCheck();
+}
+
+}  // namespace
+
+extern "C" {
+
+// static int open(String resource)
+JNIEXPORT jint JNICALL Java_benchharness_DriverRead_open(JNIEnv* env, jclass, jstring resource) {
+    const char* name = env->GetStringUTFChars(resource, nullptr);
+    if (name == nullptr) return 0;
+    ViSession session = 0;
+    ViStatus status = AcqrsD1_InitWithOptions(name, 0, 0, "", &session);
+    env->ReleaseStringUTFChars(resource, name);
+    if (status < 0) fail(env, "AcqrsD1_InitWithOptions failed");
+    return static_cast<jint>(session);
+}
+
+// static long read(int session, int dataType, int channel, int samples, int segments)
+// The driver's share alone; returns one raw value so that the read has a visible result.
+JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_read(JNIEnv* env, jclass, jint session, jint dataType,
+                                                          jint channel, jint samples, jint segments) {
+    RawRead read;
+    if (!readRaw(env, static_cast<ViSession>(session), dataType, channel, samples, segments, &read)) return 0;
+    if (read.total == 0) return 0;
+    return dataType == 1 ? static_cast<int16_t*>(read.data)[read.total / 2]
+                         : static_cast<int8_t*>(read.data)[read.total / 2];
+}
+
+// static short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset)
+JNIEXPORT jshortArray JNICALL Java_benchharness_DriverRead_readShorts(JNIEnv* env, jclass, jint session,
+                                                                      jint channel, jint samples, jint segments,
+                                                                      jdoubleArray gainOffset) {
+    RawRead read;
+    if (!readRaw(env, static_cast<ViSession>(session), 1, channel, samples, segments, &read)) return nullptr;
+    if (!giveScale(env, gainOffset, read)) return nullptr;
+    jshortArray raw = env->NewShortArray(static_cast<jsize>(read.total));
+    if (raw == nullptr) return nullptr;
+    env->SetShortArrayRegion(raw, 0, static_cast<jsize>(read.total), static_cast<const jshort*>(read.data));
+    return raw;
+}
+
+// static byte[] readBytes(int session, int channel, int samples, int segments, double[] gainOffset)
+JNIEXPORT jbyteArray JNICALL Java_benchharness_DriverRead_readBytes(JNIEnv* env, jclass, jint session,
+                                                                    jint channel, jint samples, jint segments,
+                                                                    jdoubleArray gainOffset) {
+    RawRead read;
+    if (!readRaw(env, static_cast<ViSession>(session), 0, channel, samples, segments, &read)) return nullptr;
+    if (!giveScale(env, gainOffset, read)) return nullptr;
+    jbyteArray raw = env->NewByteArray(static_cast<jsize>(read.total));
+    if (raw == nullptr) return nullptr;
+    env->SetByteArrayRegion(raw, 0, static_cast<jsize>(read.total), static_cast<const jbyte*>(read.data));
+    return raw;
+}
+
+}  // extern "C"

@@ -25,3 +25,27 @@ endfunction()
 if(WIN32 AND NOT MSVC)
   include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
 endif()
+
+# One bridge library: its sources, the driver family it talks to (AqDrv4 or visa: the simulated driver's
+# target on Linux, the vendor DLL's import library on Windows, and the matching throwException), and the
+# Windows word size it ships for (a Windows build makes only the bridges of its own).
+function(add_bridge target)
+  cmake_parse_arguments(ARG "" "DRIVER;WINDOWS_ARCH" "SOURCES;DEFINITIONS;LIBRARIES" ${ARGN})
+  if(WIN32 AND NOT BRIDGE_WINDOWS_ARCH STREQUAL ARG_WINDOWS_ARCH)
+    return()
+  endif()
+  string(TOLOWER ${ARG_DRIVER} family)
+  set(driver ${ARG_DRIVER})
+  if(WIN32)
+    set(driver ${family}_import)
+  endif()
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} common_throw_${family} ${driver})
+  if(WIN32)
+    windows_bridge_exports(${target})
+  endif()
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${BRIDGE_OUTPUT_DIR}
+                                             RUNTIME_OUTPUT_DIRECTORY ${BRIDGE_OUTPUT_DIR})
+  bridge_strict_link(${target})
+endfunction()

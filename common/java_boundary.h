@@ -24,20 +24,17 @@ void throwBridgeError(JNIEnv* env, const char* message);
 // Raises OutOfMemoryError, for an allocation that failed without an exception pending.
 void throwOutOfMemory(JNIEnv* env, const char* what);
 
-// Tells the device object its description and then its channel count, through setDescription
-// "(Ljava/lang/String;)V" and setChannels "(I)V". The count is fetched between the two calls by
-// fetch_channels (the digitizers ask the driver; the oscilloscopes have a fixed count).
+// Sends description to setDescription "(Ljava/lang/String;)V" of the object's run-time class, returned in
+// clazz; the first half of describeDevice.
+bool callSetDescription(JNIEnv* env, jobject object, jclass* clazz, const char* description);
+// Sends the count to setChannels "(I)V" on clazz; the second half.
+bool callSetChannels(JNIEnv* env, jobject object, jclass clazz, jint channels);
+
+// Tells the device object its description and then its channel count. The count is fetched between the
+// two calls by fetch_channels (the digitizers ask the driver; the oscilloscopes have a fixed count).
 // Returns false, with nothing more called, when a method is missing, a string cannot be made, a callback
 // left an exception pending (all of which leave the JVM's own exception pending for the Java caller), or
 // when fetch_channels fails.
-template <class FetchChannels>
-bool describeDevice(JNIEnv* env, jobject object, const char* description, FetchChannels fetch_channels);
-
-// Sends description to setDescription; the first half of describeDevice.
-bool callSetDescription(JNIEnv* env, jobject object, jclass* clazz, const char* description);
-// Sends the count to setChannels on clazz; the second half.
-bool callSetChannels(JNIEnv* env, jobject object, jclass clazz, jint channels);
-
 template <class FetchChannels>
 bool describeDevice(JNIEnv* env, jobject object, const char* description, FetchChannels fetch_channels) {
     jclass clazz = nullptr;

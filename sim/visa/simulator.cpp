@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace visasim {
@@ -27,8 +28,30 @@ void Simulator::reset() {
     commands.clear();
     timeout_ms = VISASIM_DEFAULT_TIMEOUT_MS;
     std::string resource;
-    attach("TDS2012", "C010001", resource);
-    attach("MSO7104", "MY47000001", resource);
+    for (const std::string& model : attached_at_start()) {
+        attach(model, model == "MSO7104" ? "MY47000001" : "C010001", resource);
+    }
+}
+
+std::vector<std::string> Simulator::attached_at_start() {
+    // The instruments on the bus at load and after reset, in listing order: VISASIM_INSTRUMENTS, a comma-
+    // separated list of models ("MSO7104", "" for none), lets a machine without hardware offer just the
+    // instrument its application expects, since a bridge opens the first USB instrument listed.
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996)
+#endif
+    const char* chosen = std::getenv("VISASIM_INSTRUMENTS");
+    std::string list = chosen != nullptr ? chosen : "TDS2012,MSO7104";
+    std::vector<std::string> models;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::string model = list.substr(start, end - start);
+        if (model == "TDS2012" || model == "MSO7104") models.push_back(model);
+        start = end + 1;
+    }
+    return models;
 }
 
 int Simulator::attach(const std::string& model, const std::string& serial, std::string& resource) {

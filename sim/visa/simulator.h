@@ -38,6 +38,8 @@ public:
 
     // All below: the caller holds mutex.
     void reset();
+    // The models attached at load and by reset, from VISASIM_INSTRUMENTS (default: TDS2012, MSO7104).
+    static std::vector<std::string> attached_at_start();
     int attach(const std::string& model, const std::string& serial, std::string& resource);
     bool fail_call(const std::string& function, ViStatus status, int nth);
     void clear_faults() { faults_.clear(); }

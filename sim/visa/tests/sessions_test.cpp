@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -98,6 +99,43 @@ TEST_F(Visa, SearchListsTheAttachedInstrumentsInAttachOrder) {
     ASSERT_EQ(viFindRsrc(rm, "USB?*INSTR", &list, &count, desc), VI_SUCCESS);
     EXPECT_EQ(count, 2u);
     EXPECT_STREQ(desc, "USB0::0x0957::0x175D::MY1::INSTR");
+}
+
+// The instruments on the bus at start, chosen by VISASIM_INSTRUMENTS for a machine without hardware.
+TEST(VisaStart, TheEnvironmentChoosesTheInstrumentsAttachedAtStart) {
+    struct Case {
+        const char* setting;  // null: unset
+        ViUInt32 count;
+        const char* first;
+    } cases[] = {
+        {nullptr, 2, "USB0::0x0699::0x0368::C010001::INSTR"},
+        {"MSO7104", 1, "USB0::0x0957::0x175D::MY47000001::INSTR"},
+        {"MSO7104,TDS2012", 2, "USB0::0x0957::0x175D::MY47000001::INSTR"},
+        {"TDS2012,nonsense,", 1, "USB0::0x0699::0x0368::C010001::INSTR"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.setting == nullptr) {
+            unsetenv("VISASIM_INSTRUMENTS");
+        } else {
+            setenv("VISASIM_INSTRUMENTS", c.setting, 1);
+        }
+        visasim_reset();
+        ViSession rm = 0;
+        ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+        ViFindList list = 0;
+        ViUInt32 count = 0;
+        char desc[256] = "";
+        ViStatus status = viFindRsrc(rm, "USB?*INSTR", &list, &count, desc);
+        EXPECT_EQ(count, c.count) << (c.setting ? c.setting : "unset");
+        if (c.count == 0) {
+            EXPECT_EQ(status, VI_ERROR_RSRC_NFOUND);
+        } else {
+            EXPECT_STREQ(desc, c.first) << (c.setting ? c.setting : "unset");
+        }
+    }
+    unsetenv("VISASIM_INSTRUMENTS");
+    visasim_reset();
 }
 
 TEST_F(Visa, SearchExpressions) {
@@ -397,6 +435,12 @@ TEST_F(Visa, NonNegativeFaultDoesTheWorkAndReturnsItsStatus) {
     char text[256] = "";
     EXPECT_EQ(viQueryf(tds, "*IDN?\n", "%t", text), VI_SUCCESS_MAX_CNT);
     EXPECT_EQ(std::strncmp(text, "TEKTRONIX", 9), 0);
+}
+
+TEST_F(Visa, NonNegativeFaultDoesNotHideAFailure) {
+    ASSERT_EQ(visasim_fail_call("viQueryf", VI_SUCCESS_MAX_CNT, 0), 0);
+    ViInt32 value = 0;
+    EXPECT_EQ(viQueryf(tds, "*IDN?\n", "%ld", &value), VI_ERROR_INV_FMT);  // the reply is no number
 }
 
 TEST_F(Visa, NthFaultFiresOnceOnItsTurn) {

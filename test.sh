@@ -12,6 +12,15 @@ for preset in default asan; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# The fuzz harnesses of the data paths, built with clang: their corpora replayed as built and under
+# valgrind, then every target fuzzed for a minute, several at once.
+echo "=== fuzz build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+echo "=== fuzz corpora, replayed and under valgrind"
+ctest --preset fuzz -j "$jobs"
+echo "=== fuzzing"
+bash tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
 # The Windows DLLs: cross-built with MinGW-w64, their PE tables checked, each bridge run under Wine beside
 # its simulated driver. Both word sizes share one Wine prefix in the build folder.
 bash scripts/install-windows-deps.sh

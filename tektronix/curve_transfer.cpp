@@ -1,4 +1,6 @@
 // One channel's record, taken out of the TDS2012's curve block one byte per read and converted as it comes.
+#include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include "../common/conversion.h"
@@ -57,12 +59,14 @@ bool transferCurve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* f
     viSetAttribute(instrument, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE);
     viSetAttribute(instrument, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE);
 
-    ViInt32 samples = 0;
+    // A reply that ends before its number leaves the target as it was, and VISA reports success: the
+    // targets start at values that the checks below refuse.
+    ViInt32 samples = INT32_MIN;
     ViStatus status = viQueryf(instrument, "HORIZONTAL:RECORDLENGTH?\n", "%ld", &samples);
     if (status < 0) return driverFailed(failure, status);
     if (samples < 0 || samples > longestRecord) {
-        snprintf(command, sizeof command, "invalid record length %ld reported by the oscilloscope",
-                 static_cast<long>(samples));
+        snprintf(command, sizeof command, "invalid record length %ld reported by the oscilloscope%s",
+                 static_cast<long>(samples), samples == INT32_MIN ? " (or a reply without a number)" : "");
         return failedWith(failure, Failure::refused, command);
     }
 
@@ -75,10 +79,12 @@ bool transferCurve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* f
     snprintf(command, sizeof command, "DATA:START 1;DATA:STOP %ld\n", static_cast<long>(samples));
     if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
 
-    float yoffset = 0;
-    float ymult = 0;
+    float yoffset = NAN;
+    float ymult = NAN;
     if ((status = viQueryf(instrument, "WFMPRE:YOFF?\n", "%f", &yoffset)) < 0) return driverFailed(failure, status);
     if ((status = viQueryf(instrument, "WFMPRE:YMULT?\n", "%f", &ymult)) < 0) return driverFailed(failure, status);
+    if (isnan(yoffset) || isnan(ymult))
+        return failedWith(failure, Failure::refused, "the vertical offset or multiplier reply holds no number");
 
     if ((status = viPrintf(instrument, "CURVE?\n")) < 0) return driverFailed(failure, status);
     // The request is on its way and the read buffer is empty: the next byte read is the reply's first.

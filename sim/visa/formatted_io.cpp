@@ -497,7 +497,8 @@ private:
         };
         in_.skip_space();
         std::uint8_t c = 0;
-        if (!in_.peek(c)) return Match::none;
+        // A reply that ends before its block begins holds no block, as one that begins otherwise.
+        if (!in_.peek(c)) return in_.status() < 0 ? Match::none : fail(VI_ERROR_INV_FMT);
         if (c != '#') return fail(VI_ERROR_INV_FMT);
         in_.take();
         if (!in_.peek(c)) return in_.status() < 0 ? Match::none : fail(VI_ERROR_INV_FMT);

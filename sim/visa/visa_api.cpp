@@ -79,7 +79,8 @@ public:
                 status = VI_ERROR_ALLOC;  // nothing thrown here but allocation failures
             }
         }
-        if (faulted) status = injected;
+        // A warning is what a call that did its work returns: it does not hide the work's own failure.
+        if (faulted && (injected < 0 || status >= 0)) status = injected;
         try {
             sim_.calls.push_back({line_, status});
         } catch (const std::exception&) {

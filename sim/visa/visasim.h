@@ -40,7 +40,8 @@ DRIVER_API int DRIVER_CALL visasim_detach(const char* resource);
 
 // Makes function ("viPrintf", "viQueryf", ...) return status: on every call when nth is 0, else on the
 // nth call counted from now only. A negative status: the call does nothing else. Zero or above: the call
-// does its work and then returns that status. 0 on success, -1 for an unknown function or nth < 0.
+// does its work and then returns that status, unless the work itself fails. 0 on success, -1 for an
+// unknown function or nth < 0.
 DRIVER_API int DRIVER_CALL visasim_fail_call(const char* function, ViStatus status, int nth);
 DRIVER_API void DRIVER_CALL visasim_clear_faults(void);
 

@@ -295,6 +295,10 @@ struct Functions {
         return target;
     }
 
+    // The element just past a lent copy holds this pattern; a release that finds it changed names the write
+    // past the end, which a sanitizer cannot see inside the copy's own block.
+    static constexpr unsigned long long guard_bits = 0x7FF8DEADBEEF0001ull;
+
     // Elements are always a copy, as HotSpot makes them, so that writes past the end and writes never
     // released both show.
     static void* lend(Env& e, jobject array, jboolean* is_copy, Fault fault, const char* function) {
@@ -302,6 +306,7 @@ struct Functions {
         if (e.takeFault(fault)) return nullptr;  // as a JVM out of memory: null, nothing pending
         double* copy = new double[target->doubles.size() + 1];
         if (!target->doubles.empty()) memcpy(copy, target->doubles.data(), target->doubles.size() * sizeof(double));
+        memcpy(&copy[target->doubles.size()], &guard_bits, sizeof guard_bits);
         e.lent_[copy] = target;
         if (is_copy != nullptr) *is_copy = JNI_TRUE;
         return copy;
@@ -314,6 +319,8 @@ struct Functions {
             Env::violation(function, "elements that were not lent for this array");
         if (mode != 0 && mode != JNI_COMMIT && mode != JNI_ABORT) Env::violation(function, "unknown release mode");
         double* copy = static_cast<double*>(elements);
+        if (memcmp(&copy[target->doubles.size()], &guard_bits, sizeof guard_bits) != 0)
+            Env::violation(function, "a write past the end of the elements");
         if (mode != JNI_ABORT && !target->doubles.empty())
             memcpy(target->doubles.data(), copy, target->doubles.size() * sizeof(double));
         if (mode != JNI_COMMIT) {

@@ -196,6 +196,14 @@ TEST_F(MiniJniDeathTest, MisuseEndsTheProcess) {
              e->ReleaseDoubleArrayElements(array, other, 0);
          },
          "elements that were not lent"},
+        {"a write past the end of lent elements",
+         [](JNIEnv* e, jobject) {
+             jdoubleArray array = e->NewDoubleArray(3);
+             jdouble* elements = e->GetDoubleArrayElements(array, nullptr);
+             elements[3] = 1.0;
+             e->ReleaseDoubleArrayElements(array, elements, 0);
+         },
+         "ReleaseDoubleArrayElements: a write past the end of the elements"},
         {"use of a deleted reference",
          [](JNIEnv* e, jobject object) {
              e->DeleteLocalRef(object);

@@ -269,6 +269,16 @@ class TektronixTDS2012Test {
         }
     }
 
+    /** A reply that ends before its number: VISA reports success and stores nothing; no array is made from it. */
+    @Test
+    void aReplyWithoutANumberIsRefused() throws DeviceException {
+        for (String query : new String[] {"HORIZONTAL:RECORDLENGTH?", "WFMPRE:YOFF?", "WFMPRE:YMULT?"}) {
+            opened();
+            VisaSim.overrideReply(query, bytes(" \n"));
+            assertThrows(DeviceException.class, () -> scope.nativeGetData(1), query);
+        }
+    }
+
     @Test
     void withHeadersOnTheRecordLengthCannotBeRead() {
         assertTrue(scope.nativeInitialize());  // not configured: headers are on

@@ -281,7 +281,7 @@ TEST_F(ScanFixture, BlockThatEndsEarlyKeepsWhatCame) {
 }
 
 TEST_F(ScanFixture, MalformedBlockHeaderFailsAndStoresNothing) {
-    const char* replies[] = {"15abcde\n", "#x5abcde\n", "#2x5abcde\n", "#\n", "#3"};
+    const char* replies[] = {"15abcde\n", "#x5abcde\n", "#2x5abcde\n", "#\n", "#3", "\n", " \r\n"};
     for (const char* reply : replies) {
         device.replies = {reply};
         unsigned char data[8];

@@ -1,0 +1,102 @@
+// nativeGetData of a digitizer bridge (built once per model): the sizes asked for, the memory set and
+// the memory, segment pad, gain, offset and raw values that the driver reports, and the status of each
+// driver call, under JVM failures.
+#include <string.h>
+
+#include "../../acqiris/models.h"
+#include "../../sim/acqiris/aqsim.h"
+#include "harness.h"
+
+extern "C" {
+jboolean DEVICE_JNI(nativeInitialize)(JNIEnv*, jobject);
+void DEVICE_JNI(nativeConfigure)(JNIEnv*, jobject, jint, jint, jdouble, jdouble);
+jdoubleArray DEVICE_JNI(nativeGetData)(JNIEnv*, jobject, jint, jint, jint, jint);
+}
+
+namespace {
+
+#if defined(DIGITIZER_DC440)
+constexpr const char* device_class = "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440";
+#elif defined(DIGITIZER_DC222)
+constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDC222";
+#else
+constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDP210";
+#endif
+
+enum Flags : uint8_t { configure = 1, pad = 2, memory = 4 };
+
+// Raw values that the harness sets for a read: enough to know every element of a modest waveform.
+constexpr int64_t known_values = 1 << 16;
+
+// A fault on a driver call of the read, its status and on which call from now.
+void injectFault(uint8_t function, uint8_t status, uint8_t nth) {
+    static const char* const functions[] = {"AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_forceTrig",
+                                            "AcqrsD1_stopAcquisition", "AcqrsD1_getInstrumentInfo",
+                                            "AcqrsD1_getMemory", "AcqrsD1_readData", "AcqrsD1_errorMessage"};
+    static const ViStatus statuses[] = {AQSIM_ERR_ACQ_TIMEOUT, AQSIM_ERR_INVALID_SESSION, AQSIM_ERR_NO_ACQUISITION,
+                                        AQSIM_ERR_DATA_ARRAY_SIZE, AQSIM_WARN_SETTING_ADJUSTED,
+                                        AQSIM_WARN_NOT_CALIBRATED, static_cast<ViStatus>(0x80000000u), -1};
+    constexpr size_t function_count = sizeof functions / sizeof functions[0];
+    if (function >= 2 * function_count) return;
+    aqsim_fail(functions[function / 2], statuses[status % (sizeof statuses / sizeof statuses[0])], nth % 4);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in(data, size);
+    uint8_t flags = in.u8();
+    jint config_samples = in.size();
+    jint config_segments = in.size();
+    jint samples = in.size();
+    jint segments = in.size();
+    jint channel = static_cast<int8_t>(in.u8());
+    jint timeout = in.u8();
+    int32_t segment_pad = in.size();
+    int32_t memory_samples = in.size();
+    int32_t memory_segments = in.size();
+    double gain = in.f64();
+    double offset = in.f64();
+    uint8_t faults[3][3];
+    for (auto& fault : faults) {
+        for (uint8_t& byte : fault) byte = in.u8();
+    }
+    uint8_t jni_fault = in.u8();
+    fuzz::Bytes pattern = in.rest();
+
+    aqsim_reset();
+    fuzz::Jvm jvm(device_class);
+    if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the digitizer cannot be opened");
+    if (flags & configure) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device, config_samples, config_segments, 1e-9, 0.0);
+    jvm.jni.clearPending();  // a layout that the driver refuses leaves its default in force
+
+    if (flags & pad) aqsim_set_segment_pad(segment_pad);
+    if (flags & memory) aqsim_override_memory(memory_samples, memory_segments);
+    aqsim_set_gain_offset(gain, offset);
+    // The raw values of the read, the input's pattern over and over, of the model's width.
+    using Raw = DigitizerModel::Raw;
+    int64_t total = static_cast<int64_t>(samples) * segments;
+    int64_t count = total < 0 ? 0 : total < known_values ? total : known_values;
+    std::vector<int32_t> raw(static_cast<size_t>(count > 0 ? count : 1), 0);
+    size_t width = sizeof(Raw);
+    size_t patterns = pattern.size() / width;
+    for (size_t i = 0; patterns > 0 && i < raw.size(); ++i) {
+        Raw value;
+        memcpy(&value, &pattern[(i % patterns) * width], width);
+        raw[i] = value;
+    }
+    aqsim_set_raw(raw.data(), static_cast<int32_t>(raw.size()));
+    for (auto& fault : faults) injectFault(fault[0], fault[1], fault[2]);
+    bool jvm_may_fail = fuzz::failJniOnce(jvm.jni, jni_fault);
+
+    jdoubleArray waveform = DEVICE_JNI(nativeGetData)(jvm.env, jvm.device, channel, samples, segments, timeout);
+    aqsim_clear_faults();
+
+    fuzz::Expected expected;
+    expected.jvm_may_fail = jvm_may_fail;
+    expected.possible = samples >= 0 && segments >= 0 && total <= INT32_MAX;
+    expected.length = static_cast<size_t>(expected.possible ? total : 0);
+    for (int64_t i = 0; expected.possible && i < count; ++i) expected.values.push_back(raw[static_cast<size_t>(i)] * gain - offset);
+    fuzz::checkWaveform(jvm.jni, waveform, expected);
+    return 0;
+}

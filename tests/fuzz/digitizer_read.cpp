@@ -25,7 +25,7 @@ constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/acqiris/Acqi
 
 enum Flags : uint8_t { configure = 1, pad = 2, memory = 4 };
 
-// Raw values that the harness sets for a read: enough to know every element of a modest waveform.
+// Raw values that the harness sets for a read; the driver's plain signal fills the rest.
 constexpr int64_t known_values = 1 << 16;
 
 // A fault on a driver call of the read, its status and on which call from now.
@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes pattern = in.rest();
 
     aqsim_reset();
+    // The harness knows the values it sets; the rest of a read needs no computed signal, only placement.
+    aqsim_set_plain_signal(1);
     fuzz::Jvm jvm(device_class);
     if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the digitizer cannot be opened");
     if (flags & configure) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device, config_samples, config_segments, 1e-9, 0.0);
@@ -97,6 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected.possible = samples >= 0 && segments >= 0 && total <= INT32_MAX;
     expected.length = static_cast<size_t>(expected.possible ? total : 0);
     for (int64_t i = 0; expected.possible && i < count; ++i) expected.values.push_back(raw[static_cast<size_t>(i)] * gain - offset);
+    // Beyond the values it set, the driver's plain signal: ((segment * 37 + sample) mod 200) - 100; worked
+    // out only for an array that escaped, which the JVM had room for.
+    for (int64_t i = count; waveform != nullptr && expected.possible && i < total; ++i) {
+        int64_t plain = (i / samples * 37 + i % samples) % 200 - 100;
+        expected.values.push_back(static_cast<double>(plain) * gain - offset);
+    }
     fuzz::checkWaveform(jvm.jni, waveform, expected);
     return 0;
 }

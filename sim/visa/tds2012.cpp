@@ -37,16 +37,25 @@ int esr_bit(int code) {
 
 }  // namespace
 
-Tds2012::Tds2012(std::string resource, std::string serial) : Instrument(std::move(resource)), serial_(std::move(serial)) {
-    for (int ch = 0; ch < kChannels; ++ch) {
-        record_[ch].resize(kRecordLength);
-        for (int i = 0; i < kRecordLength; ++i) {
-            double t = (i - kRecordLength / 2) * kSampleInterval;
-            double v = signal_volts(ch + 1, t, kRecordSeed, static_cast<std::uint64_t>(i));
-            long level = std::lround(v / kVoltsPerLevel[ch]) + kOffsetLevels[ch];
-            record_[ch][i] = static_cast<int>(std::clamp(level, -128L, 127L));
+// The record that every TDS2012 holds (its signals do not depend on the instrument), computed once.
+const std::array<std::vector<int>, Tds2012::kChannels>& Tds2012::records() {
+    static const std::array<std::vector<int>, kChannels> records = [] {
+        std::array<std::vector<int>, kChannels> levels;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            levels[ch].resize(kRecordLength);
+            for (int i = 0; i < kRecordLength; ++i) {
+                double t = (i - kRecordLength / 2) * kSampleInterval;
+                double v = signal_volts(ch + 1, t, kRecordSeed, static_cast<std::uint64_t>(i));
+                long level = std::lround(v / kVoltsPerLevel[ch]) + kOffsetLevels[ch];
+                levels[ch][i] = static_cast<int>(std::clamp(level, -128L, 127L));
+            }
         }
-    }
+        return levels;
+    }();
+    return records;
+}
+
+Tds2012::Tds2012(std::string resource, std::string serial) : Instrument(std::move(resource)), serial_(std::move(serial)) {
     power_up();
 }
 
@@ -154,7 +163,7 @@ void Tds2012::curve(Reply& reply) {
     bool swapped = encoding_ == Encoding::sribinary || encoding_ == Encoding::srpbinary;
     std::string data;
     for (int i = first; i <= last; ++i) {
-        int level = record_[source_ - 1][i - 1];
+        int level = records()[source_ - 1][i - 1];
         if (encoding_ == Encoding::ascii) {
             if (i > first) data += ',';
             data += std::to_string(width_ == 2 ? level * 256 : level);

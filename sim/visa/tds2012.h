@@ -41,6 +41,8 @@ private:
     void event(int code, const std::string& text);
     bool set_query_only(const Unit& unit);
     bool source_valid(int channel) const { return channel >= 1 && channel <= kChannels; }
+    // The levels of each channel's record, the same in every TDS2012.
+    static const std::array<std::vector<int>, kChannels>& records();
     double yoff() const;
     double ymult() const;
     void curve(Reply& reply);
@@ -56,7 +58,6 @@ private:
     int esr_ = 0;
     std::vector<Event> events_;
     // Each channel's record in digitizer levels (-128 to 127 at one byte a point).
-    std::array<std::vector<int>, kChannels> record_;
 };
 
 }  // namespace visasim

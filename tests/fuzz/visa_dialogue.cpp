@@ -1,4 +1,5 @@
 // The simulated VISA as the oscilloscope harnesses use it.
+#include <stdlib.h>
 #include <string.h>
 
 #include "../../sim/visa/visasim.h"
@@ -9,6 +10,8 @@ namespace fuzz {
 namespace visa {
 
 void reset() {
+    // Every harness attaches the instruments it needs itself: the bus starts empty.
+    setenv("VISASIM_INSTRUMENTS", "", 1);
     visasim_reset();
     visasim_set_timeout(0);
 }

@@ -56,10 +56,15 @@ public final class Acquire {
             millis = nanos / 1e6;
         }
 
+        /** Four decimals, with no "-0.0000" for a value that rounds to zero. */
+        private static String volts(double value) {
+            String text = String.format(Locale.ROOT, "%.4f", value);
+            return text.equals("-0.0000") ? "0.0000" : text;
+        }
+
         String line() {
             return String.join("\t", "RESULT", model, description, Integer.toString(channels), shape,
-                    String.format(Locale.ROOT, "%.4f", min), String.format(Locale.ROOT, "%.4f", max),
-                    String.format(Locale.ROOT, "%.4f", mean), String.format(Locale.ROOT, "%.2f", millis),
+                    volts(min), volts(max), volts(mean), String.format(Locale.ROOT, "%.2f", millis),
                     plot.toString());
         }
     }

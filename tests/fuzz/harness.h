@@ -108,8 +108,9 @@ std::string referenceDescription(const Bytes& reply);
 
 // The simulated VISA as a harness uses it.
 namespace visa {
-// Back to the load state, with replies that never come failing at once.
-void reset();
+// Back to the load state, with replies that never come failing at once and no instrument on the bus but
+// one of model (serial).
+void reset(const char* model, const char* serial);
 // The reply logged for the last program message that holds command; empty when there was none.
 Bytes replyTo(const char* command);
 // Makes one VISA function fail or warn on its nth call, all three chosen by the bytes.

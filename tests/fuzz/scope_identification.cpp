@@ -41,10 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t jni_fault = in.u8();
     fuzz::Bytes reply = in.rest();
 
-    fuzz::visa::reset();
-    visasim_detach_all();
+    fuzz::visa::reset(model, "S1");
     char resource[64];
-    fuzz::require(visasim_attach(model, "S1", resource, sizeof resource) == 0, "attach refused");
     if (flags & scope_attached_twice) visasim_attach(model, "S2", resource, sizeof resource);
     fuzz::Jvm jvm(device_class, !(flags & no_set_description), !(flags & no_set_channels));
     jvm.jni.onCall([flags](minijni::Env& jni, const minijni::Call& call) {

@@ -9,10 +9,11 @@ namespace fuzz {
 
 namespace visa {
 
-void reset() {
-    // Every harness attaches the instruments it needs itself: the bus starts empty.
+void reset(const char* model, const char* serial) {
     setenv("VISASIM_INSTRUMENTS", "", 1);
     visasim_reset();
+    char resource[64];
+    require(visasim_attach(model, serial, resource, sizeof resource) == 0, "the instrument cannot be attached");
     visasim_set_timeout(0);
 }
 

@@ -10,7 +10,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import bridgesim.VisaSim;
-import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.BeforeEach;
@@ -22,18 +21,19 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
 /** The mso7104bridge in a JVM of its own, asserted on the VISA calls and on the dialogue with the instrument. */
 class AgilentMSO7104Test {
     static final class Scope extends AgilentMSO7104 {
-        final List<String> callbacks = new ArrayList<>();
+        final Digitizer.Recorder recorder = new Digitizer.Recorder();
+        final List<String> callbacks = recorder.callbacks;
 
         @Override
         public void setDescription(String description) {
             super.setDescription(description);
-            callbacks.add("setDescription:" + description);
+            recorder.description(description);
         }
 
         @Override
         public void setChannels(int channels) {
             super.setChannels(channels);
-            callbacks.add("setChannels:" + channels);
+            recorder.channels(channels);
         }
     }
 

@@ -10,7 +10,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import bridgesim.VisaSim;
-import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Tag;
@@ -21,20 +20,19 @@ import tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012;
 /** The tds2012bridge in a JVM of its own, asserted on the VISA calls and on the dialogue with the instrument. */
 class TektronixTDS2012Test {
     static final class Scope extends TektronixTDS2012 {
-        final List<String> callbacks = new ArrayList<>();
-        RuntimeException descriptionFailure;
+        final Digitizer.Recorder recorder = new Digitizer.Recorder();
+        final List<String> callbacks = recorder.callbacks;
 
         @Override
         public void setDescription(String description) {
             super.setDescription(description);
-            callbacks.add("setDescription:" + description);
-            if (descriptionFailure != null) throw descriptionFailure;
+            recorder.description(description);
         }
 
         @Override
         public void setChannels(int channels) {
             super.setChannels(channels);
-            callbacks.add("setChannels:" + channels);
+            recorder.channels(channels);
         }
     }
 
@@ -115,7 +113,7 @@ class TektronixTDS2012Test {
     @Test
     void aCallbackThatThrowsEndsInitializeWithItsException() {
         IllegalStateException failure = new IllegalStateException("refused");
-        scope.descriptionFailure = failure;
+        scope.recorder.descriptionFailure = failure;
         assertSame(failure, assertThrows(IllegalStateException.class, scope::nativeInitialize));
         assertEquals(1, scope.callbacks.size());
     }

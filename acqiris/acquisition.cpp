@@ -78,7 +78,8 @@ bool readWaveform(JNIEnv* env, jint channel, jint samples, jint segments, jint t
     if (!planRequest(samples, segments, &plan)) return failedWith(failure, Failure::refused, plan.refusal);
     AqReadParameters readPar{};  // every field that the read does not set is zero, in all builds
     AqDataDescriptor dataDesc{};
-    std::unique_ptr<AqSegmentDescriptor[]> segDesc(new (std::nothrow) AqSegmentDescriptor[segments]());
+    // Filled by the driver and never read here: not cleared first (up to 2 GiB for the most segments).
+    std::unique_ptr<AqSegmentDescriptor[]> segDesc(new (std::nothrow) AqSegmentDescriptor[segments]);
     if (segDesc == nullptr) return failedWith(failure, Failure::out_of_memory, "no memory for the segment descriptors");
 
     if (DigitizerModel::arrayBeforeAcquisition && !newWaveform(env, plan, waveform, failure)) return false;

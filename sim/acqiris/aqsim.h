@@ -77,6 +77,10 @@ DRIVER_API int32_t DRIVER_CDECL aqsim_set_segment_pad(int32_t pad);
 // What AcqrsD1_getMemory reports; the digitizer's real memory setting stays as it is.
 DRIVER_API void DRIVER_CDECL aqsim_override_memory(int32_t samples, int32_t segments);
 DRIVER_API void DRIVER_CDECL aqsim_clear_memory_override(void);
+// What AcqrsD1_getMemory and "TbSegmentPad" report for the digitizer at resource now (its memory setting,
+// or the override). 0, or -1 when no digitizer is installed there or an output is null.
+DRIVER_API int32_t DRIVER_CDECL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
+                                                      int32_t* segment_pad);
 // What readData reports as vGain and vOffset; the raw values stay quantised with the real gain.
 DRIVER_API void DRIVER_CDECL aqsim_set_gain_offset(double gain, double offset);
 DRIVER_API void DRIVER_CDECL aqsim_clear_gain_offset(void);

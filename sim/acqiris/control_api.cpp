@@ -85,6 +85,19 @@ void DRIVER_CDECL aqsim_override_memory(int32_t samples, int32_t segments) {
     });
 }
 
+int32_t DRIVER_CDECL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
+                                           int32_t* segment_pad) {
+    if (resource == nullptr || samples == nullptr || segments == nullptr || segment_pad == nullptr) return -1;
+    return control([&](Simulator& sim) {
+        const aqsim::Digitizer* digitizer = sim.installed(resource);
+        if (digitizer == nullptr) return -1;
+        *samples = sim.memory_override ? sim.memory_override->samples : digitizer->settings().samples;
+        *segments = sim.memory_override ? sim.memory_override->segments : digitizer->settings().segments;
+        *segment_pad = sim.segment_pad(*digitizer);
+        return 0;
+    });
+}
+
 void DRIVER_CDECL aqsim_clear_memory_override(void) {
     control([](Simulator& sim) {
         sim.memory_override.reset();

@@ -110,14 +110,23 @@ std::string Mso7104::number(double value) {
 }
 
 void Mso7104::acquire(int channel) {
-    ++acquisitions_;
     Channel& c = channels_[channel - 1];
-    c.volts.resize(kRecordLength);
-    double dt = 10.0 * timebase_ / kRecordLength;
-    for (int i = 0; i < kRecordLength; ++i) {
-        double t = -5.0 * timebase_ + i * dt;
-        c.volts[i] = signal_volts(channel, t, acquisitions_, static_cast<std::uint64_t>(i));
+    c.acquisition = ++acquisitions_;
+    c.timebase = timebase_;
+    c.volts.clear();
+}
+
+const std::vector<double>& Mso7104::volts(int channel) const {
+    const Channel& c = channels_[channel - 1];
+    if (c.volts.empty()) {
+        c.volts.resize(kRecordLength);
+        double dt = 10.0 * c.timebase / kRecordLength;
+        for (int i = 0; i < kRecordLength; ++i) {
+            double t = -5.0 * c.timebase + i * dt;
+            c.volts[i] = signal_volts(channel, t, c.acquisition, static_cast<std::uint64_t>(i));
+        }
     }
+    return c.volts;
 }
 
 // Picks, per channel, the smallest 1-2-5 scale that shows the signal within six divisions, centred.
@@ -170,10 +179,11 @@ std::string Mso7104::data() const {
     const Channel& c = channels_[source_ - 1];
     std::string bytes;
     if (c.displayed) {
+        const std::vector<double>& record = volts(source_);
         double inc = y_increment();
         double ref = y_reference();
         for (int j = 0; j < points_; ++j) {
-            double v = c.volts[static_cast<std::size_t>(j) * kRecordLength / points_];
+            double v = record[static_cast<std::size_t>(j) * kRecordLength / points_];
             if (format_ == Format::ascii) {
                 if (j > 0) bytes += ',';
                 bytes += number(v);

@@ -37,12 +37,16 @@ private:
         bool displayed = false;
         double scale = 1.0;  // volts per division
         double offset = 0.0;  // volts at the screen's centre
-        std::vector<double> volts;  // the last acquisition
+        // The last acquisition: fixed when it is taken, its samples worked out when first read.
+        std::uint64_t acquisition = 0;
+        double timebase = 0.0;
+        mutable std::vector<double> volts;
     };
 
     void reset();
     void error(int code, const char* text);
     void acquire(int channel);
+    const std::vector<double>& volts(int channel) const;
     void autoscale();
     bool parse_channel(const std::string& word, int& channel) const;
     double x_increment() const { return 10.0 * timebase_ / points_; }

@@ -28,6 +28,11 @@ enum Flags : uint8_t { configure = 1, pad = 2, memory = 4 };
 // Raw values that the harness sets for a read; the driver's plain signal fills the rest.
 constexpr int64_t known_values = 1 << 16;
 
+// The most that one allocation of the bridge may take (see __asan_default_options): an allocation of
+// gigabytes costs AddressSanitizer a tenth of a second whether it is used or not, and a machine that
+// cannot lend it is what the bridge must survive anyway.
+constexpr int64_t allocation_limit = int64_t{64} << 20;
+
 // A fault on a driver call of the read, its status and on which call from now.
 void injectFault(uint8_t function, uint8_t status, uint8_t nth) {
     static const char* const functions[] = {"AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_forceTrig",
@@ -41,7 +46,39 @@ void injectFault(uint8_t function, uint8_t status, uint8_t nth) {
     aqsim_fail(functions[function / 2], statuses[status % (sizeof statuses / sizeof statuses[0])], nth % 4);
 }
 
+// The simulated driver for one input: as loaded, with the plain signal (the harness knows the values it
+// sets; the rest of a read needs no computed signal, only placement); at the end of the input as loaded
+// again, so that the input leaves behind nothing it allocated but what the bridge keeps.
+struct Driver {
+    Driver() {
+        aqsim_reset();
+        aqsim_set_plain_signal(1);
+    }
+    ~Driver() { aqsim_reset(); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+};
+
+// Whether the segment descriptors or the raw buffer that the bridge needs for the read may be beyond
+// allocation_limit, as the driver now reports its memory.
+bool bridgeMayRunOut(int64_t segments) {
+    int32_t samples_nom = 0, segments_nom = 0, segment_pad = 0;
+    fuzz::require(aqsim_reported_memory(DigitizerModel::resourceName, &samples_nom, &segments_nom, &segment_pad) == 0,
+                  "no digitizer to ask for its memory");
+    // In doubles: the product of the driver's values may be beyond 64 bits; a threshold needs no more.
+    double raw_bytes = (static_cast<double>(samples_nom) + segment_pad) * (static_cast<double>(segments) + 1) *
+                       static_cast<double>(sizeof(DigitizerModel::Raw));
+    double limit = static_cast<double>(allocation_limit);
+    return static_cast<double>(segments) * 16 >= limit || raw_bytes >= limit;
+}
+
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=64"; }
+#endif
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
@@ -64,10 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t jni_fault = in.u8();
     fuzz::Bytes pattern = in.rest();
 
-    aqsim_reset();
-    // The harness knows the values it sets; the rest of a read needs no computed signal, only placement.
-    aqsim_set_plain_signal(1);
+    Driver driver;
     fuzz::Jvm jvm(device_class);
+    // The bridge's size checks lie at the edges of 32-bit arithmetic, which the sizes reach without an
+    // array behind them; an array of at most 2^18 values (four times what the harness sets) keeps an
+    // input within a millisecond or two. The JVM tests read the large records.
+    jvm.jni.setArrayLimit(1 << 18);
     if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the digitizer cannot be opened");
     if (flags & configure) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device, config_samples, config_segments, 1e-9, 0.0);
     jvm.jni.clearPending();  // a layout that the driver refuses leaves its default in force
@@ -95,9 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     aqsim_clear_faults();
 
     fuzz::Expected expected;
-    expected.jvm_may_fail = jvm_may_fail;
+    expected.jvm_may_fail = jvm_may_fail || bridgeMayRunOut(segments);
     expected.possible = samples >= 0 && segments >= 0 && total <= INT32_MAX;
     expected.length = static_cast<size_t>(expected.possible ? total : 0);
+    if (waveform != nullptr) expected.values.reserve(expected.length);
     for (int64_t i = 0; expected.possible && i < count; ++i) expected.values.push_back(raw[static_cast<size_t>(i)] * gain - offset);
     // Beyond the values it set, the driver's plain signal: ((segment * 37 + sample) mod 200) - 100; worked
     // out only for an array that escaped, which the JVM had room for.

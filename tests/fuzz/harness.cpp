@@ -124,8 +124,7 @@ void checkWaveform(minijni::Env& jni, jdoubleArray result, const Expected& expec
     if (result == nullptr) {
         require(jni.pending(), "no array and no exception");
         std::string kind = jni.pendingClass();
-        // minijni, as a JVM with a modest heap, makes no array of more than 2^26 elements.
-        bool jvm_may_fail = expected.jvm_may_fail || expected.length > (size_t{1} << 26);
+        bool jvm_may_fail = expected.jvm_may_fail || expected.length > static_cast<size_t>(jni.arrayLimit());
         bool allowed = kind == device_exception || (jvm_may_fail && kind == "java/lang/OutOfMemoryError");
         require(allowed, "unexpected exception", kind + ": " + jni.pendingMessage());
         return;

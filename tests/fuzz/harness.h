@@ -84,8 +84,9 @@ struct Expected {
     bool possible = true;          // false: the data cannot make a waveform, the call must fail
     size_t length = 0;             // the promised length of the array
     std::vector<double> values;    // its first elements (all of them unless fewer can be known)
-    bool jvm_may_fail = false;     // a JNI function was made to fail, or the length is beyond what
-                                   // the JVM can make: OutOfMemoryError is fine too
+    bool jvm_may_fail = false;     // a JNI function was made to fail, or an allocation of the bridge
+                                   // may fail (the length beyond what the JVM can make is known
+                                   // here): OutOfMemoryError is fine too
 };
 
 // The invariant of every data path: either an exception is pending and no array came back, or no
@@ -108,9 +109,16 @@ std::string referenceDescription(const Bytes& reply);
 
 // The simulated VISA as a harness uses it.
 namespace visa {
-// Back to the load state, with replies that never come failing at once and no instrument on the bus but
-// one of model (serial).
-void reset(const char* model, const char* serial);
+// For one input: back to the load state, with replies that never come failing at once and no instrument
+// on the bus but one of model (serial); at the end of the input an empty bus again, so that the input
+// leaves behind nothing it allocated (libFuzzer looks for leaks in an input whose allocations outlive it).
+class Bus {
+public:
+    Bus(const char* model, const char* serial);
+    ~Bus();
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+};
 // The reply logged for the last program message that holds command; empty when there was none.
 Bytes replyTo(const char* command);
 // Makes one VISA function fail or warn on its nth call, all three chosen by the bytes.

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes preamble = in.chunk();
     fuzz::Bytes block = in.rest();
 
-    fuzz::visa::reset("MSO7104", "MY47000001");
+    fuzz::visa::Bus bus("MSO7104", "MY47000001");
     fuzz::Jvm jvm("tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104");
     if (!MSO7104(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the MSO7104 cannot be opened");
     if (flags & configure) MSO7104(nativeConfigure)(jvm.env, jvm.device);

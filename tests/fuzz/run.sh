@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or those named) of the fuzz build for a time, several at once:
 #   bash tests/fuzz/run.sh <seconds> [target ...]
-# FUZZ_RUNS=<n> stops each target after n executions instead (the time still bounds it). New inputs go to
-# build/fuzz/corpus-work/<target>, the seeds of tests/fuzz/corpus/<target> are read only; a crash leaves
-# its input in build/fuzz/artifacts/<target>/. Prints each target's executions and rate; fails when a
-# target found something.
+# FUZZ_RUNS=<n> stops each target after n executions instead (the time still bounds it). FUZZ_WORKERS=<w>
+# runs w processes per target on one shared corpus (each reloads what the others add), n split between
+# them. New inputs go to build/fuzz/corpus-work/<target>, the seeds of tests/fuzz/corpus/<target> are read
+# only; a crash leaves its input in build/fuzz/artifacts/<target>/. Prints each target's executions
+# (summed over its workers) and rate; fails when a target found something.
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:?usage: run.sh <seconds> [target ...]}
@@ -17,39 +18,59 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 runs=${FUZZ_RUNS:--1}
+workers=${FUZZ_WORKERS:-1}
+[ "$runs" -lt 0 ] || runs=$(( (runs + workers - 1) / workers ))
 # Shorter allocation stacks: a found input is replayed for the whole story.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=10}
 
 run_one() {
-  local target=$1
+  local target=$1 log=$2
   mkdir -p "$build/corpus-work/$target" "$build/artifacts/$target"
   "$bin/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -detect_leaks=1 -timeout=20 -rss_limit_mb=4096 \
     -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
-    "$build/corpus-work/$target" "tests/fuzz/corpus/$target" >"$build/artifacts/$target.log" 2>&1
+    "$build/corpus-work/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1
+}
+
+logs_of() {
+  local target=$1
+  if [ "$workers" -eq 1 ]; then echo "$build/artifacts/$target.log"; return; fi
+  for w in $(seq 1 "$workers"); do echo "$build/artifacts/$target.$w.log"; done
 }
 
 pids=()
+owners=()
 failed=0
 for target in "${targets[@]}"; do
   [ -x "$bin/fuzz_$target" ] || { echo "no fuzz target $target (build the fuzz preset first)"; exit 2; }
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
-  run_one "$target" &
-  pids+=("$!")
+  for log in $(logs_of "$target"); do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+    run_one "$target" "$log" &
+    pids+=("$!")
+    owners+=("$target")
+  done
 done
-for i in "${!targets[@]}"; do
-  target=${targets[$i]}
+declare -A verdicts
+for i in "${!pids[@]}"; do
+  target=${owners[$i]}
   status=0
   wait "${pids[$i]}" || status=$?
-  log=$build/artifacts/$target.log
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
   # 72 is libFuzzer's exit after an interrupt: nothing found, the run cut short.
   case $status in
-    0) verdict=clean ;;
-    72) verdict="interrupted, nothing found" ;;
-    *) verdict="FOUND (exit $status, see $log)"; failed=1 ;;
+    0) ;;
+    72) verdicts[$target]=${verdicts[$target]:-"interrupted, nothing found"} ;;
+    *) verdicts[$target]="FOUND (exit $status, see $(logs_of "$target" | tr '\n' ' '))"; failed=1 ;;
   esac
-  printf '%-24s %12s executions %8s exec/s %6s MB  %s\n' "$target" "${executions:-?}" "${rate:-?}" "${peak:-?}" "$verdict"
+done
+for target in "${targets[@]}"; do
+  executions=0 rate=0 peak=0
+  for log in $(logs_of "$target"); do
+    e=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    r=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    p=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
+    executions=$((executions + ${e:-0})) rate=$((rate + ${r:-0}))
+    [ "${p:-0}" -le "$peak" ] || peak=$p
+  done
+  printf '%-24s %12s executions %8s exec/s %6s MB  %s\n' "$target" "$executions" "$rate" "$peak" \
+    "${verdicts[$target]:-clean}"
 done
 exit $failed

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t jni_fault = in.u8();
     fuzz::Bytes reply = in.rest();
 
-    fuzz::visa::reset(model, "S1");
+    fuzz::visa::Bus bus(model, "S1");
     char resource[64];
     if (flags & scope_attached_twice) visasim_attach(model, "S2", resource, sizeof resource);
     fuzz::Jvm jvm(device_class, !(flags & no_set_description), !(flags & no_set_channels));

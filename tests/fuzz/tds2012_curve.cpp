@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes ymult = in.chunk();
     fuzz::Bytes curve = in.rest();
 
-    fuzz::visa::reset("TDS2012", "C010001");
+    fuzz::visa::Bus bus("TDS2012", "C010001");
     fuzz::Jvm jvm("tovid/tarsk/olem/k417/serbaun/tektronix/TektronixTDS2012");
     if (!TDS2012(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the TDS2012 cannot be opened");
     if (flags & headers_off) TDS2012(nativeConfigure)(jvm.env, jvm.device);

@@ -9,13 +9,15 @@ namespace fuzz {
 
 namespace visa {
 
-void reset(const char* model, const char* serial) {
+Bus::Bus(const char* model, const char* serial) {
     setenv("VISASIM_INSTRUMENTS", "", 1);
     visasim_reset();
     char resource[64];
     require(visasim_attach(model, serial, resource, sizeof resource) == 0, "the instrument cannot be attached");
     visasim_set_timeout(0);
 }
+
+Bus::~Bus() { visasim_reset(); }
 
 Bytes replyTo(const char* command) {
     Bytes reply;

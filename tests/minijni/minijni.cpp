@@ -229,8 +229,7 @@ struct Functions {
             e.throwPending("java/lang/NegativeArraySizeException", std::to_string(length));
             return nullptr;
         }
-        // Far beyond any waveform, and what a test machine can lend without a second thought.
-        if (length > (1 << 26) || e.takeFault(Fault::NewDoubleArray)) {
+        if (length > e.array_limit_ || e.takeFault(Fault::NewDoubleArray)) {
             e.throwPending("java/lang/OutOfMemoryError", "Java heap space");
             return nullptr;
         }

@@ -77,6 +77,11 @@ public:
 
     void failNext(Fault fault);
 
+    // The longest array that New<Type>Array makes; a longer one raises OutOfMemoryError, as a JVM whose
+    // heap cannot hold it does.
+    jsize arrayLimit() const { return array_limit_; }
+    void setArrayLimit(jsize elements) { array_limit_ = elements; }
+
     // Ends the process with the message (after the environment's context), as JNI misuse does.
     [[noreturn]] static void violation(const char* function, const std::string& message);
 
@@ -106,6 +111,7 @@ private:
     std::map<std::string, Object*> classes_;
     std::map<const void*, Object*> lent_;  // element buffer -> its array
     int critical_ = 0;
+    jsize array_limit_ = jsize{1} << 26;  // a JVM with a modest heap
     Object* pending_ = nullptr;
     std::vector<Call> calls_;
     std::vector<Fault> faults_;

@@ -140,6 +140,15 @@ TEST_F(MiniJniTest, ArrayLengthsOutsideTheJavaRangeLeaveTheirException) {
     EXPECT_EQ(jni.pendingClass(), "java/lang/OutOfMemoryError");
 }
 
+TEST_F(MiniJniTest, ArraysUpToTheLimitAreMadeLongerOnesRunOutOfMemory) {
+    jni.setArrayLimit(8);
+    jdoubleArray array = env->NewDoubleArray(8);
+    ASSERT_FALSE(jni.pending());
+    EXPECT_EQ(jni.doubles(array).size(), 8u);
+    EXPECT_EQ(env->NewDoubleArray(9), nullptr);
+    EXPECT_EQ(jni.pendingClass(), "java/lang/OutOfMemoryError");
+}
+
 TEST_F(MiniJniTest, InjectedFaultsFailOnceAsAJvmOutOfMemoryDoes) {
     jni.failNext(minijni::Fault::NewDoubleArray);
     EXPECT_EQ(env->NewDoubleArray(2), nullptr);

@@ -131,6 +131,19 @@ TEST_F(Mso, DigitizeAcquiresAfresh) {
     EXPECT_NE(data(), first);  // a new one: other noise
 }
 
+TEST_F(Mso, ARecordIsTheAcquisitionItWasTakenIn) {
+    ask("DIGITIZE CHAN4");
+    ask(":WAVEFORM:SOURCE CHAN4");
+    std::string at_once = data();
+    // Another scope in the same state, whose channel 4 is read only after channel 1 acquired again.
+    Mso7104 later{"USB0::0x0957::0x175D::MY47000001::INSTR", "MY47000001"};
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(later.query_direct("DIGITIZE CHAN4;DIGITIZE CHAN1;:WAVEFORM:SOURCE CHAN4;:WAVEFORM:DATA?", bytes));
+    std::string reply(bytes.begin(), bytes.end());
+    ASSERT_GT(reply.size(), 11u);
+    EXPECT_EQ(reply.substr(10, reply.size() - 11), at_once);
+}
+
 TEST_F(Mso, ChannelSwitchedOffGivesAnEmptyBlock) {
     ask(":WAVEFORM:SOURCE CHAN3");
     EXPECT_EQ(ask(":WAVEFORM:DATA?"), "#800000000\n");

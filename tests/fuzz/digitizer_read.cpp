@@ -28,10 +28,11 @@ enum Flags : uint8_t { configure = 1, pad = 2, memory = 4 };
 // Raw values that the harness sets for a read; the driver's plain signal fills the rest.
 constexpr int64_t known_values = 1 << 16;
 
-// The most that one allocation of the bridge may take (see __asan_default_options): an allocation of
-// gigabytes costs AddressSanitizer a tenth of a second whether it is used or not, and a machine that
-// cannot lend it is what the bridge must survive anyway.
-constexpr int64_t allocation_limit = int64_t{64} << 20;
+// The most that one allocation of the bridge may take, in MiB (see __asan_default_options): an
+// allocation of gigabytes costs AddressSanitizer a tenth of a second whether it is used or not, and a
+// machine that cannot lend it is what the bridge must survive anyway.
+#define ALLOCATION_LIMIT_MB 64
+constexpr int64_t allocation_limit = int64_t{ALLOCATION_LIMIT_MB} << 20;
 
 // A fault on a driver call of the read, its status and on which call from now.
 void injectFault(uint8_t function, uint8_t status, uint8_t nth) {
@@ -76,7 +77,11 @@ bool bridgeMayRunOut(int64_t segments) {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=64"; }
+#define STRINGIZE(x) #x
+#define EXPANDED(x) STRINGIZE(x)
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=" EXPANDED(ALLOCATION_LIMIT_MB);
+}
 #endif
 #endif
 

@@ -85,8 +85,8 @@ struct Expected {
     size_t length = 0;             // the promised length of the array
     std::vector<double> values;    // its first elements (all of them unless fewer can be known)
     bool jvm_may_fail = false;     // a JNI function was made to fail, or an allocation of the bridge
-                                   // may fail (the length beyond what the JVM can make is known
-                                   // here): OutOfMemoryError is fine too
+                                   // may fail: OutOfMemoryError is fine too (the check allows it
+                                   // by itself for a length beyond the environment's array limit)
 };
 
 // The invariant of every data path: either an exception is pending and no array came back, or no

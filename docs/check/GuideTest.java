@@ -1,0 +1,114 @@
+package guidecheck;
+
+import static org.junit.jupiter.api.Assertions.assertDoesNotThrow;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import bridgesim.AcqirisSim;
+import bridgesim.VisaSim;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Locale;
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.Test;
+
+/**
+ * What the guide's pages name must exist: every driver function they name is one that the simulated
+ * drivers know (so every name listed for failCall is accepted), and every relative link leads to a file
+ * and, where it names one, to a heading of that file.
+ * The pages are those of the folder in the system property "docs.folder".
+ */
+class GuideTest {
+    static final Pattern AQDRV4_NAME = Pattern.compile("`(AcqrsD1_\\w+)");
+    static final Pattern VISA_NAME = Pattern.compile("`(vi[A-Z]\\w*)");
+    static final Pattern LINK = Pattern.compile("\\]\\(([^)#\\s]+)(#[^)]*)?\\)");
+    static final Pattern HEADING = Pattern.compile("#{1,6} +(.*?) *");
+
+    static Path folder() {
+        String property = System.getProperty("docs.folder");
+        assertTrue(property != null, "run with -Ddocs.folder=<the docs folder>");
+        return Paths.get(property);
+    }
+
+    static List<Path> pages() throws IOException {
+        try (Stream<Path> files = Files.list(folder())) {
+            List<Path> pages = files.filter(p -> p.toString().endsWith(".md")).sorted().collect(Collectors.toList());
+            assertFalse(pages.isEmpty(), "no pages in " + folder());
+            return pages;
+        }
+    }
+
+    static Set<String> named(Pattern pattern) throws IOException {
+        Set<String> names = new TreeSet<>();
+        for (Path page : pages()) {
+            Matcher m = pattern.matcher(new String(Files.readAllBytes(page), StandardCharsets.UTF_8));
+            while (m.find()) names.add(m.group(1));
+        }
+        return names;
+    }
+
+    @AfterEach
+    void noFaultsLeft() {
+        AcqirisSim.reset();
+        VisaSim.reset();
+    }
+
+    @Test
+    void everyDigitizerDriverFunctionNamedIsOneTheSimulatedDriverKnows() throws IOException {
+        Set<String> names = named(AQDRV4_NAME);
+        assertTrue(names.size() >= 19, "the failCall list names every function: " + names);
+        for (String name : names) assertDoesNotThrow(() -> AcqirisSim.failCall(name, 0, 1), name);
+        assertThrows(IllegalArgumentException.class, () -> AcqirisSim.failCall("AcqrsD1_noSuchFunction", 0, 1));
+    }
+
+    @Test
+    void everyVisaFunctionNamedIsOneTheSimulatedVisaKnows() throws IOException {
+        Set<String> names = named(VISA_NAME);
+        assertTrue(names.size() >= 11, "the failCall list names every function: " + names);
+        for (String name : names) assertDoesNotThrow(() -> VisaSim.failCall(name, 0, 1), name);
+        assertThrows(IllegalArgumentException.class, () -> VisaSim.failCall("viNoSuchFunction", 0, 1));
+    }
+
+    /** The anchors of a page's headings, as a Markdown renderer makes them. */
+    static Set<String> anchors(Path page) throws IOException {
+        Set<String> anchors = new TreeSet<>();
+        for (String line : Files.readAllLines(page, StandardCharsets.UTF_8)) {
+            Matcher m = HEADING.matcher(line);
+            if (m.matches()) {
+                anchors.add(m.group(1).toLowerCase(Locale.ROOT).replaceAll("[^\\p{L}\\p{N} _-]", "").replace(' ', '-'));
+            }
+        }
+        return anchors;
+    }
+
+    @Test
+    void everyRelativeLinkLeadsToAFileAndHeading() throws IOException {
+        List<String> broken = new ArrayList<>();
+        for (Path page : pages()) {
+            Matcher m = LINK.matcher(new String(Files.readAllBytes(page), StandardCharsets.UTF_8));
+            while (m.find()) {
+                String target = m.group(1);
+                if (target.contains("://")) continue;
+                Path file = page.getParent().resolve(target);
+                if (!Files.exists(file)) {
+                    broken.add(page.getFileName() + ": " + target);
+                } else if (m.group(2) != null && !anchors(file).contains(m.group(2).substring(1))) {
+                    broken.add(page.getFileName() + ": " + target + m.group(2));
+                }
+            }
+        }
+        assertTrue(broken.isEmpty(), "links to nothing: " + broken);
+    }
+}

@@ -15,7 +15,7 @@ JNIEXPORT jboolean JNICALL DEVICE_JNI(nativeInitialize)(JNIEnv* env, jobject obj
     status = AcqrsD1_InitWithOptions(DigitizerModel::resource_name, 0, 0, "", &instrument);
     if (status < 0) return JNI_FALSE;
 
-    char description[256];
+    char description[256] = {};
     ViInt32 serial = 0;
     ViInt32 bus = 0;
     ViInt32 slot = 0;

@@ -112,11 +112,12 @@ bool read_waveform(JNIEnv* env, jint channel, jint samples, jint segments, jint 
 
     if (!DigitizerModel::array_before_acquisition && !new_waveform(env, plan, waveform, failure)) return false;
     const Raw* raw = dataArray;
-    bool filled = fill_array_with(env, *waveform, static_cast<size_t>(plan.total), [&](jdouble* jBytes, size_t count) {
+    auto volts = [&](jdouble* jBytes, size_t count) {
         convertDigitizerSamples(raw, count, dataDesc.vGain, dataDesc.vOffset, jBytes);
         raw += count;
-    });
-    if (!filled) return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
+    };
+    if (!fill_array(env, *waveform, static_cast<size_t>(plan.total), ArrayValues(volts)))
+        return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
     return true;
 }
 

@@ -25,10 +25,13 @@ bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failur
     if (waveform_data == nullptr) return failed_with(failure, Failure::out_of_memory, "no memory for the waveform block");
 
     char command[256];
-    if (!send_formatted(failure, command, ":WAVEFORM:SOURCE CHAN%d\n", static_cast<int>(channel))) return false;
-    if (!send_formatted(failure, command, ":WAVEFORM:POINTS %ld\n", static_cast<long>(samples))) return false;
+    snprintf(command, sizeof command, ":WAVEFORM:SOURCE CHAN%d\n", static_cast<int>(channel));
+    if (!send(failure, command)) return false;
+    snprintf(command, sizeof command, ":WAVEFORM:POINTS %ld\n", static_cast<long>(samples));
+    if (!send(failure, command)) return false;
     if (!send(failure, ":WAVEFORM:FORMAT BYTE\n")) return false;
-    if (!send_formatted(failure, command, "DIGITIZE CHAN%d\n", static_cast<int>(channel))) return false;
+    snprintf(command, sizeof command, "DIGITIZE CHAN%d\n", static_cast<int>(channel));
+    if (!send(failure, command)) return false;
 
     // A value that the reply did not supply stays NaN, so that a short preamble is told from a full one.
     double preamble[10];
@@ -54,12 +57,12 @@ bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failur
     *waveform = env->NewDoubleArray(samples);
     if (*waveform == nullptr) return failed_with(failure, Failure::java_pending);
     const uint8_t* levels = waveform_data.get();
-    bool filled = fill_array_with(env, *waveform, static_cast<size_t>(waveform_size),
-                                  [&](jdouble* native_waveform, size_t count) {
+    auto points = [&](jdouble* native_waveform, size_t count) {
         convertPreambleLevels(levels, count, preamble[7], preamble[8], preamble[9], native_waveform);
         levels += count;
-    });
-    if (!filled) return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
+    };
+    if (!fill_array(env, *waveform, static_cast<size_t>(waveform_size), ArrayValues(points)))
+        return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
     return true;
 }
 

@@ -2,7 +2,7 @@
 // native chunk, written and copied into the array with SetDoubleArrayRegion, chunk after chunk.
 #include "../common/java_boundary.h"
 
-bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues& values) {
+bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues values) {
     constexpr size_t chunk = 4096;  // 32 KiB: stays in the first-level cache
     jdouble buffer[chunk];
     for (size_t first = 0; first < count; first += chunk) {

@@ -42,14 +42,23 @@ void throw_out_of_memory(JNIEnv* env, const char* what);
 // fails.
 bool describe_device(JNIEnv* env, jobject object, const char* description, bool (*fetch_channels)(jint* channels));
 
-// The values of a new array, handed out in order: each call of write_next writes the next count of them
-// into out.
+// The values of a new array, handed out in order by write(out, count), which writes the next count of them
+// into out on each call. Refers to write, which must outlive it.
 class ArrayValues {
 public:
-    virtual void write_next(jdouble* out, size_t count) = 0;
+    template <class Write>
+    explicit ArrayValues(Write& write) : write_(&write), call_(&call<Write>) {}
 
-protected:
-    ~ArrayValues() = default;
+    void write_next(jdouble* out, size_t count) { call_(write_, out, count); }
+
+private:
+    template <class Write>
+    static void call(void* write, jdouble* out, size_t count) {
+        (*static_cast<Write*>(write))(out, count);
+    }
+
+    void* write_;
+    void (*call_)(void* write, jdouble* out, size_t count);
 };
 
 // Writes the first count values of a new Java array, straight into the array's own elements, with what
@@ -57,23 +66,7 @@ protected:
 // stopped; it runs while the JVM lends the elements and holds off its garbage collector, so it must make
 // no JNI or driver call and must not block. When the JVM cannot lend the elements, raises OutOfMemoryError
 // and returns false.
-bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues& values);
-
-// fill_array with the values written by write(out, count), which writes the next count values into out on
-// each call.
-template <class Write>
-bool fill_array_with(JNIEnv* env, jdoubleArray array, size_t count, Write write) {
-    class Values final : public ArrayValues {
-    public:
-        explicit Values(Write& write) : write_(write) {}
-        void write_next(jdouble* out, size_t n) override { write_(out, n); }
-
-    private:
-        Write& write_;
-    };
-    Values values(write);
-    return fill_array(env, array, count, values);
-}
+bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues values);
 
 // Elements of a Java double[] obtained with GetDoubleArrayElements, for a conversion that is interleaved
 // with driver reads and so cannot run while the JVM holds off its garbage collector. Released in mode 0

@@ -2,33 +2,14 @@
 // zero is recorded in failure and the helper returns false, so that each step of a transfer is one line.
 #pragma once
 
-#include <stdarg.h>
-#include <stdio.h>
-
 #include "../drivers/visa.h"
 #include "failure.h"
 
-// Sends text with viPrintf, the text serving as the format: it holds no directive.
+// Sends text with viPrintf, the text serving as the format: it holds no directive. A command that carries a
+// number is formatted into the caller's 256-byte command buffer first, and that buffer is sent.
 inline bool send(Failure* failure, const char* text) {
     return succeeded(failure, viPrintf(instrument, text));
 }
-
-#if defined(__GNUC__)
-#define COMMAND_FORMAT __attribute__((format(printf, 3, 4)))
-#else
-#define COMMAND_FORMAT
-#endif
-
-// Formats a command that carries a number into command and sends the finished text as send does.
-COMMAND_FORMAT inline bool send_formatted(Failure* failure, char (&command)[256], const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(command, sizeof command, format, arguments);
-    va_end(arguments);
-    return send(failure, command);
-}
-
-#undef COMMAND_FORMAT
 
 // Sends a query with viQueryf and converts its reply with reply_format into the targets.
 template <class... Targets>
@@ -42,6 +23,7 @@ bool scan(Failure* failure, const char* format, Targets... targets) {
     return succeeded(failure, viScanf(instrument, format, targets...));
 }
 
+// Flushes the session's formatted-I/O buffers as mask says.
 inline bool flush(Failure* failure, ViUInt16 mask) {
     return succeeded(failure, viFlush(instrument, mask));
 }

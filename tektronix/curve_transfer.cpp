@@ -66,11 +66,14 @@ bool transfer_curve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* 
         return failed_with(failure, Failure::refused, command);
     }
 
-    if (!send_formatted(failure, command, "SELECT:CH%d ON\n", static_cast<int>(channel))) return false;
-    if (!send_formatted(failure, command, "DATA:SOURCE CH%d\n", static_cast<int>(channel))) return false;
+    snprintf(command, sizeof command, "SELECT:CH%d ON\n", static_cast<int>(channel));
+    if (!send(failure, command)) return false;
+    snprintf(command, sizeof command, "DATA:SOURCE CH%d\n", static_cast<int>(channel));
+    if (!send(failure, command)) return false;
     if (!flush(failure, VI_WRITE_BUF | VI_READ_BUF_DISCARD)) return false;
     if (!send(failure, "DATA:ENCDG RIBINARY;WIDTH 1\n")) return false;
-    if (!send_formatted(failure, command, "DATA:START 1;DATA:STOP %ld\n", static_cast<long>(samples))) return false;
+    snprintf(command, sizeof command, "DATA:START 1;DATA:STOP %ld\n", static_cast<long>(samples));
+    if (!send(failure, command)) return false;
 
     float yoffset = NAN;
     float ymult = NAN;

@@ -52,37 +52,36 @@ private:
 
 // Starts the acquisition and waits for its end, forcing one trigger when the wait times out.
 bool acquire(jint timeout, Failure* failure) {
-    ViStatus status = AcqrsD1_acquire(instrument);
-    if (status < 0) return driverFailed(failure, status);
-    status = AcqrsD1_waitForEndOfAcquisition(instrument, timeout);
+    if (!succeeded(failure, AcqrsD1_acquire(instrument))) return false;
+    ViStatus status = AcqrsD1_waitForEndOfAcquisition(instrument, timeout);
     if (status == ACQIRIS_ERROR_ACQ_TIMEOUT) {
         AcqrsD1_forceTrig(instrument);
         if (AcqrsD1_waitForEndOfAcquisition(instrument, timeout) == ACQIRIS_ERROR_ACQ_TIMEOUT) {
             AcqrsD1_stopAcquisition(instrument);
-            return driverFailed(failure, status);
+            return driver_failed(failure, status);
         }
     }
     // Any other result of a wait lets the read decide.
     return true;
 }
 
-bool newWaveform(JNIEnv* env, const ReadPlan& plan, jdoubleArray* waveform, Failure* failure) {
+bool new_waveform(JNIEnv* env, const ReadPlan& plan, jdoubleArray* waveform, Failure* failure) {
     *waveform = env->NewDoubleArray(plan.total);
-    if (*waveform == nullptr) return failedWith(failure, Failure::java_pending);  // OutOfMemoryError pending
+    if (*waveform == nullptr) return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
     return true;
 }
 
-bool readWaveform(JNIEnv* env, jint channel, jint samples, jint segments, jint timeout, jdoubleArray* waveform,
-                  Failure* failure) {
+bool read_waveform(JNIEnv* env, jint channel, jint samples, jint segments, jint timeout, jdoubleArray* waveform,
+                   Failure* failure) {
     ReadPlan plan;
-    if (!planRequest(samples, segments, &plan)) return failedWith(failure, Failure::refused, plan.refusal);
+    if (!plan_request(samples, segments, &plan)) return failed_with(failure, Failure::refused, plan.refusal);
     AqReadParameters readPar{};  // every field that the read does not set is zero, in all builds
     AqDataDescriptor dataDesc{};
     // Filled by the driver and never read here: not cleared first (up to 2 GiB for the most segments).
     std::unique_ptr<AqSegmentDescriptor[]> segDesc(new (std::nothrow) AqSegmentDescriptor[segments]);
-    if (segDesc == nullptr) return failedWith(failure, Failure::out_of_memory, "no memory for the segment descriptors");
+    if (segDesc == nullptr) return failed_with(failure, Failure::out_of_memory, "no memory for the segment descriptors");
 
-    if (DigitizerModel::arrayBeforeAcquisition && !newWaveform(env, plan, waveform, failure)) return false;
+    if (DigitizerModel::array_before_acquisition && !new_waveform(env, plan, waveform, failure)) return false;
     if (!acquire(timeout, failure)) return false;
 
     readPar.dataType = DigitizerModel::dataType;
@@ -92,33 +91,33 @@ bool readWaveform(JNIEnv* env, jint channel, jint samples, jint segments, jint t
     readPar.firstSampleInSeg = 0;
     readPar.nbrSamplesInSeg = samples;
     readPar.segmentOffset = samples;
-    readPar.segDescArraySize = plan.segDescBytes;
+    readPar.segDescArraySize = plan.seg_desc_bytes;
 
     // A failed query leaves its values undefined: nothing is sized from them.
     ViInt32 currentSegmentPad = 0;
-    ViStatus status = AcqrsD1_getInstrumentInfo(instrument, "TbSegmentPad", &currentSegmentPad);
-    if (status < 0) return driverFailed(failure, status);
+    if (!succeeded(failure, AcqrsD1_getInstrumentInfo(instrument, "TbSegmentPad", &currentSegmentPad))) return false;
     ViInt32 nbrSamplesNom = 0;
     ViInt32 nbrSegmentsNom = 0;
-    status = AcqrsD1_getMemory(instrument, &nbrSamplesNom, &nbrSegmentsNom);
-    if (status < 0) return driverFailed(failure, status);
-    if (!planBuffer(segments, nbrSamplesNom, currentSegmentPad, static_cast<int32_t>(sizeof(Raw)), &plan))
-        return failedWith(failure, Failure::refused, plan.refusal);
+    if (!succeeded(failure, AcqrsD1_getMemory(instrument, &nbrSamplesNom, &nbrSegmentsNom))) return false;
+    if (!plan_buffer(segments, nbrSamplesNom, currentSegmentPad, static_cast<int32_t>(sizeof(Raw)), &plan))
+        return failed_with(failure, Failure::refused, plan.refusal);
     readPar.dataArraySize = plan.dataArraySize;
 
-    RawBuffer<DigitizerModel::keepsRawBuffer> buffer;
-    Raw* dataArray = buffer.reserve(plan.rawValues);
-    if (dataArray == nullptr) return failedWith(failure, Failure::out_of_memory, "no memory for the raw samples");
+    RawBuffer<DigitizerModel::keeps_raw_buffer> buffer;
+    Raw* dataArray = buffer.reserve(plan.raw_values);
+    if (dataArray == nullptr) return failed_with(failure, Failure::out_of_memory, "no memory for the raw samples");
 
-    status = AcqrsD1_readData(instrument, channel, &readPar, dataArray, &dataDesc, segDesc.get());
-    if (status < 0) return driverFailed(failure, status);
+    if (!succeeded(failure, AcqrsD1_readData(instrument, channel, &readPar, dataArray, &dataDesc, segDesc.get())))
+        return false;
 
-    if (!DigitizerModel::arrayBeforeAcquisition && !newWaveform(env, plan, waveform, failure)) return false;
-    bool filled = fillArrayCritical(env, *waveform, static_cast<size_t>(plan.total),
-                                    [&](jdouble* jBytes, size_t first, size_t count) {
-        convertDigitizerSamples(dataArray + first, count, dataDesc.vGain, dataDesc.vOffset, jBytes);
-    });
-    if (!filled) return failedWith(failure, Failure::java_pending);  // OutOfMemoryError pending
+    if (!DigitizerModel::array_before_acquisition && !new_waveform(env, plan, waveform, failure)) return false;
+    const Raw* raw = dataArray;
+    auto volts = [&](jdouble* jBytes, size_t count) {
+        convertDigitizerSamples(raw, count, dataDesc.vGain, dataDesc.vOffset, jBytes);
+        raw += count;
+    };
+    if (!fill_array(env, *waveform, static_cast<size_t>(plan.total), ArrayValues(volts)))
+        return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
     return true;
 }
 
@@ -131,7 +130,7 @@ JNIEXPORT jdoubleArray JNICALL DEVICE_JNI(nativeGetData)(JNIEnv* env, jobject, j
                                                          jint segments, jint timeout) {
     Failure failure;
     jdoubleArray waveform = nullptr;
-    if (readWaveform(env, channel, samples, segments, timeout, &waveform, &failure)) return waveform;
+    if (read_waveform(env, channel, samples, segments, timeout, &waveform, &failure)) return waveform;
     raise(env, failure);
     return nullptr;
 }

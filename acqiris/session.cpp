@@ -12,17 +12,17 @@ JNIEXPORT jboolean JNICALL DEVICE_JNI(nativeInitialize)(JNIEnv* env, jobject obj
     ViStatus status = AcqrsD1_getNbrPhysicalInstruments(&NumInstruments);
     if (status < 0 || NumInstruments < 1) return JNI_FALSE;
 
-    status = AcqrsD1_InitWithOptions(DigitizerModel::resourceName, 0, 0, "", &instrument);
+    status = AcqrsD1_InitWithOptions(DigitizerModel::resource_name, 0, 0, "", &instrument);
     if (status < 0) return JNI_FALSE;
 
-    char description[256];
+    char description[256] = {};
     ViInt32 serial = 0;
     ViInt32 bus = 0;
     ViInt32 slot = 0;
     status = AcqrsD1_getInstrumentData(instrument, description, &serial, &bus, &slot);
     if (status < 0) return JNI_FALSE;
 
-    bool described = describeDevice(env, object, description, [](jint* channels) {
+    bool described = describe_device(env, object, description, [](jint* channels) {
         ViInt32 count = 0;
         if (AcqrsD1_getNbrChannels(instrument, &count) < 0) return false;
         *channels = count;

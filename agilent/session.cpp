@@ -10,15 +10,15 @@ namespace {
 
 // Closes both sessions. The handles go back to zero: VISA may hand a closed handle's number to a session
 // that another library in the same process opens later, and this library must never talk to that one.
-bool closeSessions() {
-    ViStatus closedInstrument = viClose(instrument);
-    ViStatus closedManager = viClose(resource_manager);
+bool close_sessions() {
+    ViStatus closed_instrument = viClose(instrument);
+    ViStatus closed_manager = viClose(resource_manager);
     instrument = 0;
     resource_manager = 0;
-    return closedInstrument >= 0 && closedManager >= 0;
+    return closed_instrument >= 0 && closed_manager >= 0;
 }
 
-bool openAndIdentify(JNIEnv* env, jobject object) {
+bool open_and_identify(JNIEnv* env, jobject object) {
     if (viOpenDefaultRM(&resource_manager) < 0) return false;
 
     ViFindList find_list = 0;
@@ -33,7 +33,7 @@ bool openAndIdentify(JNIEnv* env, jobject object) {
     char description[256] = {};
     if (viQueryf(instrument, "*IDN?\n", "%t", description) < 0) return false;
 
-    return describeDevice(env, object, description, [](jint* channels) {
+    return describe_device(env, object, description, [](jint* channels) {
         *channels = 4;
         return true;
     });
@@ -45,8 +45,8 @@ extern "C" {
 
 // boolean nativeInitialize(): on any failure both sessions are closed again.
 JNIEXPORT jboolean JNICALL MSO7104_JNI(nativeInitialize)(JNIEnv* env, jobject object) {
-    if (openAndIdentify(env, object)) return JNI_TRUE;
-    closeSessions();
+    if (open_and_identify(env, object)) return JNI_TRUE;
+    close_sessions();
     return JNI_FALSE;
 }
 
@@ -62,7 +62,7 @@ JNIEXPORT void JNICALL MSO7104_JNI(nativeConfigure)(JNIEnv* env, jobject) {
 
 // boolean nativeClose(): true when VISA closed both sessions.
 JNIEXPORT jboolean JNICALL MSO7104_JNI(nativeClose)(JNIEnv*, jobject) {
-    return closeSessions() ? JNI_TRUE : JNI_FALSE;
+    return close_sessions() ? JNI_TRUE : JNI_FALSE;
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "../common/conversion.h"
 #include "../common/failure.h"
 #include "../common/java_boundary.h"
+#include "../common/visa_dialogue.h"
 #include "../drivers/visa.h"
 #include "jni_names.h"
 
@@ -17,53 +18,51 @@ ViInt32 samples = 1000;
 
 namespace {
 
-bool transferWaveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* failure) {
+bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* failure) {
     // One byte more than the points asked for tells a block that is too long from one that is full.
     ViInt32 waveform_size = samples + 1;
     std::unique_ptr<uint8_t[]> waveform_data(new (std::nothrow) uint8_t[static_cast<size_t>(waveform_size)]);
-    if (waveform_data == nullptr) return failedWith(failure, Failure::out_of_memory, "no memory for the waveform block");
+    if (waveform_data == nullptr) return failed_with(failure, Failure::out_of_memory, "no memory for the waveform block");
 
     char command[256];
-    ViStatus status = 0;
     snprintf(command, sizeof command, ":WAVEFORM:SOURCE CHAN%d\n", static_cast<int>(channel));
-    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+    if (!send(failure, command)) return false;
     snprintf(command, sizeof command, ":WAVEFORM:POINTS %ld\n", static_cast<long>(samples));
-    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
-    if ((status = viPrintf(instrument, ":WAVEFORM:FORMAT BYTE\n")) < 0) return driverFailed(failure, status);
+    if (!send(failure, command)) return false;
+    if (!send(failure, ":WAVEFORM:FORMAT BYTE\n")) return false;
     snprintf(command, sizeof command, "DIGITIZE CHAN%d\n", static_cast<int>(channel));
-    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+    if (!send(failure, command)) return false;
 
     // A value that the reply did not supply stays NaN, so that a short preamble is told from a full one.
     double preamble[10];
     for (double& value : preamble) value = NAN;
-    status = viQueryf(instrument, ":WAVEFORM:PREAMBLE?\n", "%,10lf\n", preamble);
-    if (status < 0) return driverFailed(failure, status);
+    if (!query(failure, ":WAVEFORM:PREAMBLE?\n", "%,10lf\n", preamble)) return false;
     for (double value : preamble) {
-        if (std::isnan(value)) return failedWith(failure, Failure::refused, "waveform preamble with fewer than ten values");
+        if (std::isnan(value)) return failed_with(failure, Failure::refused, "waveform preamble with fewer than ten values");
     }
 
-    if ((status = viPrintf(instrument, ":WAVEFORM:DATA?\n")) < 0) return driverFailed(failure, status);
-    status = viScanf(instrument, "%#b\n", &waveform_size, waveform_data.get());
-    if (status < 0) return driverFailed(failure, status);
+    if (!send(failure, ":WAVEFORM:DATA?\n")) return false;
+    if (!scan(failure, "%#b\n", &waveform_size, waveform_data.get())) return false;
     if (waveform_size == samples + 1) {
         snprintf(command, sizeof command, "waveform block longer than %ld points", static_cast<long>(samples));
-        return failedWith(failure, Failure::refused, command);
+        return failed_with(failure, Failure::refused, command);
     }
     if (waveform_size < 0 || waveform_size > samples + 1) {
         snprintf(command, sizeof command, "VISA reported a waveform block of %ld bytes into a buffer of %ld",
                  static_cast<long>(waveform_size), static_cast<long>(samples + 1));
-        return failedWith(failure, Failure::refused, command);
+        return failed_with(failure, Failure::refused, command);
     }
 
     // All VISA traffic is over: only now is the array made, and filled in one pass.
     *waveform = env->NewDoubleArray(samples);
-    if (*waveform == nullptr) return failedWith(failure, Failure::java_pending);
-    bool filled = fillArrayCritical(env, *waveform, static_cast<size_t>(waveform_size),
-                                    [&](jdouble* native_waveform, size_t first, size_t count) {
-        convertPreambleLevels(waveform_data.get() + first, count, preamble[7], preamble[8], preamble[9],
-                              native_waveform);
-    });
-    if (!filled) return failedWith(failure, Failure::java_pending);
+    if (*waveform == nullptr) return failed_with(failure, Failure::java_pending);
+    const uint8_t* levels = waveform_data.get();
+    auto points = [&](jdouble* native_waveform, size_t count) {
+        convertPreambleLevels(levels, count, preamble[7], preamble[8], preamble[9], native_waveform);
+        levels += count;
+    };
+    if (!fill_array(env, *waveform, static_cast<size_t>(waveform_size), ArrayValues(points)))
+        return failed_with(failure, Failure::java_pending);  // OutOfMemoryError pending
     return true;
 }
 
@@ -75,7 +74,7 @@ extern "C" {
 JNIEXPORT jdoubleArray JNICALL MSO7104_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
     Failure failure;
     jdoubleArray waveform = nullptr;
-    if (transferWaveform(env, channel, &waveform, &failure)) return waveform;
+    if (transfer_waveform(env, channel, &waveform, &failure)) return waveform;
     raise(env, failure);
     return nullptr;
 }

@@ -16,24 +16,31 @@ struct Failure {
     char message[256] = {};
 };
 
-inline bool driverFailed(Failure* failure, ViStatus status) {
+// Records a failing driver status; false, for the caller to return.
+inline bool driver_failed(Failure* failure, ViStatus status) {
     failure->kind = Failure::driver;
     failure->status = status;
     return false;
 }
 
-inline bool failedWith(Failure* failure, Failure::Kind kind, const char* message = "") {
+// True when status lets the call go on (zero or above: success or a warning); otherwise records it.
+inline bool succeeded(Failure* failure, ViStatus status) {
+    return status >= 0 || driver_failed(failure, status);
+}
+
+inline bool failed_with(Failure* failure, Failure::Kind kind, const char* message = "") {
     failure->kind = kind;
     snprintf(failure->message, sizeof failure->message, "%s", message);
     return false;
 }
 
-// Raises what the failure calls for; makes no JNI or driver call after the raise.
+// Raises what the failure calls for. No driver call follows the raise, and of JNI only the release of the
+// exception class's local reference.
 inline void raise(JNIEnv* env, const Failure& failure) {
     switch (failure.kind) {
         case Failure::driver: throwException(env, failure.status); break;
-        case Failure::refused: throwBridgeError(env, failure.message); break;
-        case Failure::out_of_memory: throwOutOfMemory(env, failure.message); break;
+        case Failure::refused: throw_bridge_error(env, failure.message); break;
+        case Failure::out_of_memory: throw_out_of_memory(env, failure.message); break;
         case Failure::java_pending: break;
     }
 }

@@ -5,13 +5,14 @@
 
 #include <stddef.h>
 
-#include "../common/platform.h"
+#include "linkage.h"
 #include "vitypes.h"
 
 // What the driver returns when a wait for the end of an acquisition times out.
 #define ACQIRIS_ERROR_ACQ_TIMEOUT ((ViStatus)0xBFFA4900)
 
-// The read request, filled by the caller of AcqrsD1_readData.
+// The read request, filled by the caller of AcqrsD1_readData. The DP210's driver declares the same 64 bytes
+// with padding at 36 to 39 and a double reserved1 at 40: zeroed, both declarations are the same bytes.
 typedef struct AqReadParameters {
     ViInt32 dataType;          // 0: signed 8-bit raw values, 1: signed 16-bit
     ViInt32 readMode;          // 1: segmented, segments one after another
@@ -27,23 +28,6 @@ typedef struct AqReadParameters {
     ViReal64 reserved2;
     ViReal64 reserved3;
 } AqReadParameters;
-
-// The same 64-byte record as the DP210's driver declares it: bytes 36 to 39 are padding and offset 40
-// holds a double. Zeroed, both declarations are the same bytes.
-typedef struct AqReadParametersReserved1 {
-    ViInt32 dataType;
-    ViInt32 readMode;
-    ViInt32 firstSegment;
-    ViInt32 nbrSegments;
-    ViInt32 firstSampleInSeg;
-    ViInt32 nbrSamplesInSeg;
-    ViInt32 segmentOffset;
-    ViInt32 dataArraySize;
-    ViInt32 segDescArraySize;
-    ViReal64 reserved1;
-    ViReal64 reserved2;
-    ViReal64 reserved3;
-} AqReadParametersReserved1;
 
 // Filled by the driver's read.
 typedef struct AqDataDescriptor {
@@ -82,12 +66,6 @@ static_assert(offsetof(AqReadParameters, flags) == 36, "");
 static_assert(offsetof(AqReadParameters, reserved) == 40, "");
 static_assert(offsetof(AqReadParameters, reserved2) == 48, "");
 static_assert(offsetof(AqReadParameters, reserved3) == 56, "");
-
-static_assert(sizeof(AqReadParametersReserved1) == 64, "the DP210 declaration is 64 bytes too");
-static_assert(offsetof(AqReadParametersReserved1, segDescArraySize) == 32, "");
-static_assert(offsetof(AqReadParametersReserved1, reserved1) == 40, "");
-static_assert(offsetof(AqReadParametersReserved1, reserved2) == 48, "");
-static_assert(offsetof(AqReadParametersReserved1, reserved3) == 56, "");
 
 static_assert(sizeof(AqDataDescriptor) == 64, "AqDataDescriptor is 64 bytes");
 static_assert(offsetof(AqDataDescriptor, returnedSamplesPerSeg) == 0, "");

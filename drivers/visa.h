@@ -3,10 +3,8 @@
 // for the three variadic functions, which are __cdecl).
 #pragma once
 
-#include "../common/platform.h"
+#include "linkage.h"
 #include "vitypes.h"
-
-#define VI_NULL 0
 
 #define VI_ATTR_RD_BUF_OPER_MODE ((ViAttr)0x3FFF002Au)
 #define VI_ATTR_WR_BUF_OPER_MODE ((ViAttr)0x3FFF002Du)

@@ -6,6 +6,7 @@
 #include "../common/conversion.h"
 #include "../common/failure.h"
 #include "../common/java_boundary.h"
+#include "../common/visa_dialogue.h"
 #include "../drivers/visa.h"
 #include "jni_names.h"
 
@@ -13,46 +14,42 @@ namespace {
 
 // The longest record that is accepted, far beyond the 2500 points of this oscilloscope family: a record
 // length beyond it is refused before anything is sized from it.
-constexpr ViInt32 longestRecord = 1 << 20;
+constexpr ViInt32 longest_record = 1 << 20;
 
-bool isDigit(char c) {
+bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // The definite-length block header: '#', a digit count, that many length digits. The length is not used:
 // the record length decides how many points are read.
-bool readBlockHeader(Failure* failure) {
+bool read_block_header(Failure* failure) {
     char c = 0;
-    ViStatus status = viScanf(instrument, "%c", &c);
-    if (status < 0) return driverFailed(failure, status);
-    if (c != '#') return failedWith(failure, Failure::refused, "malformed curve block: it does not begin with '#'");
-    status = viScanf(instrument, "%c", &c);
-    if (status < 0) return driverFailed(failure, status);
-    if (!isDigit(c)) return failedWith(failure, Failure::refused, "malformed curve block: its digit count is not a digit");
+    if (!scan(failure, "%c", &c)) return false;
+    if (c != '#') return failed_with(failure, Failure::refused, "malformed curve block: it does not begin with '#'");
+    if (!scan(failure, "%c", &c)) return false;
+    if (!is_digit(c)) return failed_with(failure, Failure::refused, "malformed curve block: its digit count is not a digit");
     unsigned count = static_cast<unsigned>(c - '0');
     for (unsigned i = 0; i < count; ++i) {
-        status = viScanf(instrument, "%c", &c);
-        if (status < 0) return driverFailed(failure, status);
-        if (!isDigit(c)) return failedWith(failure, Failure::refused, "malformed curve block: its length is not a number");
+        if (!scan(failure, "%c", &c)) return false;
+        if (!is_digit(c)) return failed_with(failure, Failure::refused, "malformed curve block: its length is not a number");
     }
     return true;
 }
 
 // The points, each read and converted straight into the array's elements.
-bool readPoints(JNIEnv* env, jdoubleArray waveform, ViInt32 samples, float yoffset, float ymult, Failure* failure) {
+bool read_points(JNIEnv* env, jdoubleArray waveform, ViInt32 samples, float yoffset, float ymult, Failure* failure) {
     DoubleElements native_waveform(env, waveform);
     if (native_waveform.get() == nullptr)
-        return failedWith(failure, Failure::out_of_memory, "the JVM could not lend the curve's elements");
+        return failed_with(failure, Failure::out_of_memory, "the JVM could not lend the curve's elements");
     for (ViInt32 i = 0; i < samples; ++i) {
         char c = 0;
-        ViStatus status = viScanf(instrument, "%c", &c);
-        if (status < 0) return driverFailed(failure, status);  // the elements are released as they are
+        if (!scan(failure, "%c", &c)) return false;  // the elements are released as they are
         native_waveform.get()[i] = convertCurvePoint(static_cast<int8_t>(c), yoffset, ymult);
     }
     return true;
 }
 
-bool transferCurve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* failure) {
+bool transfer_curve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* failure) {
     char command[256];
     // The formatted-I/O buffers keep their contents between reads, so that the block can be taken apart
     // byte by byte. VISA has no such write mode and refuses it; neither result matters.
@@ -62,43 +59,41 @@ bool transferCurve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* f
     // A reply that ends before its number leaves the target as it was, and VISA reports success: the
     // targets start at values that the checks below refuse.
     ViInt32 samples = INT32_MIN;
-    ViStatus status = viQueryf(instrument, "HORIZONTAL:RECORDLENGTH?\n", "%ld", &samples);
-    if (status < 0) return driverFailed(failure, status);
-    if (samples < 0 || samples > longestRecord) {
+    if (!query(failure, "HORIZONTAL:RECORDLENGTH?\n", "%ld", &samples)) return false;
+    if (samples < 0 || samples > longest_record) {
         snprintf(command, sizeof command, "invalid record length %ld reported by the oscilloscope%s",
                  static_cast<long>(samples), samples == INT32_MIN ? " (or a reply without a number)" : "");
-        return failedWith(failure, Failure::refused, command);
+        return failed_with(failure, Failure::refused, command);
     }
 
     snprintf(command, sizeof command, "SELECT:CH%d ON\n", static_cast<int>(channel));
-    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+    if (!send(failure, command)) return false;
     snprintf(command, sizeof command, "DATA:SOURCE CH%d\n", static_cast<int>(channel));
-    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
-    if ((status = viFlush(instrument, VI_WRITE_BUF | VI_READ_BUF_DISCARD)) < 0) return driverFailed(failure, status);
-    if ((status = viPrintf(instrument, "DATA:ENCDG RIBINARY;WIDTH 1\n")) < 0) return driverFailed(failure, status);
+    if (!send(failure, command)) return false;
+    if (!flush(failure, VI_WRITE_BUF | VI_READ_BUF_DISCARD)) return false;
+    if (!send(failure, "DATA:ENCDG RIBINARY;WIDTH 1\n")) return false;
     snprintf(command, sizeof command, "DATA:START 1;DATA:STOP %ld\n", static_cast<long>(samples));
-    if ((status = viPrintf(instrument, command)) < 0) return driverFailed(failure, status);
+    if (!send(failure, command)) return false;
 
     float yoffset = NAN;
     float ymult = NAN;
-    if ((status = viQueryf(instrument, "WFMPRE:YOFF?\n", "%f", &yoffset)) < 0) return driverFailed(failure, status);
-    if ((status = viQueryf(instrument, "WFMPRE:YMULT?\n", "%f", &ymult)) < 0) return driverFailed(failure, status);
+    if (!query(failure, "WFMPRE:YOFF?\n", "%f", &yoffset)) return false;
+    if (!query(failure, "WFMPRE:YMULT?\n", "%f", &ymult)) return false;
     if (isnan(yoffset) || isnan(ymult))
-        return failedWith(failure, Failure::refused, "the vertical offset or multiplier reply holds no number");
+        return failed_with(failure, Failure::refused, "the vertical offset or multiplier reply holds no number");
 
-    if ((status = viPrintf(instrument, "CURVE?\n")) < 0) return driverFailed(failure, status);
+    if (!send(failure, "CURVE?\n")) return false;
     // The request is on its way and the read buffer is empty: the next byte read is the reply's first.
-    if ((status = viFlush(instrument, VI_WRITE_BUF | VI_READ_BUF_DISCARD)) < 0) return driverFailed(failure, status);
+    if (!flush(failure, VI_WRITE_BUF | VI_READ_BUF_DISCARD)) return false;
     viSetAttribute(instrument, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE);
 
-    if (!readBlockHeader(failure)) return false;
+    if (!read_block_header(failure)) return false;
     *waveform = env->NewDoubleArray(samples);
-    if (*waveform == nullptr) return failedWith(failure, Failure::java_pending);
-    if (!readPoints(env, *waveform, samples, yoffset, ymult, failure)) return false;
+    if (*waveform == nullptr) return failed_with(failure, Failure::java_pending);
+    if (!read_points(env, *waveform, samples, yoffset, ymult, failure)) return false;
 
     // Drops what follows the points: the block's line feed, or points beyond the record length.
-    if ((status = viFlush(instrument, VI_WRITE_BUF | VI_READ_BUF_DISCARD)) < 0) return driverFailed(failure, status);
-    return true;
+    return flush(failure, VI_WRITE_BUF | VI_READ_BUF_DISCARD);
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ extern "C" {
 JNIEXPORT jdoubleArray JNICALL TDS2012_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
     Failure failure;
     jdoubleArray waveform = nullptr;
-    if (transferCurve(env, channel, &waveform, &failure)) return waveform;
+    if (transfer_curve(env, channel, &waveform, &failure)) return waveform;
     raise(env, failure);
     return nullptr;
 }

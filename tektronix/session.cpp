@@ -30,7 +30,7 @@ JNIEXPORT jboolean JNICALL TDS2012_JNI(nativeInitialize)(JNIEnv* env, jobject ob
     status = viQueryf(instrument, "*IDN?\n", "%t", description);
     if (status < 0) return JNI_FALSE;
 
-    bool described = describeDevice(env, object, description, [](jint* channels) {
+    bool described = describe_device(env, object, description, [](jint* channels) {
         *channels = 2;
         return true;
     });

@@ -1,7 +1,9 @@
 // What the bridges do when the JVM itself cannot serve them: an array it cannot make, elements it cannot
 // lend, a string it cannot make. HotSpot does this without an exception for the elements, so the bridges
 // must raise OutOfMemoryError themselves and must never write through a null pointer. A real JVM cannot be
-// made to fail on cue; the minimal JNI environment can.
+// made to fail on cue; the minimal JNI environment can. Besides, what reaches Java when the driver leaves
+// out a text it was asked for: an instrument name, the description of a status.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -32,7 +34,29 @@ jdoubleArray JNICALL Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_n
 jboolean JNICALL Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeClose(JNIEnv*, jobject);
 }
 
+// A driver whose name query may report success without writing a name. This binary's own
+// AcqrsD1_getInstrumentData comes first in the process's symbol lookup, so the bridges call it; it passes
+// every call on to the simulated driver unless write_no_name is set.
+bool write_no_name = false;
+
+extern "C" __attribute__((visibility("default"))) ViStatus AcqrsD1_getInstrumentData(ViSession instrument,
+                                                                                    ViChar name[256],
+                                                                                    ViInt32* serial, ViInt32* bus,
+                                                                                    ViInt32* slot) {
+    if (write_no_name) return 0;
+    using Query = ViStatus (*)(ViSession, ViChar*, ViInt32*, ViInt32*, ViInt32*);
+    static Query simulated = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "AcqrsD1_getInstrumentData"));
+    return simulated(instrument, name, serial, bus, slot);
+}
+
 namespace {
+
+// Leaves byte in the stack below the caller's frame, where the entry point that the caller calls next keeps
+// its locals.
+__attribute__((noinline)) void paint_stack(char byte) {
+    volatile char area[16384];
+    for (size_t i = 0; i < sizeof area; ++i) area[i] = byte;
+}
 
 class JvmFaults : public ::testing::Test {
 protected:
@@ -135,6 +159,97 @@ TEST_F(JvmFaults, ADescriptionThatCannotBeMadeEndsInitializeBeforeTheCallbacks) 
     EXPECT_TRUE(jni.pending());
     EXPECT_TRUE(jni.calls().empty()) << "neither callback is made";
     EXPECT_FALSE(logged("AcqrsD1_getNbrChannels"));
+}
+
+TEST_F(JvmFaults, ANameQueryThatWritesNoNameGivesJavaAnEmptyDescription) {
+    struct Digitizer {
+        const char* class_name;
+        jboolean(JNICALL* initialize)(JNIEnv*, jobject);
+    };
+    const Digitizer digitizers[] = {
+        {"tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize},
+        {"tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDP210",
+         Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeInitialize},
+    };
+    for (const Digitizer& digitizer : digitizers) {
+        jobject object = device(digitizer.class_name);
+        jni.clearCalls();
+        write_no_name = true;
+        paint_stack('Z');
+        jboolean initialized = digitizer.initialize(env, object);
+        write_no_name = false;
+        EXPECT_TRUE(initialized) << digitizer.class_name;
+        ASSERT_EQ(jni.calls().size(), 2u) << digitizer.class_name;
+        const minijni::Call& described = jni.calls().front();
+        EXPECT_EQ(described.method, "setDescription");
+        ASSERT_EQ(described.arguments.size(), 1u);
+        EXPECT_EQ(described.arguments[0].text, "") << digitizer.class_name << ": bytes of the stack reached Java";
+    }
+}
+
+// When the driver cannot describe the failing status, the message names that status, not the one of the
+// describing call.
+TEST_F(JvmFaults, AStatusWithoutDescriptionIsNamedInTheMessage) {
+    struct Case {
+        const char* what;
+        void (*arrange)();
+        const char* class_name;
+        void (*configure)(JNIEnv*, jobject);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the digitizer driver's description fails",
+         [] {
+             aqsim_fail("AcqrsD1_calibrate", AQSIM_ERR_BAD_PARAMETER, 0);
+             aqsim_fail("AcqrsD1_errorMessage", AQSIM_ERR_OUT_OF_MEMORY, 0);
+         },
+         "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         [](JNIEnv* env, jobject object) {
+             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+         },
+         "Acqiris driver status -1074118640 (0xBFFA4010), for which the driver gives no description"},
+        {"the digitizer driver describes the status with an empty text",
+         [] {
+             aqsim_fail("AcqrsD1_calibrate", AQSIM_ERR_BAD_PARAMETER, 0);
+             aqsim_set_error_text(AQSIM_ERR_BAD_PARAMETER, "");
+         },
+         "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         [](JNIEnv* env, jobject object) {
+             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+         },
+         "Acqiris driver status -1074118640 (0xBFFA4010), for which the driver gives no description"},
+        {"the digitizer driver describes the status",
+         [] {
+             aqsim_fail("AcqrsD1_calibrate", AQSIM_ERR_BAD_PARAMETER, 0);
+             aqsim_set_error_text(AQSIM_ERR_BAD_PARAMETER, "a parameter out of range");
+         },
+         "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         [](JNIEnv* env, jobject object) {
+             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+         },
+         "a parameter out of range"},
+        {"VISA's description fails",
+         [] {
+             visasim_fail_call("viPrintf", VI_ERROR_IO, 0);
+             visasim_fail_call("viStatusDesc", VI_ERROR_ALLOC, 0);
+         },
+         "tovid/tarsk/olem/k417/serbaun/tektronix/TektronixTDS2012",
+         [](JNIEnv* env, jobject object) {
+             Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeConfigure(env, object);
+         },
+         "VISA status -1073807298 (0xBFFF003E), for which the library gives no description"},
+    };
+    for (const Case& c : cases) {
+        aqsim_reset();
+        visasim_reset();
+        c.arrange();
+        c.configure(env, device(c.class_name));
+        ASSERT_TRUE(jni.pending()) << c.what;
+        EXPECT_EQ(jni.pendingClass(), "tovid/tarsk/olem/k417/serbaun/core/exceptions/DeviceException") << c.what;
+        EXPECT_EQ(jni.pendingMessage(), c.message) << c.what;
+        jni.clearPending();
+    }
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ TEST(ReadPlan, RequestsThatFitAreAcceptedAndOthersRefused) {
     };
     for (const RequestCase& c : cases) {
         ReadPlan plan;
-        EXPECT_EQ(planRequest(c.samples, c.segments, &plan), c.accepted) << c.samples << " x " << c.segments;
+        EXPECT_EQ(plan_request(c.samples, c.segments, &plan), c.accepted) << c.samples << " x " << c.segments;
         if (c.accepted) {
             EXPECT_EQ(plan.total, c.total);
-            EXPECT_EQ(plan.segDescBytes, c.segments * 16);
+            EXPECT_EQ(plan.seg_desc_bytes, c.segments * 16);
         } else {
             EXPECT_STRNE(plan.refusal, "");
         }
@@ -56,11 +56,11 @@ TEST(ReadPlan, BufferIsSizedFromTheMemorySettingAndChecked) {
     };
     for (const BufferCase& c : cases) {
         ReadPlan plan;
-        ASSERT_TRUE(planRequest(c.samples, c.segments, &plan));
-        EXPECT_EQ(planBuffer(c.segments, c.nominal, c.pad, c.bytes, &plan), c.accepted)
+        ASSERT_TRUE(plan_request(c.samples, c.segments, &plan));
+        EXPECT_EQ(plan_buffer(c.segments, c.nominal, c.pad, c.bytes, &plan), c.accepted)
             << c.nominal << " + " << c.pad << " x " << c.segments + 1;
         if (c.accepted) {
-            EXPECT_EQ(plan.rawValues, c.rawValues);
+            EXPECT_EQ(plan.raw_values, c.rawValues);
             EXPECT_EQ(plan.dataArraySize, c.dataArraySize);
         }
     }
@@ -69,9 +69,9 @@ TEST(ReadPlan, BufferIsSizedFromTheMemorySettingAndChecked) {
 TEST(ReadPlan, ByteCountBeyond32BitsIsRefusedAtTheWidthThatOverflows) {
     // 2^30 values × 2 segments fits as 8-bit values (2^31 − 1 would not), and never as 16-bit values.
     ReadPlan plan;
-    ASSERT_TRUE(planRequest(1, 1, &plan));
-    EXPECT_FALSE(planBuffer(1, (1 << 30) - 1, 0, 2, &plan));
-    EXPECT_TRUE(planBuffer(1, (1 << 30) - 1, 0, 1, &plan));
+    ASSERT_TRUE(plan_request(1, 1, &plan));
+    EXPECT_FALSE(plan_buffer(1, (1 << 30) - 1, 0, 2, &plan));
+    EXPECT_TRUE(plan_buffer(1, (1 << 30) - 1, 0, 1, &plan));
     EXPECT_EQ(plan.dataArraySize, 2 * ((1 << 30) - 1));
 }
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <new>
 
+#include "../../common/jni_throw.h"
 #include "../../drivers/aqdrv4.h"
 
 namespace {
 
 void fail(JNIEnv* env, const char* what) {
-    jclass clazz = env->FindClass("java/lang/IllegalStateException");
-    if (clazz != nullptr) env->ThrowNew(clazz, what);
+    throw_new(env, "java/lang/IllegalStateException", what);
 }
 
 // One raw buffer for the library's life, enlarged only when a read needs more: the driver's share

@@ -64,7 +64,7 @@ struct Driver {
 // allocation_limit, as the driver now reports its memory.
 bool bridgeMayRunOut(int64_t segments) {
     int32_t samples_nom = 0, segments_nom = 0, segment_pad = 0;
-    fuzz::require(aqsim_reported_memory(DigitizerModel::resourceName, &samples_nom, &segments_nom, &segment_pad) == 0,
+    fuzz::require(aqsim_reported_memory(DigitizerModel::resource_name, &samples_nom, &segments_nom, &segment_pad) == 0,
                   "no digitizer to ask for its memory");
     // In doubles: the product of the driver's values may be beyond 64 bits; a threshold needs no more.
     double raw_bytes = (static_cast<double>(samples_nom) + segment_pad) * (static_cast<double>(segments) + 1) *

@@ -10,7 +10,7 @@
 #include "../common/failure.h"
 #include "../common/java_boundary.h"
 #include "../drivers/visa.h"
-#include "jni_names.h"
+#include "bridge_natives.h"
 
 // The points asked of the instrument and the length of every waveform returned.
 ViInt32 samples = 1000;
@@ -72,7 +72,7 @@ bool transferWaveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure
 extern "C" {
 
 // double[] nativeGetData(int channel)
-JNIEXPORT jdoubleArray JNICALL MSO7104_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
+JNIEXPORT jdoubleArray JNICALL DEVICE_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
     Failure failure;
     jdoubleArray waveform = nullptr;
     if (transferWaveform(env, channel, &waveform, &failure)) return waveform;

@@ -7,7 +7,7 @@
 #include "../common/failure.h"
 #include "../common/java_boundary.h"
 #include "../drivers/visa.h"
-#include "jni_names.h"
+#include "bridge_natives.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool transferCurve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* f
 extern "C" {
 
 // double[] nativeGetData(int channel)
-JNIEXPORT jdoubleArray JNICALL TDS2012_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
+JNIEXPORT jdoubleArray JNICALL DEVICE_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
     Failure failure;
     jdoubleArray waveform = nullptr;
     if (transferCurve(env, channel, &waveform, &failure)) return waveform;

@@ -3,17 +3,15 @@
 // undefined reference instead of reaching Java as an UnsatisfiedLinkError. Never run.
 #include "bridge_natives.h"
 
-namespace {
-
 using Native = void (*)();
+
+// Of external linkage, so that the table and the references in it stay in the program whatever the
+// optimiser makes of their use.
+extern const Native natives[];
 
 #define NATIVE_ADDRESS(name) reinterpret_cast<Native>(&name),
 const Native natives[] = {BRIDGE_NATIVES(NATIVE_ADDRESS)};
 
-}  // namespace
-
 int main() {
-    int missing = 0;
-    for (Native native : natives) missing += native == nullptr;
-    return missing;
+    return 0;
 }

@@ -20,8 +20,7 @@ foreach(target IN LISTS BUILT_BRIDGES windows_drivers)
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tests/windows/pe_bridges.txt CONTENT "${pe_bridges}")
 
-add_library(minijni_windows STATIC ${CMAKE_SOURCE_DIR}/tests/minijni/minijni.cpp)
-target_include_directories(minijni_windows PUBLIC ${CMAKE_SOURCE_DIR}/tests/minijni ${BRIDGE_JNI_INCLUDE_DIRS})
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/minijni ${CMAKE_BINARY_DIR}/tests/minijni)
 
 # One test program per bridge, compiled against the declarations of the bridge's natives.
 set(wine_programs "")
@@ -29,7 +28,7 @@ foreach(bridge IN LISTS BUILT_BRIDGES)
   bridge_get(${bridge} DRIVER family)
   set(program wine_${bridge}_test)
   add_executable(${program} ${windows_tests_dir}/wine_bridge_test.cpp)
-  target_link_libraries(${program} PRIVATE minijni_windows ${bridge}_natives)
+  target_link_libraries(${program} PRIVATE minijni ${bridge}_natives)
   if(family STREQUAL AqDrv4)
     target_compile_definitions(${program} PRIVATE WINE_DIGITIZER)
   else()

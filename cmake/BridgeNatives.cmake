@@ -1,5 +1,7 @@
 # Reads the javac -h headers of the bridges' Java classes and writes what is known from them alone
 # (cmake -P, at build time, after javac):
+#   OUTPUT/headers/  the javac headers themselves, copied where they differ: javac writes every header
+#       anew, and a Java change that leaves the natives as they were must not recompile the bridges.
 #   OUTPUT/<library>/bridge_natives.h  included by every source of the bridge that defines natives: the
 #       javac headers of its classes, whose declarations a definition must match; DEVICE_JNI(method) and
 #       <CLASS>_JNI(method), the JNI names of the natives of the device class and of each other class;
@@ -8,8 +10,7 @@
 #   OUTPUT/natives.txt  "entry LIBRARY CLASS METHOD BYTES NAME" for every native, BYTES being what its
 #       arguments take on the 32-bit x86 stack (env and object included), the N of its NAME@N export.
 # Usage: cmake -DTABLE=<bridge rows> -DJAVAC_HEADERS=<javac -h folder> -DOUTPUT=<folder> -P BridgeNatives.cmake
-# A file is written only when its content changes, so that nothing recompiles for a Java change that
-# leaves the natives as they were.
+# A file is written only when its content changes.
 cmake_minimum_required(VERSION 3.20)
 include(${TABLE})
 
@@ -69,6 +70,13 @@ function(write_if_changed file content)
   file(WRITE "${file}" "${content}")
 endfunction()
 
+file(GLOB javac_headers "${JAVAC_HEADERS}/*.h")
+foreach(header IN LISTS javac_headers)
+  get_filename_component(name "${header}" NAME)
+  file(READ "${header}" content)
+  write_if_changed("${OUTPUT}/headers/${name}" "${content}")
+endforeach()
+
 set(entries "")
 foreach(library IN LISTS BRIDGES)
   set(includes "")
@@ -78,7 +86,7 @@ foreach(library IN LISTS BRIDGES)
   set(device TRUE)
   foreach(class IN LISTS BRIDGE_${library}_CLASSES)
     jni_mangle("${class}" mangled)
-    set(header "${JAVAC_HEADERS}/${mangled}.h")
+    set(header "${OUTPUT}/headers/${mangled}.h")
     if(NOT EXISTS "${header}")
       message(FATAL_ERROR "${library}: javac wrote no header for ${class}; the class declares no native, or is not "
                           "among the contract classes")

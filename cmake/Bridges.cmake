@@ -64,10 +64,10 @@ set(BRIDGE_NATIVES_DIR ${CMAKE_BINARY_DIR}/natives)
 
 # bridge_natives(JAVAC_HEADERS_TARGET JAR): after javac has written the headers of the contract classes
 # (the INTERFACE target that add_jar's GENERATE_NATIVE_HEADERS made, and the jar they come with), writes
-# for each bridge of the build natives/<library>/bridge_natives.h, which includes the headers of its
-# classes and names their natives, and natives/natives.txt, every native with its 32-bit argument bytes
-# (cmake/BridgeNatives.cmake). A bridge compiles against them through the INTERFACE target
-# <library>_natives.
+# with cmake/BridgeNatives.cmake natives/headers/, those headers where they changed; for each bridge of the
+# build natives/<library>/bridge_natives.h, which includes the headers of its classes and names their
+# natives; and natives/natives.txt, every native with its 32-bit argument bytes. A bridge compiles against
+# them through the INTERFACE target <library>_natives; contract_natives gives the headers alone.
 function(bridge_natives javac_headers jar)
   get_target_property(javac_dir ${javac_headers} NATIVE_HEADERS_DIRECTORY)
   set(table "")
@@ -92,11 +92,13 @@ function(bridge_natives javac_headers jar)
   add_custom_target(bridge_natives ALL DEPENDS ${BRIDGE_NATIVES_DIR}/natives.stamp)
   add_dependencies(bridge_natives ${javac_headers})
 
+  add_library(contract_natives INTERFACE)
+  target_include_directories(contract_natives INTERFACE ${BRIDGE_NATIVES_DIR}/headers ${BRIDGE_JNI_INCLUDE_DIRS})
+  add_dependencies(contract_natives bridge_natives)
   foreach(library IN LISTS BUILT_BRIDGES)
     add_library(${library}_natives INTERFACE)
-    target_include_directories(${library}_natives INTERFACE ${BRIDGE_NATIVES_DIR}/${library} ${BRIDGE_JNI_INCLUDE_DIRS})
-    target_link_libraries(${library}_natives INTERFACE ${javac_headers})
-    add_dependencies(${library}_natives bridge_natives)
+    target_include_directories(${library}_natives INTERFACE ${BRIDGE_NATIVES_DIR}/${library})
+    target_link_libraries(${library}_natives INTERFACE contract_natives)
   endforeach()
 endfunction()
 

@@ -1,9 +1,10 @@
-# The bridges, one row each: the library, the driver family it talks to (AqDrv4 or visa), the Windows word
-# size it ships for, the instrument model it serves, and the Java classes whose natives it defines, fully
-# qualified, the device class first. Whatever knows a bridge's Java side takes it from this table and from
-# the headers that javac -h writes for those classes (java/CMakeLists.txt): the bridges' JNI names and the
-# declarations their definitions must match, the export checks on Linux and Windows, the native harnesses
-# and the test registrations. Change a native in a Java class and all of them follow.
+# The bridges, one row each: the library, the driver family it talks to (AqDrv4 or visa: the simulated
+# driver's target, and on Linux the driver's library name), the Windows word size it ships for, the
+# instrument model it serves, and the Java classes whose natives it defines, fully qualified, the device
+# class first. Whatever knows a bridge's Java side takes it from this table and from the headers that
+# javac -h writes for those classes (java/CMakeLists.txt): the bridges' JNI names and the declarations
+# their definitions must match, the export checks on Linux and Windows, the native harnesses and the test
+# registrations. Change a native in a Java class and all of them follow.
 set(BRIDGES "")
 
 # bridge(LIBRARY DRIVER family WINDOWS_ARCH x64|x86 MODEL model CLASSES class...): one row of the table.
@@ -62,12 +63,12 @@ endfunction()
 
 set(BRIDGE_NATIVES_DIR ${CMAKE_BINARY_DIR}/natives)
 
-# bridge_natives(JAVAC_HEADERS_TARGET JAR): after javac has written the headers of the contract classes
-# (the INTERFACE target that add_jar's GENERATE_NATIVE_HEADERS made, and the jar they come with), writes
-# with cmake/BridgeNatives.cmake natives/headers/, those headers where they changed; for each bridge of the
-# build natives/<library>/bridge_natives.h, which includes the headers of its classes and names their
-# natives; and natives/natives.txt, every native with its 32-bit argument bytes. A bridge compiles against
-# them through the INTERFACE target <library>_natives; contract_natives gives the headers alone.
+# bridge_natives(JAVAC_HEADERS_TARGET JAR): what the bridges compile against, once javac has written the
+# headers of the contract classes (JAVAC_HEADERS_TARGET: the INTERFACE target of add_jar's
+# GENERATE_NATIVE_HEADERS; JAR: the jar they come with). cmake/BridgeNatives.cmake writes into natives/:
+# headers/, javac's headers, rewritten only where they changed; <library>/bridge_natives.h for each bridge
+# of the build; natives.txt, every native with its 32-bit argument bytes. The INTERFACE target
+# <library>_natives gives a bridge its bridge_natives.h and the headers, contract_natives the headers alone.
 function(bridge_natives javac_headers jar)
   get_target_property(javac_dir ${javac_headers} NATIVE_HEADERS_DIRECTORY)
   set(table "")

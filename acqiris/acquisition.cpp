@@ -5,6 +5,7 @@
 #include "../common/conversion.h"
 #include "../common/failure.h"
 #include "../common/java_boundary.h"
+#include "bridge_natives.h"
 #include "models.h"
 #include "read_plan.h"
 

@@ -1,5 +1,6 @@
 // Opening the digitizer at the build's resource name, describing it to the Java object, and closing it.
 #include "../common/java_boundary.h"
+#include "bridge_natives.h"
 #include "models.h"
 
 ViSession instrument = 0;

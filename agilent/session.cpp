@@ -1,7 +1,7 @@
 // Finding and identifying the MSO7104 on USB, clearing, resetting and autoscaling it, and closing it.
 #include "../common/java_boundary.h"
 #include "../drivers/visa.h"
-#include "jni_names.h"
+#include "bridge_natives.h"
 
 ViSession resource_manager = 0;
 ViSession instrument = 0;
@@ -44,7 +44,7 @@ bool open_and_identify(JNIEnv* env, jobject object) {
 extern "C" {
 
 // boolean nativeInitialize(): on any failure both sessions are closed again.
-JNIEXPORT jboolean JNICALL MSO7104_JNI(nativeInitialize)(JNIEnv* env, jobject object) {
+JNIEXPORT jboolean JNICALL DEVICE_JNI(nativeInitialize)(JNIEnv* env, jobject object) {
     if (open_and_identify(env, object)) return JNI_TRUE;
     close_sessions();
     return JNI_FALSE;
@@ -52,7 +52,7 @@ JNIEXPORT jboolean JNICALL MSO7104_JNI(nativeInitialize)(JNIEnv* env, jobject ob
 
 // void nativeConfigure(): a device clear, the default settings, autoscale, and acquisitions that complete
 // only when every point is filled.
-JNIEXPORT void JNICALL MSO7104_JNI(nativeConfigure)(JNIEnv* env, jobject) {
+JNIEXPORT void JNICALL DEVICE_JNI(nativeConfigure)(JNIEnv* env, jobject) {
     ViStatus status = viClear(instrument);
     if (status >= 0) status = viPrintf(instrument, "*RST\n");
     if (status >= 0) status = viPrintf(instrument, ":AUTOSCALE\n");
@@ -61,7 +61,7 @@ JNIEXPORT void JNICALL MSO7104_JNI(nativeConfigure)(JNIEnv* env, jobject) {
 }
 
 // boolean nativeClose(): true when VISA closed both sessions.
-JNIEXPORT jboolean JNICALL MSO7104_JNI(nativeClose)(JNIEnv*, jobject) {
+JNIEXPORT jboolean JNICALL DEVICE_JNI(nativeClose)(JNIEnv*, jobject) {
     return close_sessions() ? JNI_TRUE : JNI_FALSE;
 }
 

@@ -11,7 +11,7 @@
 #include "../common/java_boundary.h"
 #include "../common/visa_dialogue.h"
 #include "../drivers/visa.h"
-#include "jni_names.h"
+#include "bridge_natives.h"
 
 // The points asked of the instrument and the length of every waveform returned.
 ViInt32 samples = 1000;
@@ -71,7 +71,7 @@ bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failur
 extern "C" {
 
 // double[] nativeGetData(int channel)
-JNIEXPORT jdoubleArray JNICALL MSO7104_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
+JNIEXPORT jdoubleArray JNICALL DEVICE_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
     Failure failure;
     jdoubleArray waveform = nullptr;
     if (transfer_waveform(env, channel, &waveform, &failure)) return waveform;

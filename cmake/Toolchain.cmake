@@ -26,26 +26,32 @@ if(WIN32 AND NOT MSVC)
   include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
 endif()
 
-# One bridge library: its sources, the driver family it talks to (AqDrv4 or visa: the simulated driver's
-# target on Linux, the vendor DLL's import library on Windows, and the matching throwException), and the
-# Windows word size it ships for (a Windows build makes only the bridges of its own).
+# One bridge library of the table (cmake/Bridges.cmake) from its sources, made only where the build makes
+# it: linked against its driver family (AqDrv4 or visa: the simulated driver's target on Linux, the vendor
+# DLL's import library on Windows) and the matching throwException, and compiled against the javac -h
+# headers of its Java classes. A definition of a native that javac did not declare (another name) is an
+# error, as is one whose parameters or result differ (a conflicting declaration), and a native left
+# without a definition stops the link of <library>_natives_defined.
 function(add_bridge target)
-  cmake_parse_arguments(ARG "" "DRIVER;WINDOWS_ARCH" "SOURCES;DEFINITIONS;LIBRARIES" ${ARGN})
-  if(WIN32 AND NOT BRIDGE_WINDOWS_ARCH STREQUAL ARG_WINDOWS_ARCH)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEFINITIONS;LIBRARIES" ${ARGN})
+  if(NOT target IN_LIST BUILT_BRIDGES)
     return()
   endif()
-  string(TOLOWER ${ARG_DRIVER} family)
-  set(driver ${ARG_DRIVER})
+  bridge_get(${target} DRIVER driver)
+  string(TOLOWER ${driver} family)
   if(WIN32)
     set(driver ${family}_import)
   endif()
   add_library(${target} SHARED ${ARG_SOURCES})
   target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} common_throw_${family} ${driver})
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wmissing-declarations>
+                                           $<$<CXX_COMPILER_ID:Clang>:-Wmissing-prototypes>)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} ${target}_natives common_throw_${family} ${driver})
   if(WIN32)
     windows_bridge_exports(${target})
   endif()
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${BRIDGE_OUTPUT_DIR}
                                              RUNTIME_OUTPUT_DIRECTORY ${BRIDGE_OUTPUT_DIR})
   bridge_strict_link(${target})
+  bridge_natives_defined(${target})
 endfunction()

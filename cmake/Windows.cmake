@@ -13,9 +13,6 @@ else()
   set(BRIDGE_WINDOWS_ARCH x86)
 endif()
 
-if(NOT CMAKE_DLLTOOL)
-  find_program(CMAKE_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool dlltool REQUIRED)
-endif()
 set(BRIDGE_WINDOWS_DEFS ${CMAKE_CURRENT_LIST_DIR}/windows)
 
 # windows_import_library(name def [STDCALL_UNDERSCORE]): an interface target that links the import

@@ -8,7 +8,7 @@
 #include "../common/java_boundary.h"
 #include "../common/visa_dialogue.h"
 #include "../drivers/visa.h"
-#include "jni_names.h"
+#include "bridge_natives.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ bool transfer_curve(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* 
 extern "C" {
 
 // double[] nativeGetData(int channel)
-JNIEXPORT jdoubleArray JNICALL TDS2012_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
+JNIEXPORT jdoubleArray JNICALL DEVICE_JNI(nativeGetData)(JNIEnv* env, jobject, jint channel) {
     Failure failure;
     jdoubleArray waveform = nullptr;
     if (transfer_curve(env, channel, &waveform, &failure)) return waveform;

@@ -2,7 +2,7 @@
 // closing it.
 #include "../common/java_boundary.h"
 #include "../drivers/visa.h"
-#include "jni_names.h"
+#include "bridge_natives.h"
 
 ViSession resource_manager = 0;
 ViSession instrument = 0;
@@ -11,7 +11,7 @@ extern "C" {
 
 // boolean nativeInitialize()
 // A failure leaves open what was opened: nativeClose closes what the handles hold.
-JNIEXPORT jboolean JNICALL TDS2012_JNI(nativeInitialize)(JNIEnv* env, jobject object) {
+JNIEXPORT jboolean JNICALL DEVICE_JNI(nativeInitialize)(JNIEnv* env, jobject object) {
     ViStatus status = viOpenDefaultRM(&resource_manager);
     if (status < 0) return JNI_FALSE;
 
@@ -39,13 +39,13 @@ JNIEXPORT jboolean JNICALL TDS2012_JNI(nativeInitialize)(JNIEnv* env, jobject ob
 
 // void nativeConfigure(): replies carry no command header from now on, so that a query's reply is its bare
 // value and a curve begins with the block's '#'.
-JNIEXPORT void JNICALL TDS2012_JNI(nativeConfigure)(JNIEnv* env, jobject) {
+JNIEXPORT void JNICALL DEVICE_JNI(nativeConfigure)(JNIEnv* env, jobject) {
     ViStatus status = viPrintf(instrument, "HEADER OFF\n");
     if (status < 0) throwException(env, status);
 }
 
 // void nativeClose()
-JNIEXPORT void JNICALL TDS2012_JNI(nativeClose)(JNIEnv*, jobject) {
+JNIEXPORT void JNICALL DEVICE_JNI(nativeClose)(JNIEnv*, jobject) {
     viClose(instrument);
     viClose(resource_manager);
 }

@@ -12,27 +12,10 @@
 #include "../sim/acqiris/aqsim.h"
 #include "../sim/visa/visasim.h"
 #include "minijni.h"
-
-extern "C" {
-jboolean JNICALL Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(JNIEnv*, jobject);
-void JNICALL Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(JNIEnv*, jobject, jint, jint,
-                                                                                      jdouble, jdouble);
-jdoubleArray JNICALL Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(JNIEnv*, jobject, jint, jint,
-                                                                                            jint, jint);
-jboolean JNICALL Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeInitialize(JNIEnv*, jobject);
-void JNICALL Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeConfigure(JNIEnv*, jobject, jint, jint,
-                                                                                      jdouble, jdouble);
-jdoubleArray JNICALL Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeGetData(JNIEnv*, jobject, jint, jint,
-                                                                                            jint, jint);
-jboolean JNICALL Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeInitialize(JNIEnv*, jobject);
-void JNICALL Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeConfigure(JNIEnv*, jobject);
-jdoubleArray JNICALL Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeGetData(JNIEnv*, jobject, jint);
-void JNICALL Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeClose(JNIEnv*, jobject);
-jboolean JNICALL Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeInitialize(JNIEnv*, jobject);
-void JNICALL Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeConfigure(JNIEnv*, jobject);
-jdoubleArray JNICALL Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeGetData(JNIEnv*, jobject, jint);
-jboolean JNICALL Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeClose(JNIEnv*, jobject);
-}
+#include "tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440.h"
+#include "tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210.h"
+#include "tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104.h"
+#include "tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012.h"
 
 // A driver whose name query may report success without writing a name. This binary's own
 // AcqrsD1_getInstrumentData comes first in the process's symbol lookup, so the bridges call it; it passes

@@ -5,23 +5,12 @@
 
 #include "../../acqiris/models.h"
 #include "../../sim/acqiris/aqsim.h"
+#include "bridge_natives.h"
 #include "harness.h"
-
-extern "C" {
-jboolean DEVICE_JNI(nativeInitialize)(JNIEnv*, jobject);
-void DEVICE_JNI(nativeConfigure)(JNIEnv*, jobject, jint, jint, jdouble, jdouble);
-jdoubleArray DEVICE_JNI(nativeGetData)(JNIEnv*, jobject, jint, jint, jint, jint);
-}
 
 namespace {
 
-#if defined(DIGITIZER_DC440)
-constexpr const char* device_class = "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440";
-#elif defined(DIGITIZER_DC222)
-constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDC222";
-#else
-constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDP210";
-#endif
+constexpr const char* device_class = DEVICE_CLASS_NAME;
 
 enum Flags : uint8_t { configure = 1, pad = 2, memory = 4 };
 

@@ -1,14 +1,8 @@
 // MSO7104 waveform transfer: the preamble reply and the data block, each the instrument's own or the
 // input's, under VISA faults and JVM failures.
 #include "../../sim/visa/visasim.h"
+#include "bridge_natives.h"
 #include "harness.h"
-
-#define MSO7104(method) Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_##method
-extern "C" {
-jboolean MSO7104(nativeInitialize)(JNIEnv*, jobject);
-void MSO7104(nativeConfigure)(JNIEnv*, jobject);
-jdoubleArray MSO7104(nativeGetData)(JNIEnv*, jobject, jint);
-}
 
 namespace {
 
@@ -46,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes block = in.rest();
 
     fuzz::visa::Bus bus("MSO7104", "MY47000001");
-    fuzz::Jvm jvm("tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104");
-    if (!MSO7104(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the MSO7104 cannot be opened");
-    if (flags & configure) MSO7104(nativeConfigure)(jvm.env, jvm.device);
+    fuzz::Jvm jvm(DEVICE_CLASS_NAME);
+    if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the MSO7104 cannot be opened");
+    if (flags & configure) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device);
     fuzz::require(!jvm.jni.pending(), "configuring failed");
     visasim_clear_logs();
 
@@ -57,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::visa::injectFault(fault_function, fault_status, fault_nth);
     bool jvm_may_fail = fuzz::failJniOnce(jvm.jni, jni_fault);
 
-    jdoubleArray waveform = MSO7104(nativeGetData)(jvm.env, jvm.device, channel);
+    jdoubleArray waveform = DEVICE_JNI(nativeGetData)(jvm.env, jvm.device, channel);
     visasim_clear_faults();
     fuzz::checkWaveform(jvm.jni, waveform, reference(jvm_may_fail));
     return 0;

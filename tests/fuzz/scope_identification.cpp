@@ -1,23 +1,19 @@
 // nativeInitialize of an oscilloscope bridge (built once per bridge): the identification reply, a Java
 // device class that lacks a callback or throws from one, VISA faults and a JVM out of memory.
 #include "../../sim/visa/visasim.h"
+#include "bridge_natives.h"
 #include "harness.h"
 
+constexpr const char* device_class = DEVICE_CLASS_NAME;
 #if defined(FUZZ_TDS2012)
-#define SCOPE(method) Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_##method
-constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/tektronix/TektronixTDS2012";
 constexpr const char* model = "TDS2012";
 constexpr long channels = 2;
 #elif defined(FUZZ_MSO7104)
-#define SCOPE(method) Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_##method
-constexpr const char* device_class = "tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104";
 constexpr const char* model = "MSO7104";
 constexpr long channels = 4;
 #else
 #error "define FUZZ_TDS2012 or FUZZ_MSO7104"
 #endif
-
-extern "C" jboolean SCOPE(nativeInitialize)(JNIEnv*, jobject);
 
 namespace {
 
@@ -54,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::visa::injectFault(fault_function, fault_status, fault_nth);
     bool jvm_may_fail = fuzz::failJniOnce(jvm.jni, jni_fault);
 
-    jboolean initialized = SCOPE(nativeInitialize)(jvm.env, jvm.device);
+    jboolean initialized = DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device);
     visasim_clear_faults();
 
     // The description that reached Java, if any, is the reply as the JVM can hold it; then the count.

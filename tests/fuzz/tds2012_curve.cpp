@@ -1,14 +1,8 @@
 // TDS2012 curve transfer: the record length, YOFF and YMULT replies and the curve block, each the
 // instrument's own or the input's, under VISA faults and JVM failures.
 #include "../../sim/visa/visasim.h"
+#include "bridge_natives.h"
 #include "harness.h"
-
-#define TDS2012(method) Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_##method
-extern "C" {
-jboolean TDS2012(nativeInitialize)(JNIEnv*, jobject);
-void TDS2012(nativeConfigure)(JNIEnv*, jobject);
-jdoubleArray TDS2012(nativeGetData)(JNIEnv*, jobject, jint);
-}
 
 namespace {
 
@@ -65,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes curve = in.rest();
 
     fuzz::visa::Bus bus("TDS2012", "C010001");
-    fuzz::Jvm jvm("tovid/tarsk/olem/k417/serbaun/tektronix/TektronixTDS2012");
-    if (!TDS2012(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the TDS2012 cannot be opened");
-    if (flags & headers_off) TDS2012(nativeConfigure)(jvm.env, jvm.device);
+    fuzz::Jvm jvm(DEVICE_CLASS_NAME);
+    if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the TDS2012 cannot be opened");
+    if (flags & headers_off) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device);
     fuzz::require(!jvm.jni.pending(), "configuring failed");
     visasim_clear_logs();
 
@@ -78,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::visa::injectFault(fault_function, fault_status, fault_nth);
     bool jvm_may_fail = fuzz::failJniOnce(jvm.jni, jni_fault);
 
-    jdoubleArray waveform = TDS2012(nativeGetData)(jvm.env, jvm.device, channel);
+    jdoubleArray waveform = DEVICE_JNI(nativeGetData)(jvm.env, jvm.device, channel);
     visasim_clear_faults();
     fuzz::checkWaveform(jvm.jni, waveform, reference(jvm_may_fail));
     return 0;

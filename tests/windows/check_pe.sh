@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Checks the export and import tables of every DLL of one architecture against pe_contract.txt: the
-# bridges export exactly their JNI entry points (the 32-bit ones under both names at one address) and
+# Checks the export and import tables of every DLL of one architecture against the contract: the bridges
+# export exactly the natives of their Java classes (the 32-bit ones under both names at one address) and
 # import exactly the driver functions they use, by the names or ordinals of the driver's contract; the
 # simulated drivers serve those imports and their control interface; no DLL depends on anything but its
 # driver and the DLLs that every Windows system has.
-# Usage: check_pe.sh OBJDUMP CONTRACT SOURCE_DIR ARCH DIR...
+# Usage: check_pe.sh OBJDUMP CONTRACTS SOURCE_DIR ARCH DIR...
+#   CONTRACTS: the contract files, separated by ':' (pe_contract.txt, the build's bridges and natives).
 set -u
 objdump=$1
-contract=$2
+contracts=$2
 source_dir=$3
 arch=$4
 shift 4
 dirs=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 tables="$here/../../scripts/pe-tables.sh"
+
+contract=$(mktemp)
+trap 'rm -f "$contract"' EXIT
+IFS=: read -r -a contract_files <<<"$contracts"
+cat "${contract_files[@]}" >"$contract" || exit 1
+# Each bridge of the build imports from the DLL of its driver family for its word size.
+awk '$1 == "driver" { dll[$2 " " $3] = $4 }
+     $1 == "bridge" { bridge[++n] = $2; bridge_arch[n] = $3; family[n] = $4 }
+     END { for (i = 1; i <= n; ++i) {
+             d = dll[family[i] " " bridge_arch[i]]
+             print "library", bridge[i], bridge_arch[i], (d == "" ? "no-driver-DLL-for-" family[i] : d)
+           } }' "$contract" >"$contract.bridges"
+cat "$contract.bridges" >>"$contract"
+rm -f "$contract.bridges"
 
 failures=0
 checked=0
@@ -60,13 +75,13 @@ for library in $(awk -v arch="$arch" '$1 == "library" && $3 == arch { print $2 }
 
     # Exports: exactly the entry points, both names at the same address on x86.
     expected=$(awk -v lib="$library" -v arch="$arch" '$1 == "entry" && $2 == lib {
-        name = "Java_" $3 "_" $4; gsub(/\./, "_", name)
-        print name
-        if (arch == "x86") print name "@" $5
+        print $6
+        if (arch == "x86") print $6 "@" $5
       }' "$contract" | sort)
+    [ -n "$expected" ] || fail "no natives of its Java classes are known"
     actual=$(awk '{ print $1 }' <<<"$exports" | sort)
     if [ "$expected" != "$actual" ]; then
-      fail "exports differ from the contract (< expected, > built):"
+      fail "exports differ from the natives of its Java classes (< expected, > built):"
       diff <(echo "$expected") <(echo "$actual") | grep '^[<>]'
     fi
     if [ "$arch" = x86 ]; then
@@ -122,6 +137,6 @@ for library in $(awk -v arch="$arch" '$1 == "library" && $3 == arch { print $2 }
   fi
 done
 
-[ "$checked" -gt 0 ] || { echo "FAIL: no library of architecture $arch in $contract"; failures=$((failures + 1)); }
+[ "$checked" -gt 0 ] || { echo "FAIL: no library of architecture $arch in $contracts"; failures=$((failures + 1)); }
 echo "$checked DLLs checked for $arch, $failures failures"
 [ "$failures" -eq 0 ]

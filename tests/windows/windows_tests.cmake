@@ -1,45 +1,65 @@
-# The Windows tests of one architecture: the PE tables of every DLL, and each bridge driven under Wine
-# beside its simulated driver. Included by the top-level list in a Windows cross build.
+# The Windows tests of one architecture: the PE tables of every DLL, each bridge driven under Wine beside
+# its simulated driver, and the bridges built against Java classes that no longer match them. Included by
+# the top-level list in a Windows cross build.
 set(windows_tests_dir ${CMAKE_SOURCE_DIR}/tests/windows)
 set(BRIDGE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "The Wine prefix of the Windows tests")
 set(BRIDGE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Where the dist target collects the DLLs")
 
-if(BRIDGE_WINDOWS_ARCH STREQUAL x64)
-  set(windows_bridges dc440bridge dc222bridge)
-  set(windows_drivers AqDrv4)
-else()
-  set(windows_bridges dp210bridge)
-  set(windows_drivers AqDrv4)
-  if(TARGET visa)
-    list(APPEND windows_bridges tds2012bridge mso7104bridge)
-    list(APPEND windows_drivers visa)
-  endif()
-endif()
+# The bridges of this word size (the bridge table) and the simulated drivers of their families.
+set(windows_drivers "")
+set(pe_bridges "# The bridges of this build, from the bridge table: bridge LIBRARY ARCH FAMILY\n")
+foreach(bridge IN LISTS BUILT_BRIDGES)
+  bridge_get(${bridge} DRIVER family)
+  list(APPEND windows_drivers ${family})
+  string(APPEND pe_bridges "bridge ${bridge} ${BRIDGE_WINDOWS_ARCH} ${family}\n")
+endforeach()
+list(REMOVE_DUPLICATES windows_drivers)
 set(windows_dlls "")
-foreach(target IN LISTS windows_bridges windows_drivers)
+foreach(target IN LISTS BUILT_BRIDGES windows_drivers)
   list(APPEND windows_dlls $<TARGET_FILE:${target}>)
 endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tests/windows/pe_bridges.txt CONTENT "${pe_bridges}")
 
-add_library(minijni_windows STATIC ${CMAKE_SOURCE_DIR}/tests/minijni/minijni.cpp)
-target_include_directories(minijni_windows PUBLIC ${CMAKE_SOURCE_DIR}/tests/minijni ${BRIDGE_JNI_INCLUDE_DIRS})
-add_executable(wine_bridge_test ${windows_tests_dir}/wine_bridge_test.cpp)
-target_link_libraries(wine_bridge_test PRIVATE minijni_windows)
-set_target_properties(wine_bridge_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/minijni ${CMAKE_BINARY_DIR}/tests/minijni)
+
+# One test program per bridge, compiled against the declarations of the bridge's natives.
+set(wine_programs "")
+foreach(bridge IN LISTS BUILT_BRIDGES)
+  bridge_get(${bridge} DRIVER family)
+  set(program wine_${bridge}_test)
+  add_executable(${program} ${windows_tests_dir}/wine_bridge_test.cpp)
+  target_link_libraries(${program} PRIVATE minijni ${bridge}_natives)
+  if(family STREQUAL AqDrv4)
+    target_compile_definitions(${program} PRIVATE WINE_DIGITIZER)
+  else()
+    target_compile_definitions(${program} PRIVATE WINE_OSCILLOSCOPE)
+  endif()
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
+  list(APPEND wine_programs $<TARGET_FILE:${program}>)
+endforeach()
 
 add_custom_target(dist
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-dist.sh ${CMAKE_OBJDUMP} ${BRIDGE_WINDOWS_ARCH}
           ${BRIDGE_DIST_DIR}/windows/${BRIDGE_WINDOWS_ARCH} ${windows_dlls}
-  DEPENDS ${windows_bridges} ${windows_drivers} VERBATIM)
+  DEPENDS ${BUILT_BRIDGES} ${windows_drivers} VERBATIM)
 
-add_test(NAME windows_pe_tables_${BRIDGE_WINDOWS_ARCH}
-         COMMAND bash ${windows_tests_dir}/check_pe.sh ${CMAKE_OBJDUMP} ${windows_tests_dir}/pe_contract.txt
-                 ${CMAKE_SOURCE_DIR} ${BRIDGE_WINDOWS_ARCH} ${BRIDGE_OUTPUT_DIR} ${SIM_OUTPUT_DIR})
+# The contract files of check_pe.sh: the fixed part, this build's bridges and the natives of their classes.
+string(JOIN : pe_contract ${windows_tests_dir}/pe_contract.txt ${CMAKE_BINARY_DIR}/tests/windows/pe_bridges.txt
+            ${BRIDGE_NATIVES_DIR}/natives.txt)
+set(check_pe bash ${windows_tests_dir}/check_pe.sh ${CMAKE_OBJDUMP})
+set(check_pe_dirs ${CMAKE_SOURCE_DIR} ${BRIDGE_WINDOWS_ARCH} ${BRIDGE_OUTPUT_DIR} ${SIM_OUTPUT_DIR})
+add_test(NAME windows_pe_tables_${BRIDGE_WINDOWS_ARCH} COMMAND ${check_pe} ${pe_contract} ${check_pe_dirs})
 
-# What a lab PC has: each bridge beside its driver in one folder, the test program there too.
+# A bridge that no longer matches its Java classes does not build, nor pass the PE check.
+string(REPLACE ${BRIDGE_NATIVES_DIR}/natives.txt <NATIVES> mismatch_contract ${pe_contract})
+set(MISMATCH_EXPORT_CHECK ${check_pe} ${mismatch_contract} ${check_pe_dirs})
+include(${CMAKE_SOURCE_DIR}/tests/contract/mismatch_cases.cmake)
+
+# What a lab PC has: each bridge beside its driver in one folder, the test programs there too.
 set(stage ${CMAKE_BINARY_DIR}/tests/windows/stage)
 add_test(NAME windows_stage
          COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-dist.sh ${CMAKE_OBJDUMP} ${BRIDGE_WINDOWS_ARCH} ${stage}
-                 ${windows_dlls} $<TARGET_FILE:wine_bridge_test>)
+                 ${windows_dlls} ${wine_programs})
 set_tests_properties(windows_stage PROPERTIES FIXTURES_SETUP windows_stage)
 
 find_program(BRIDGE_WINE NAMES wine)
@@ -48,9 +68,8 @@ if(BRIDGE_WINE)
   # One prefix, made once and shared by every test of the run.
   add_test(NAME wine_prefix COMMAND bash ${windows_tests_dir}/wine_prefix.sh ${BRIDGE_WINE})
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}" TIMEOUT 300)
-  foreach(bridge IN LISTS windows_bridges)
-    add_test(NAME wine_${bridge} COMMAND ${BRIDGE_WINE} ${stage}/wine_bridge_test.exe ${bridge}
-             WORKING_DIRECTORY ${stage})
+  foreach(bridge IN LISTS BUILT_BRIDGES)
+    add_test(NAME wine_${bridge} COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe WORKING_DIRECTORY ${stage})
     set_tests_properties(wine_${bridge} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
   endforeach()

@@ -1,8 +1,9 @@
-// Loads one bridge DLL beside its simulated driver, finds every entry point (both names on 32-bit x86, at
-// one address), and drives its main paths through minijni: initialization with its two callbacks, a
-// configuration whose injected driver failure raises DeviceException with the driver's text, an
-// acquisition whose doubles are computed here from what the simulator was told, and close.
-// Usage: wine_bridge_test BRIDGE (dc440bridge, dc222bridge, dp210bridge, tds2012bridge, mso7104bridge)
+// Loads one bridge DLL beside its simulated driver, finds every native of its Java classes (both names on
+// 32-bit x86, at one address), and drives its main paths through minijni: initialization with its two
+// callbacks, a configuration whose injected driver failure raises DeviceException with the driver's text,
+// an acquisition whose doubles are computed here from what the simulator was told, and close. Built once
+// per bridge, against the bridge's bridge_natives.h (the javac -h declarations of its natives), with
+// WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family.
 #include <windows.h>
 
 #include <stdint.h>
@@ -14,6 +15,7 @@
 
 #include "../../common/platform.h"
 #include "../../drivers/vitypes.h"
+#include "bridge_natives.h"
 #include "minijni.h"
 
 namespace {
@@ -37,29 +39,43 @@ constexpr bool decorated = false;
 constexpr bool decorated = true;
 #endif
 
-// An entry point found under its plain name, and on 32-bit x86 also under NAME@BYTES at the same address.
+// What the arguments of a native take on the 32-bit x86 stack, the N of its NAME@N: each parameter that
+// javac declares, rounded up to 4 bytes.
+template <class R, class... A>
+constexpr int argument_bytes(R(JNICALL*)(A...)) {
+    return (0 + ... + static_cast<int>((sizeof(A) + 3) / 4 * 4));
+}
+
+// A native found under its plain name, and on 32-bit x86 also under NAME@BYTES at the same address.
 template <class F>
-F entry(HMODULE bridge, const std::string& java_class, const char* method, int bytes) {
-    std::string name = "Java_" + java_class + "_" + method;
-    for (char& c : name) {
-        if (c == '.') c = '_';
-    }
-    FARPROC plain = GetProcAddress(bridge, name.c_str());
-    check(plain != nullptr, "export " + name);
+F entry(HMODULE bridge, const char* name) {
+    FARPROC plain = GetProcAddress(bridge, name);
+    check(plain != nullptr, std::string("export ") + name);
     if (decorated) {
-        std::string with_bytes = name + "@" + std::to_string(bytes);
+        std::string with_bytes = std::string(name) + "@" + std::to_string(argument_bytes(static_cast<F>(nullptr)));
         FARPROC alias = GetProcAddress(bridge, with_bytes.c_str());
         check(alias != nullptr, "export " + with_bytes);
         check(alias == plain, with_bytes + " is the same function as " + name);
     }
     if (plain == nullptr) {
-        printf("FAIL cannot go on without %s\n", name.c_str());
+        printf("FAIL cannot go on without %s\n", name);
         exit(1);
     }
     F typed;
     static_assert(sizeof typed == sizeof plain, "function pointers of one size");
     memcpy(&typed, &plain, sizeof typed);
     return typed;
+}
+
+// The native of that JNI name, typed as javac declares it: NATIVE(DEVICE_JNI(nativeClose)).
+#define NATIVE(name) NATIVE_NAMED(name)
+#define NATIVE_NAMED(name) entry<decltype(&name)>(bridge, #name)
+
+// Every native of the bridge's Java classes, whether the harness calls it or not.
+void findEveryNative(HMODULE bridge) {
+#define FIND_NATIVE(name) entry<decltype(&name)>(bridge, #name);
+    BRIDGE_NATIVES(FIND_NATIVE)
+#undef FIND_NATIVE
 }
 
 template <class F>
@@ -80,19 +96,18 @@ struct Java {
     minijni::Env jni;
     JNIEnv* env = jni.env();
     jobject device;
-    jobject channel;
-    jobject trigger;
 
-    explicit Java(const std::string& package, const std::string& device_class) {
+    Java() {
         jni.defineClass(device_exception);
-        std::string name = package + "/" + device_class;
-        jni.defineMethod(name, "setDescription", "(Ljava/lang/String;)V");
-        jni.defineMethod(name, "setChannels", "(I)V");
-        jni.defineClass(package + "/DigitizerChannel");
-        jni.defineClass(package + "/DigitizerTrigger");
-        device = jni.newObject(name);
-        channel = jni.newObject(package + "/DigitizerChannel");
-        trigger = jni.newObject(package + "/DigitizerTrigger");
+        jni.defineMethod(DEVICE_CLASS_NAME, "setDescription", "(Ljava/lang/String;)V");
+        jni.defineMethod(DEVICE_CLASS_NAME, "setChannels", "(I)V");
+        device = jni.newObject(DEVICE_CLASS_NAME);
+    }
+
+    // An object of another class of the bridge.
+    jobject object(const char* class_name) {
+        jni.defineClass(class_name);
+        return jni.newObject(class_name);
     }
 
     // The callbacks of one nativeInitialize: setDescription(description), then setChannels(channels).
@@ -136,8 +151,9 @@ struct Java {
     }
 };
 
-// ---- Digitizers, through the simulated AqDrv4 ----
+#if defined(WINE_DIGITIZER)
 
+// Digitizers, through the simulated AqDrv4.
 using AqStatus = ViStatus;
 struct AqSim {
     void(DRIVER_CDECL* reset)();
@@ -153,33 +169,28 @@ struct AqSim {
     AqStatus(DRIVER_CALL* close_all)();
 };
 
+// Where each digitizer bridge finds its digitizer, and the width of its raw samples.
 struct Digitizer {
     const char* bridge;
-    const char* package;
-    const char* device_class;
     const char* resource;
     int raw_bits;
 };
 
 const Digitizer digitizers[] = {
-    {"dc440bridge", "tovid/tarsk/olem/k417/plondik/acqiris", "AcqirisDC440", "PCI::BUS29::SLOT14", 16},
-    {"dc222bridge", "tovid/tarsk/olem/k417/serbaun/acqiris", "AcqirisDC222", "PCI::BUS29::SLOT15", 8},
-    {"dp210bridge", "tovid/tarsk/olem/k417/serbaun/acqiris", "AcqirisDP210", "PCI::INSTR0", 8},
+    {"dc440bridge", "PCI::BUS29::SLOT14", 16},
+    {"dc222bridge", "PCI::BUS29::SLOT15", 8},
+    {"dp210bridge", "PCI::INSTR0", 8},
 };
 
 void testDigitizer(const Digitizer& model, HMODULE bridge) {
-    std::string device_class = std::string(model.package) + "." + model.device_class;
-    std::string package = model.package;
-    for (char& c : device_class) c = c == '/' ? '.' : c;
-    for (char& c : package) c = c == '/' ? '.' : c;
-    auto initialize = entry<jboolean(JNICALL*)(JNIEnv*, jobject)>(bridge, device_class, "nativeInitialize", 8);
-    auto configure = entry<void(JNICALL*)(JNIEnv*, jobject, jint, jint, jdouble, jdouble)>(bridge, device_class, "nativeConfigure", 32);
-    auto get_data = entry<jdoubleArray(JNICALL*)(JNIEnv*, jobject, jint, jint, jint, jint)>(bridge, device_class, "nativeGetData", 24);
-    auto close = entry<jboolean(JNICALL*)(JNIEnv*, jobject)>(bridge, device_class, "nativeClose", 8);
-    auto set_samples = entry<void(JNICALL*)(JNIEnv*, jobject, jint)>(bridge, device_class, "nativeSetSamples", 12);
-    auto set_horizontal = entry<void(JNICALL*)(JNIEnv*, jobject, jdouble, jdouble)>(bridge, device_class, "nativeSetHorizontal", 24);
-    auto set_vertical = entry<void(JNICALL*)(JNIEnv*, jobject, jint, jdouble, jdouble, jint, jint)>(bridge, package + ".DigitizerChannel", "nativeSetVertical", 36);
-    auto set_trigger = entry<void(JNICALL*)(JNIEnv*, jobject, jint, jint, jdouble)>(bridge, package + ".DigitizerTrigger", "nativeSetTrigger", 24);
+    auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
+    auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
+    auto get_data = NATIVE(DEVICE_JNI(nativeGetData));
+    auto close = NATIVE(DEVICE_JNI(nativeClose));
+    auto set_samples = NATIVE(DEVICE_JNI(nativeSetSamples));
+    auto set_horizontal = NATIVE(DEVICE_JNI(nativeSetHorizontal));
+    auto set_vertical = NATIVE(DIGITIZER_CHANNEL_JNI(nativeSetVertical));
+    auto set_trigger = NATIVE(DIGITIZER_TRIGGER_JNI(nativeSetTrigger));
 
     HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
     check(driver != nullptr, "the bridge loaded its driver");
@@ -197,8 +208,10 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     sim.channels = function<decltype(sim.channels)>(driver, decorated ? "_AcqrsD1_getNbrChannels@8" : "AcqrsD1_getNbrChannels");
     sim.close_all = function<decltype(sim.close_all)>(driver, decorated ? "_AcqrsD1_closeAll@0" : "AcqrsD1_closeAll");
 
-    Java java(model.package, model.device_class);
+    Java java;
     JNIEnv* env = java.env;
+    jobject channel = java.object(DIGITIZER_CHANNEL_CLASS_NAME);
+    jobject trigger = java.object(DIGITIZER_TRIGGER_CLASS_NAME);
 
     // No digitizer: false, no callback, nothing raised.
     sim.reset();
@@ -216,7 +229,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     sim.close_all();
 
     sim.reset();
-    std::string name = std::string(model.device_class) + " under Wine";
+    std::string name = std::string(model.bridge) + " under Wine";
     sim.set_name(model.resource, name.c_str());
     check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the digitizer");
     java.expectDescribed(name, channels);
@@ -238,9 +251,9 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     configure(env, java.device, samples, segments, 1e-8, 0.0);
     set_horizontal(env, java.device, 1e-8, 0.0);
     java.expectNothingPending("nativeSetHorizontal");
-    set_vertical(env, java.channel, 1, 1.0, 0.0, 3, 0);
+    set_vertical(env, channel, 1, 1.0, 0.0, 3, 0);
     java.expectNothingPending("nativeSetVertical");
-    set_trigger(env, java.trigger, 0, 0, 0.0);
+    set_trigger(env, trigger, 0, 0, 0.0);
     java.expectNothingPending("nativeSetTrigger");
 
     // Raw values and gain/offset set through the simulator; volts = raw * gain - offset.
@@ -270,8 +283,9 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
 }
 
-// ---- Oscilloscopes, through the simulated VISA ----
+#else
 
+// Oscilloscopes, through the simulated VISA.
 struct VisaSim {
     void(DRIVER_CALL* reset)();
     int(DRIVER_CALL* fail_call)(const char*, ViStatus, int);
@@ -302,17 +316,13 @@ void overrideReply(const VisaSim& sim, const char* command, const std::string& b
           std::string("override the reply to ") + command);
 }
 
-void testOscilloscope(const char* bridge_name, HMODULE bridge) {
-    const bool tektronix = strcmp(bridge_name, "tds2012bridge") == 0;
-    const std::string package = tektronix ? "tovid/tarsk/olem/k417/serbaun/tektronix" : "tovid/tarsk/olem/k417/serbaun/agilent";
-    const std::string device_class = tektronix ? "TektronixTDS2012" : "AgilentMSO7104";
-    std::string java_class = package + "." + device_class;
-    for (char& c : java_class) c = c == '/' ? '.' : c;
-    auto initialize = entry<jboolean(JNICALL*)(JNIEnv*, jobject)>(bridge, java_class, "nativeInitialize", 8);
-    auto configure = entry<void(JNICALL*)(JNIEnv*, jobject)>(bridge, java_class, "nativeConfigure", 8);
-    auto get_data = entry<jdoubleArray(JNICALL*)(JNIEnv*, jobject, jint)>(bridge, java_class, "nativeGetData", 12);
-    // nativeClose returns void for the TDS2012 and boolean for the MSO7104; called as void both ways.
-    auto close = entry<void(JNICALL*)(JNIEnv*, jobject)>(bridge, java_class, "nativeClose", 8);
+void testOscilloscope(HMODULE bridge) {
+    const bool tektronix = strcmp(BRIDGE_LIBRARY, "tds2012bridge") == 0;
+    auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
+    auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
+    auto get_data = NATIVE(DEVICE_JNI(nativeGetData));
+    // nativeClose returns void for the TDS2012 and boolean for the MSO7104; its result is not asserted.
+    auto close = NATIVE(DEVICE_JNI(nativeClose));
 
     HMODULE driver = GetModuleHandleA("VISA32.dll");
     check(driver != nullptr, "the bridge loaded VISA32.dll");
@@ -328,7 +338,7 @@ void testOscilloscope(const char* bridge_name, HMODULE bridge) {
     sim.call_count = function<decltype(sim.call_count)>(driver, "visasim_call_count");
     sim.call = function<decltype(sim.call)>(driver, "visasim_call");
 
-    Java java(package, device_class);
+    Java java;
     JNIEnv* env = java.env;
 
     sim.reset();
@@ -403,35 +413,33 @@ void testOscilloscope(const char* bridge_name, HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
 }
 
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc != 2) {
-        printf("usage: wine_bridge_test BRIDGE\n");
-        return 2;
-    }
-    std::string name = argv[1];
-    HMODULE bridge = LoadLibraryA((name + ".dll").c_str());
+    HMODULE bridge = LoadLibraryA(BRIDGE_LIBRARY ".dll");
     if (bridge == nullptr) {
-        printf("FAIL LoadLibrary %s.dll: error %lu\n", name.c_str(), static_cast<unsigned long>(GetLastError()));
+        printf("FAIL LoadLibrary %s.dll: error %lu\n", BRIDGE_LIBRARY, static_cast<unsigned long>(GetLastError()));
         return 1;
     }
+    findEveryNative(bridge);
+#if defined(WINE_DIGITIZER)
     bool known = false;
     for (const Digitizer& model : digitizers) {
-        if (name == model.bridge) {
+        if (strcmp(model.bridge, BRIDGE_LIBRARY) == 0) {
             known = true;
             testDigitizer(model, bridge);
         }
     }
-    if (name == "tds2012bridge" || name == "mso7104bridge") {
-        known = true;
-        testOscilloscope(name.c_str(), bridge);
-    }
     if (!known) {
-        printf("FAIL unknown bridge %s\n", name.c_str());
+        printf("FAIL no expectations for the digitizer bridge %s\n", BRIDGE_LIBRARY);
         return 2;
     }
-    printf("%s under Wine: %d checks, %d failed\n", name.c_str(), checks, failures);
+#else
+    testOscilloscope(bridge);
+#endif
+    printf("%s under Wine: %d checks, %d failed\n", BRIDGE_LIBRARY, checks, failures);
     return failures == 0 ? 0 : 1;
 }

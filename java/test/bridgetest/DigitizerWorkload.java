@@ -37,6 +37,18 @@ final class DigitizerWorkload implements LongRunTest.Workload {
         digitizer.setTrigger(0, 0, 10.0);
     }
 
+    @Override
+    public void everyShape() throws DeviceException {
+        for (int shapeSamples : SAMPLES) {
+            for (int shapeSegments : SEGMENTS) {
+                configure(shapeSamples, shapeSegments);
+                assertEquals(shapeSamples * shapeSegments, digitizer.getData(1, samples, segments, 100).length);
+                if (model.keepsRawBuffer()) followBuffer();
+            }
+        }
+        clearFaultsAndLogs();
+    }
+
     private void configure(int samples, int segments) throws DeviceException {
         digitizer.configure(samples, segments, 1e-9, 0.0);
         this.samples = samples;

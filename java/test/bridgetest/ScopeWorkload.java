@@ -29,6 +29,13 @@ final class ScopeWorkload implements LongRunTest.Workload {
         scope.close();
     }
 
+    /** Every channel: one shape of transfer each. */
+    @Override
+    public void everyShape() throws DeviceException {
+        for (int channel = 1; channel <= model.channels(); channel++) assertEquals(model.points(), scope.getData(channel).length);
+        clearFaultsAndLogs();
+    }
+
     @Override
     public void acquire(int i, Random random) throws DeviceException {
         assertEquals(model.points(), scope.getData(1 + i % model.channels()).length);

@@ -22,12 +22,9 @@ import tovid.tarsk.olem.k417.serbaun.core.devices.Instrument;
  * bring their own setChannels): the natives are called directly on the plain classes.
  */
 class BrokenContractTest {
-    interface GetData {
-        double[] run(int channel, int samples, int segments, int timeout) throws Throwable;
-    }
-
-    /** One digitizer bridge's device object and its natives. */
-    record Device(Instrument device, Executable initialize, Executable setSamples, GetData getData) {}
+    /** One digitizer bridge's device object and its natives: a read of 10 samples, and one that it refuses. */
+    record Device(Instrument device, Executable initialize, Executable setSamples, Executable read,
+            Executable refusedRead) {}
 
     Device bridge;
 
@@ -35,15 +32,18 @@ class BrokenContractTest {
         switch (library) {
             case "dc440bridge": {
                 AcqirisDC440 d = new AcqirisDC440();
-                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100), d::nativeGetData);
+                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
+                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
             }
             case "dc222bridge": {
                 AcqirisDC222 d = new AcqirisDC222();
-                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100), d::nativeGetData);
+                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
+                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
             }
             case "dp210bridge": {
                 AcqirisDP210 d = new AcqirisDP210();
-                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100), d::nativeGetData);
+                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
+                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
             }
             default:
                 throw new AssertionError("no digitizer bridge: " + library);
@@ -84,9 +84,9 @@ class BrokenContractTest {
         assertTrue(failure.getMessage().contains("DeviceException"), failure.getMessage());
 
         AcqirisSim.failCall("AcqrsD1_readData", 0xBFFA4F01, 0);
-        assertEquals(NoClassDefFoundError.class, thrown(() -> bridge.getData().run(1, 10, 1, 100)).getClass());
+        assertEquals(NoClassDefFoundError.class, thrown(bridge.read()).getClass());
         // the bridge's own refusal takes the same road
-        assertEquals(NoClassDefFoundError.class, thrown(() -> bridge.getData().run(1, -1, 1, 100)).getClass());
+        assertEquals(NoClassDefFoundError.class, thrown(bridge.refusedRead()).getClass());
         AcqirisSim.clearFaults();
         assertNull(thrown(bridge.setSamples()), "the next call works");
     }

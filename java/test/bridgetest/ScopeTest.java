@@ -68,18 +68,39 @@ class ScopeTest {
         }
     }
 
-    /** When VISA cannot describe a status, the message names the failing call's status, not viStatusDesc's. */
+    /**
+     * When VISA cannot describe a status, or describes it with nothing, the message names the failing call's
+     * status, not viStatusDesc's.
+     */
     @Test
     void aStatusThatVisaCannotDescribeIsNamedInTheMessage() throws DeviceException {
+        String fallback = String.format("VISA status %d (0x%08X), for which the library gives no description",
+                Visa.FAILURE, Visa.FAILURE);
+        record Case(String what, Runnable describe) {}
+        List<Case> cases = List.of(
+                new Case("the description fails", () -> VisaSim.failCall("viStatusDesc", VisaSim.VI_ERROR_ALLOC, 1)),
+                new Case("the description is empty", () -> VisaSim.setStatusText(Visa.FAILURE, "")));
+        for (Case c : cases) {
+            onlyTheModelAttached();
+            assertTrue(scope.initialize());
+            VisaSim.clearLogs();
+            c.describe().run();
+            VisaSim.failCall("viPrintf", Visa.FAILURE, 1);
+            DeviceException e = assertThrows(DeviceException.class, scope::configure, c.what());
+            assertEquals(fallback, e.getMessage(), c.what());
+            List<String> calls = Visa.calls();
+            assertEquals("viStatusDesc vi=V status=" + Visa.FAILURE, calls.get(calls.size() - 1), c.what());
+        }
+    }
+
+    /** VISA's text reaches the message as the identification reaches the description, cleaned the same way. */
+    @Test
+    void aStatusTextThatIsNotModifiedUtf8IsShownWithQuestionMarks() {
         assertTrue(scope.initialize());
-        VisaSim.clearLogs();
-        VisaSim.failCall("viStatusDesc", VisaSim.VI_ERROR_ALLOC, 1);
+        VisaSim.setStatusText(Visa.FAILURE, Visa.text(concat(bytes("bad "), new byte[] {(byte) 0xFF, (byte) 0xC3},
+                bytes(" bytes, "), new byte[] {(byte) 0xC3, (byte) 0xA9}, bytes(" kept"))));
         VisaSim.failCall("viPrintf", Visa.FAILURE, 1);
-        DeviceException e = assertThrows(DeviceException.class, scope::configure);
-        assertEquals(String.format("VISA status %d (0x%08X), for which the library gives no description", Visa.FAILURE,
-                Visa.FAILURE), e.getMessage());
-        assertEquals(List.of("viStatusDesc vi=V status=" + Visa.FAILURE), Visa.calls().subList(Visa.calls().size() - 1,
-                Visa.calls().size()));
+        assertEquals("bad ?? bytes, \u00E9 kept", assertThrows(DeviceException.class, scope::configure).getMessage());
     }
 
     @Test

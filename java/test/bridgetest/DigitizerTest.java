@@ -131,12 +131,24 @@ class DigitizerTest {
         assertEquals(List.of("AcqrsD1_configMemory", "AcqrsD1_stopAcquisition", "AcqrsD1_closeAll"), Acqiris.calls());
     }
 
+    /** Texts that fill the driver's 256-byte buffer with no terminator, and what the bridge makes of them. */
+    record Filling(String what, String text, String shown) {}
+
+    static final List<Filling> FILLINGS = List.of(
+            new Filling("plain", "N".repeat(300), "N".repeat(255)),
+            // the euro sign is three bytes: cut by the bound after its first, or ending right at it
+            new Filling("a sequence cut by the bound", "N".repeat(254) + "\u20AC" + "N".repeat(50), "N".repeat(254) + "?"),
+            new Filling("a sequence that ends at the bound", "N".repeat(252) + "\u20AC" + "N".repeat(50),
+                    "N".repeat(252) + "\u20AC"));
+
     @Test
-    void aNameThatFillsTheDriversBufferIsCutWithinIt() throws DeviceException {
-        String name = "N".repeat(300);
-        AcqirisSim.setName(model.resource(), name);
-        assertTrue(digitizer.initialize());
-        assertEquals("setDescription:" + "N".repeat(255), digitizer.recorder().callbacks().get(0));
+    void aNameThatFillsTheDriversBufferIsCutWithinIt() {
+        for (Filling filling : FILLINGS) {
+            freshDriver();
+            AcqirisSim.setName(model.resource(), filling.text());
+            assertTrue(digitizer.initialize(), filling.what());
+            assertEquals("setDescription:" + filling.shown(), digitizer.recorder().callbacks().get(0), filling.what());
+        }
     }
 
     @Test
@@ -282,11 +294,14 @@ class DigitizerTest {
 
     @Test
     void aMessageThatFillsTheDriversBufferIsCutWithinIt() throws DeviceException {
-        openDigitizer();
-        AcqirisSim.setErrorText(FAILURE, "M".repeat(400));
-        AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
-        DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
-        assertEquals("M".repeat(255), e.getMessage());
+        for (Filling filling : FILLINGS) {
+            freshDriver();
+            openDigitizer();
+            AcqirisSim.setErrorText(FAILURE, filling.text());
+            AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
+            DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
+            assertEquals(filling.shown(), e.getMessage(), filling.what());
+        }
     }
 
     @Test

@@ -11,6 +11,13 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = default ]; then
+    # The JVM suites ran above under the JVM's default collector, G1; once more under the concurrent ones.
+    for collector in -XX:+UseZGC -XX:+UseShenandoahGC; do
+      echo "=== $preset JVM tests under $collector"
+      JAVA_TOOL_OPTIONS=$collector ctest --preset "$preset" -L jvm -j "$jobs"
+    done
+  fi
 done
 # The fuzz harnesses of the data paths, built with clang: their corpora replayed as built and under
 # valgrind, then every target fuzzed for a minute, several at once.

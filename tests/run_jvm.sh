@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs one JVM (its command line follows) and fails when the JVM fails or when its output shows a JNI
-# warning from -Xcheck:jni, a sanitizer report or a fatal error. -Xcheck:jni itself only prints warnings.
+# Runs one JVM (its command line follows) and fails when the JVM fails or when its output shows a finding of
+# -Xcheck:jni, a sanitizer report or a fatal error. -Xcheck:jni itself fails nothing but its fatal errors.
 set -u
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -17,7 +17,13 @@ fi
 rc=$?
 cat "$out"
 
-bad=$(grep -E '^WARNING in native method|^WARNING: JNI|FATAL ERROR in native method|ERROR: AddressSanitizer|runtime error:|^# A fatal error has been detected' "$out")
+# What -Xcheck:jni prints, in whatever case HotSpot spells it: "WARNING in native method: ...", "WARNING: JNI
+# local refs: ...", "Warning: Calling other JNI functions in the scope of Get/ReleasePrimitiveArrayCritical
+# ...", "Warning: SIGSEGV handler modified!" and "FATAL ERROR in native method: ...".
+jni_check='^(warning in native method|warning: jni|warning: calling other jni functions|warning: sig[a-z0-9]+ handler modified|fatal error in native method)'
+# Sanitizer reports and the JVM's own crash report.
+crash='ERROR: AddressSanitizer|runtime error:|^# A fatal error has been detected'
+bad=$( (grep -iE "$jni_check" "$out"; grep -E "$crash" "$out") )
 if [ -n "$bad" ]; then
   printf '\nFAILED: the JVM reported problems with native code:\n%s\n' "$bad"
   exit 1

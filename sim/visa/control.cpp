@@ -1,4 +1,5 @@
 // The control interface of visasim.h.
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -176,7 +177,20 @@ void DRIVER_CALL visasim_clear_logs(void) {
 
 void DRIVER_CALL visasim_status_text(ViStatus status, char text[256]) {
     if (text == nullptr) return;
-    visasim::status_text(status, text);
+    locked([&](Simulator& sim) {
+        auto custom = sim.status_texts.find(status);
+        if (custom == sim.status_texts.end()) visasim::status_text(status, text);
+        else std::snprintf(text, 256, "%s", custom->second.c_str());
+        return 0;
+    });
+}
+
+int DRIVER_CALL visasim_set_status_text(ViStatus status, const char* text) {
+    if (text == nullptr) return -1;
+    return locked([&](Simulator& sim) {
+        sim.status_texts[status] = text;
+        return 0;
+    });
 }
 
 }  // extern "C"

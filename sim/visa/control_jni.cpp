@@ -234,6 +234,13 @@ JNIEXPORT jbyteArray JNICALL Java_bridgesim_VisaSim_reply(JNIEnv* env, jclass, j
 // static native void clearLogs()
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_clearLogs(JNIEnv*, jclass) { visasim_clear_logs(); }
 
+// static native void setStatusText(int status, String text)
+JNIEXPORT void JNICALL Java_bridgesim_VisaSim_setStatusText(JNIEnv* env, jclass, jint status, jstring text) {
+    std::string t;
+    if (!to_bytes(env, text, "text", t)) return;
+    visasim_set_status_text(static_cast<ViStatus>(status), t.c_str());
+}
+
 // static native String statusText(int status)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_statusText(JNIEnv* env, jclass, jint status) {
     char text[256];

@@ -27,6 +27,7 @@ void Simulator::reset() {
     calls.clear();
     commands.clear();
     timeout_ms = VISASIM_DEFAULT_TIMEOUT_MS;
+    status_texts.clear();
     std::string resource;
     for (const std::string& model : attached_at_start()) {
         attach(model, model == "MSO7104" ? "MY47000001" : "C010001", resource);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     UsbBus bus;
     SessionTable sessions;
     ViUInt32 timeout_ms = VISASIM_DEFAULT_TIMEOUT_MS;
+    // Texts that viStatusDesc gives instead of its own, by status.
+    std::map<ViStatus, std::string> status_texts;
 
     struct CallRecord {
         std::string line;

@@ -281,7 +281,10 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]
         // Any handle will do, even 0 or a closed one: the text depends on the status alone.
         return call.run([&]() -> ViStatus {
             if (desc == nullptr) return VI_ERROR_USER_BUF;
-            return visasim::status_text(status, desc);
+            auto custom = call.sim().status_texts.find(status);
+            if (custom == call.sim().status_texts.end()) return visasim::status_text(status, desc);
+            std::snprintf(desc, 256, "%s", custom->second.c_str());
+            return VI_SUCCESS;
         });
     });
 }

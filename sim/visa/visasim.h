@@ -78,6 +78,9 @@ DRIVER_API void DRIVER_CALL visasim_clear_logs(void);
 
 // What viStatusDesc gives for status, terminated.
 DRIVER_API void DRIVER_CALL visasim_status_text(ViStatus status, char text[256]);
+// The text viStatusDesc gives for status from now on, with VI_SUCCESS, until reset; cut to 255 bytes.
+// 0, or -1 for a null text.
+DRIVER_API int DRIVER_CALL visasim_set_status_text(ViStatus status, const char* text);
 
 #ifdef __cplusplus
 }

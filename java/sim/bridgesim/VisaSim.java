@@ -97,4 +97,7 @@ public final class VisaSim {
 
     /** What viStatusDesc gives for status. */
     public static native String statusText(int status);
+
+    /** The text viStatusDesc gives for status from now on, with success, until reset; cut to 255 bytes. */
+    public static native void setStatusText(int status, String text);
 }

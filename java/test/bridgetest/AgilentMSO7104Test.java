@@ -15,45 +15,31 @@ import java.util.List;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
-import tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104;
+import org.junit.jupiter.api.condition.EnabledIf;
 import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
 
-/** The mso7104bridge in a JVM of its own, asserted on the VISA calls and on the dialogue with the instrument. */
+/**
+ * The mso7104bridge in a JVM of its own, asserted on the VISA calls and on the dialogue with the instrument. What
+ * every VISA call's failure and warning does to each entry point is FaultMatrixTest's.
+ */
+@Tag("behaviour")
+@EnabledIf("bridgetest.Bridge#isMso7104")
 class AgilentMSO7104Test {
-    static final class Scope extends AgilentMSO7104 {
-        final Digitizer.Recorder recorder = new Digitizer.Recorder();
-        final List<String> callbacks = recorder.callbacks;
-
-        @Override
-        public void setDescription(String description) {
-            super.setDescription(description);
-            recorder.description(description);
-        }
-
-        @Override
-        public void setChannels(int channels) {
-            super.setChannels(channels);
-            recorder.channels(channels);
-        }
-    }
-
     static final String PREAMBLE = "0,0,1000,1,1.0E-06,-5.0E-04,0,1.0E-02,-5.0E-01,128\n";
 
+    final ScopeModel model = ScopeModel.underTest();
     Scope scope;
     String resource;
 
     @BeforeEach
     void onlyAnMso7104Attached() {
-        VisaSim.reset();
-        VisaSim.detachAll();
-        resource = VisaSim.attach("MSO7104", "MY47000001");
-        VisaSim.setTimeout(100);
-        scope = new Scope();
+        resource = Visa.onlyAttached(model, 100);
+        scope = model.newScope();
     }
 
     void configured() throws DeviceException {
-        assertTrue(scope.nativeInitialize());
-        scope.nativeConfigure();
+        assertTrue(scope.initialize());
+        scope.configure();
         VisaSim.clearLogs();
     }
 
@@ -61,33 +47,30 @@ class AgilentMSO7104Test {
         return concat(bytes(String.format("#8%08d", data.length)), data, bytes("\n"));
     }
 
-    // ---- session --------------------------------------------------------------------------------------
 
     @Test
     void initializeFindsOpensAndIdentifiesTheOscilloscope() {
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         assertEquals(List.of("viOpenDefaultRM", "viFindRsrc rm=R expr=\"USB?*INSTR\"",
                 "viOpen rm=R name=\"" + resource + "\" mode=0 timeout=0",
                 "viQueryf vi=V writeFormat=\"*IDN?\\n\" readFormat=\"%t\""), Visa.calls());
         String identification = Visa.text(Visa.replyTo("*IDN?"));
         assertTrue(identification.contains("MSO7104"), identification);
-        assertEquals(List.of("setDescription:" + identification, "setChannels:4"), scope.callbacks);
+        assertEquals(List.of("setDescription:" + identification, "setChannels:4"), scope.recorder().callbacks());
     }
 
-    /** Each way nativeInitialize can fail: false, no callback, and both sessions closed. */
+    /**
+     * An initialize that fails without a failing call (no instrument, no answer): false, no callback, and both
+     * sessions closed, as after any failing call (FaultMatrixTest).
+     */
     @Test
     void aFailedInitializeClosesBothSessions() {
-        Runnable[] faults = {
-            VisaSim::detachAll,
-            () -> VisaSim.neverReply("*IDN?"),
-            () -> VisaSim.failCall("viOpenDefaultRM", Visa.FAILURE, 1),
-            () -> VisaSim.failCall("viOpen", Visa.FAILURE, 1),
-        };
+        List<Runnable> faults = List.of(VisaSim::detachAll, () -> VisaSim.neverReply("*IDN?"));
         for (Runnable fault : faults) {
             onlyAnMso7104Attached();
             fault.run();
-            assertFalse(scope.nativeInitialize());
-            assertEquals(List.of(), scope.callbacks);
+            assertFalse(scope.initialize());
+            assertEquals(List.of(), scope.recorder().callbacks());
             List<String> names = Visa.names();
             assertEquals(List.of("viClose", "viClose"), names.subList(names.size() - 2, names.size()), names.toString());
         }
@@ -96,7 +79,7 @@ class AgilentMSO7104Test {
     @Test
     void aSearchThatMatchesNothingIsAFailure() {
         VisaSim.detachAll();
-        assertFalse(scope.nativeInitialize());
+        assertFalse(scope.initialize());
         assertEquals(VisaSim.VI_ERROR_RSRC_NFOUND, VisaSim.callStatuses()[1]);
         assertFalse(Visa.names().contains("viOpen"));
     }
@@ -106,73 +89,56 @@ class AgilentMSO7104Test {
         VisaSim.detachAll();
         String tds = VisaSim.attach("TDS2012", "C010001");
         VisaSim.attach("MSO7104", "MY47000001");
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         assertTrue(Visa.calls().get(2).contains(tds));
-        assertEquals("setChannels:4", scope.callbacks.get(1));
+        assertEquals("setChannels:4", scope.recorder().callbacks().get(1));
     }
 
     @Test
     void closeReportsWhetherBothSessionsClosedAndNeverRaises() {
-        assertTrue(scope.nativeInitialize());
-        assertTrue(scope.nativeClose());
-        assertFalse(scope.nativeClose(), "closed: the handles are zero now");
+        assertTrue(scope.initialize());
+        assertTrue(scope.close());
+        assertFalse(scope.close(), "closed: the handles are zero now");
         assertEquals(List.of("viClose vi=0", "viClose vi=0"), Visa.calls().subList(Visa.calls().size() - 2, Visa.calls().size()));
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         VisaSim.failCall("viClose", Visa.FAILURE, 1);
-        assertFalse(scope.nativeClose());
+        assertFalse(scope.close());
     }
 
     @Test
     void aSecondInitializeOpensNewSessionsAndLeavesTheFirstOpen() {
-        assertTrue(scope.nativeInitialize());
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
+        assertTrue(scope.initialize());
         assertEquals(2, Visa.names().stream().filter("viOpenDefaultRM"::equals).count());
         assertFalse(Visa.names().contains("viClose"));
-        assertEquals(4, scope.callbacks.size());
+        assertEquals(4, scope.recorder().callbacks().size());
     }
 
     @Test
     @Tag("fresh")
     void beforeInitializeEveryCallFailsOnTheZeroHandle() {
-        assertFalse(scope.nativeClose());
-        DeviceException e = assertThrows(DeviceException.class, scope::nativeConfigure);
+        assertFalse(scope.close());
+        DeviceException e = assertThrows(DeviceException.class, scope::configure);
         Visa.assertStatusText(VisaSim.VI_ERROR_INV_OBJECT, e);
         assertEquals(List.of("viClose vi=0", "viClose vi=0", "viClear vi=0"), Visa.calls().subList(0, 3));
-        e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+        e = assertThrows(DeviceException.class, () -> scope.getData(1));
         Visa.assertStatusText(VisaSim.VI_ERROR_INV_OBJECT, e);
     }
 
     @Test
     void configureClearsResetsAutoscalesAndSetsCompletion() throws DeviceException {
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         VisaSim.clearLogs();
-        scope.nativeConfigure();
+        scope.configure();
         assertEquals(List.of("viClear vi=V", "viPrintf vi=V format=\"*RST\\n\"", "viPrintf vi=V format=\":AUTOSCALE\\n\"",
                 "viPrintf vi=V format=\":ACQUIRE:COMPLETE 100\\n\""), Visa.calls());
         assertEquals(List.of("*RST", ":AUTOSCALE", ":ACQUIRE:COMPLETE 100"), Visa.commands());
     }
 
     @Test
-    void aFailingConfigurationStepStopsTheRest() {
-        Object[][] cases = {{"viClear", 1, 1}, {"viPrintf", 1, 2}, {"viPrintf", 2, 3}, {"viPrintf", 3, 4}};
-        for (Object[] c : cases) {
-            onlyAnMso7104Attached();
-            assertTrue(scope.nativeInitialize());
-            VisaSim.clearLogs();
-            VisaSim.failCall((String) c[0], Visa.FAILURE, (Integer) c[1]);
-            Visa.assertStatusText(Visa.FAILURE, assertThrows(DeviceException.class, scope::nativeConfigure));
-            List<String> names = Visa.names();
-            assertEquals((Integer) c[2] + 1, names.size(), names.toString());
-            assertEquals("viStatusDesc", names.get(names.size() - 1));
-        }
-    }
-
-    // ---- waveform transfer ------------------------------------------------------------------------------
-
-    @Test
     void theTransferFollowsTheDialogueExactly() throws DeviceException {
         configured();
-        assertEquals(1000, scope.nativeGetData(2).length);
+        assertEquals(1000, scope.getData(2).length);
         assertEquals(List.of(
                 "viPrintf vi=V format=\":WAVEFORM:SOURCE CHAN2\\n\"",
                 "viPrintf vi=V format=\":WAVEFORM:POINTS 1000\\n\"",
@@ -187,7 +153,7 @@ class AgilentMSO7104Test {
     void theWaveformIsTheInstrumentsBlockScaledWithThatAcquisitionsPreamble() throws DeviceException {
         configured();
         for (int channel = 1; channel <= 4; channel++) {
-            double[] waveform = scope.nativeGetData(channel);
+            double[] waveform = scope.getData(channel);
             double[] preamble = Arrays.stream(Visa.text(Visa.replyTo(":WAVEFORM:PREAMBLE?")).trim().split(","))
                     .mapToDouble(Double::parseDouble).toArray();
             assertEquals(10, preamble.length);
@@ -210,16 +176,14 @@ class AgilentMSO7104Test {
         double[] firstFour = new double[1000];
         System.arraycopy(new double[] {-0.5, (0 - 128) * 0.01 - 0.5, (255 - 128) * 0.01 - 0.5, (129 - 128) * 0.01 - 0.5},
                 0, firstFour, 0, 4);
-        Object[][] cases = {
-            {new byte[] {(byte) 0x80, 0x00, (byte) 0xFF, (byte) 0x81}, firstFour},
-            {full, fullExpected},
-            {new byte[0], new double[1000]},
-        };
-        for (Object[] c : cases) {
+        record Block(byte[] data, double[] waveform) {}
+        List<Block> blocks = List.of(new Block(new byte[] {(byte) 0x80, 0x00, (byte) 0xFF, (byte) 0x81}, firstFour),
+                new Block(full, fullExpected), new Block(new byte[0], new double[1000]));
+        for (Block b : blocks) {
             configured();
             VisaSim.overrideReply(":WAVEFORM:PREAMBLE?", bytes(PREAMBLE));
-            VisaSim.overrideReply(":WAVEFORM:DATA?", block((byte[]) c[0]));
-            assertArrayEquals((double[]) c[1], scope.nativeGetData(1), ((byte[]) c[0]).length + " bytes");
+            VisaSim.overrideReply(":WAVEFORM:DATA?", block(b.data()));
+            assertArrayEquals(b.waveform(), scope.getData(1), b.data().length + " bytes");
         }
         assertEquals(-1.78, firstFour[1], 1e-15);
         assertEquals(0.77, firstFour[2], 1e-15);
@@ -230,7 +194,7 @@ class AgilentMSO7104Test {
         for (int length : new int[] {1001, 5000}) {
             configured();
             VisaSim.overrideReply(":WAVEFORM:DATA?", block(new byte[length]));
-            DeviceException e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+            DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1));
             assertEquals("waveform block longer than 1000 points", e.getMessage());
             assertEquals("viScanf", Visa.names().get(Visa.names().size() - 1), "nothing is sent or asked after the read");
         }
@@ -242,17 +206,17 @@ class AgilentMSO7104Test {
         configured();
         VisaSim.overrideReply(":WAVEFORM:PREAMBLE?", bytes(PREAMBLE));
         VisaSim.overrideReply(":WAVEFORM:DATA?", block(data));
-        double[] first = scope.nativeGetData(1);
+        double[] first = scope.getData(1);
         VisaSim.overrideReply(":WAVEFORM:PREAMBLE?", bytes("1,2,500,8,4.0E-09,7,9,1.0E-02,-5.0E-01,128\n"));
         VisaSim.overrideReply(":WAVEFORM:DATA?", block(data));
-        assertArrayEquals(first, scope.nativeGetData(1));
+        assertArrayEquals(first, scope.getData(1));
     }
 
     @Test
     void aPreambleWithFewerThanTenValuesIsRefused() throws DeviceException {
         configured();
         VisaSim.overrideReply(":WAVEFORM:PREAMBLE?", bytes("0,0,1000,1,1.0E-06,0,0,1.0E-02,-5.0E-01\n"));
-        DeviceException e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+        DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1));
         assertTrue(e.getMessage().contains("preamble") || e.getMessage().equals(VisaSim.statusText(statusOfLast("viQueryf"))),
                 e.getMessage());
         assertFalse(Visa.names().contains("viScanf"));
@@ -269,7 +233,7 @@ class AgilentMSO7104Test {
         for (int channel : new int[] {0, 5}) {
             configured();
             try {
-                scope.nativeGetData(channel);
+                scope.getData(channel);
             } catch (DeviceException expected) {
                 // the oscilloscope has no such channel: what it does is its own affair
             }
@@ -283,30 +247,10 @@ class AgilentMSO7104Test {
         for (String query : new String[] {":WAVEFORM:PREAMBLE?", ":WAVEFORM:DATA?"}) {
             configured();
             VisaSim.neverReply(query);
-            Visa.assertStatusText(VisaSim.VI_ERROR_TMO, assertThrows(DeviceException.class, () -> scope.nativeGetData(1)));
-            scope.nativeConfigure();  // a device clear ends the stalled dialogue
-            assertEquals(1000, scope.nativeGetData(1).length, "the next transfer works after " + query);
+            Visa.assertStatusText(VisaSim.VI_ERROR_TMO, assertThrows(DeviceException.class, () -> scope.getData(1)));
+            scope.configure();  // a device clear ends the stalled dialogue
+            assertEquals(1000, scope.getData(1).length, "the next transfer works after " + query);
         }
     }
 
-    @Test
-    void aFailingCallEndsTheTransferWithItsStatus() throws DeviceException {
-        Object[][] cases = {{"viPrintf", 1}, {"viPrintf", 2}, {"viPrintf", 3}, {"viPrintf", 4}, {"viQueryf", 1},
-            {"viPrintf", 5}, {"viScanf", 1}};
-        for (Object[] c : cases) {
-            configured();
-            VisaSim.failCall((String) c[0], Visa.FAILURE, (Integer) c[1]);
-            Visa.assertStatusText(Visa.FAILURE, assertThrows(DeviceException.class, () -> scope.nativeGetData(1)));
-            List<String> names = Visa.names();
-            assertEquals(c[0], names.get(names.size() - 2), "no VISA call after the failing one");
-            VisaSim.clearFaults();
-            scope.nativeConfigure();
-            assertEquals(1000, scope.nativeGetData(1).length);
-        }
-        for (String call : new String[] {"viPrintf", "viQueryf", "viScanf"}) {
-            configured();
-            VisaSim.failCall(call, Visa.WARNING, 0);
-            assertNotEquals(null, scope.nativeGetData(1), call + " with a warning");
-        }
-    }
 }

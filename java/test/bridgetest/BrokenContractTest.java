@@ -8,6 +8,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import bridgesim.AcqirisSim;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
 import tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440;
 import tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222;
 import tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210;
@@ -16,58 +17,48 @@ import tovid.tarsk.olem.k417.serbaun.core.devices.Instrument;
 /**
  * A bridge loaded by an application whose classes break the contract: DeviceException is missing and the
  * device class has no setChannels. Runs in a JVM whose class path is arranged so (see tests/CMakeLists.txt),
- * for the model named by the system property "bridge.model". Nothing here may make the JVM load
- * DeviceException (reflection on the device class would): the natives are called directly.
+ * for the digitizer bridge named by the system property "bridge". Nothing here may make the JVM load
+ * DeviceException (reflection on the device class would, and so would the adapters, whose subclasses also
+ * bring their own setChannels): the natives are called directly on the plain classes.
  */
 class BrokenContractTest {
-    interface Call {
-        void run() throws Throwable;
-    }
+    /** One digitizer bridge's device object and its natives: a read of 10 samples, and one that it refuses. */
+    record Device(Instrument device, Executable initialize, Executable setSamples, Executable read,
+            Executable refusedRead) {}
 
-    interface GetData {
-        double[] run(int channel, int samples, int segments, int timeout) throws Throwable;
-    }
+    Device bridge;
 
-    Instrument device;
-    Call initialize;
-    Call setSamples;
-    GetData getData;
+    static Device of(String library) {
+        switch (library) {
+            case "dc440bridge": {
+                AcqirisDC440 d = new AcqirisDC440();
+                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
+                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
+            }
+            case "dc222bridge": {
+                AcqirisDC222 d = new AcqirisDC222();
+                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
+                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
+            }
+            case "dp210bridge": {
+                AcqirisDP210 d = new AcqirisDP210();
+                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
+                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
+            }
+            default:
+                throw new AssertionError("no digitizer bridge: " + library);
+        }
+    }
 
     @BeforeEach
     void load() {
         AcqirisSim.reset();
-        switch (System.getProperty("bridge.model")) {
-            case "DC440": {
-                AcqirisDC440 d = new AcqirisDC440();
-                device = d;
-                initialize = d::nativeInitialize;
-                setSamples = () -> d.nativeSetSamples(100);
-                getData = d::nativeGetData;
-                break;
-            }
-            case "DC222": {
-                AcqirisDC222 d = new AcqirisDC222();
-                device = d;
-                initialize = d::nativeInitialize;
-                setSamples = () -> d.nativeSetSamples(100);
-                getData = d::nativeGetData;
-                break;
-            }
-            case "DP210": {
-                AcqirisDP210 d = new AcqirisDP210();
-                device = d;
-                initialize = d::nativeInitialize;
-                setSamples = () -> d.nativeSetSamples(100);
-                getData = d::nativeGetData;
-                break;
-            }
-            default: throw new AssertionError(System.getProperty("bridge.model"));
-        }
+        bridge = of(Bridge.library());
     }
 
-    static Throwable thrown(Call call) {
+    static Throwable thrown(Executable call) {
         try {
-            call.run();
+            call.execute();
             return null;
         } catch (Throwable t) {
             return t;
@@ -76,27 +67,27 @@ class BrokenContractTest {
 
     @Test
     void aMissingCallbackLeavesNoSuchMethodErrorPending() {
-        Throwable failure = thrown(initialize);
+        Throwable failure = thrown(bridge.initialize());
         assertNotNull(failure);
         assertEquals(NoSuchMethodError.class, failure.getClass());
         assertTrue(failure.getMessage().contains("setChannels"), failure.getMessage());
-        assertNotNull(device.getDescription(), "setDescription was called before setChannels was looked up");
+        assertNotNull(bridge.device().getDescription(), "setDescription was called before setChannels was looked up");
     }
 
     @Test
     void aMissingExceptionClassLeavesNoClassDefFoundErrorPending() {
-        thrown(initialize);
+        thrown(bridge.initialize());
         AcqirisSim.failCall("AcqrsD1_configMemory", 0xBFFA4F01, 0);
-        Throwable failure = thrown(setSamples);
+        Throwable failure = thrown(bridge.setSamples());
         assertNotNull(failure);
         assertEquals(NoClassDefFoundError.class, failure.getClass());
         assertTrue(failure.getMessage().contains("DeviceException"), failure.getMessage());
 
         AcqirisSim.failCall("AcqrsD1_readData", 0xBFFA4F01, 0);
-        assertEquals(NoClassDefFoundError.class, thrown(() -> getData.run(1, 10, 1, 100)).getClass());
+        assertEquals(NoClassDefFoundError.class, thrown(bridge.read()).getClass());
         // the bridge's own refusal takes the same road
-        assertEquals(NoClassDefFoundError.class, thrown(() -> getData.run(1, -1, 1, 100)).getClass());
+        assertEquals(NoClassDefFoundError.class, thrown(bridge.refusedRead()).getClass());
         AcqirisSim.clearFaults();
-        assertNull(thrown(setSamples), "the next call works");
+        assertNull(thrown(bridge.setSamples()), "the next call works");
     }
 }

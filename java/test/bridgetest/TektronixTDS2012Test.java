@@ -14,77 +14,62 @@ import java.util.List;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.condition.EnabledIf;
 import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
-import tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012;
 
-/** The tds2012bridge in a JVM of its own, asserted on the VISA calls and on the dialogue with the instrument. */
+/**
+ * The tds2012bridge in a JVM of its own, asserted on the VISA calls and on the dialogue with the instrument. What
+ * every VISA call's failure and warning does to each entry point is FaultMatrixTest's.
+ */
+@Tag("behaviour")
+@EnabledIf("bridgetest.Bridge#isTds2012")
 class TektronixTDS2012Test {
-    static final class Scope extends TektronixTDS2012 {
-        final Digitizer.Recorder recorder = new Digitizer.Recorder();
-        final List<String> callbacks = recorder.callbacks;
-
-        @Override
-        public void setDescription(String description) {
-            super.setDescription(description);
-            recorder.description(description);
-        }
-
-        @Override
-        public void setChannels(int channels) {
-            super.setChannels(channels);
-            recorder.channels(channels);
-        }
-    }
-
+    final ScopeModel model = ScopeModel.underTest();
     Scope scope;
     String resource;
 
     @BeforeEach
     void onlyATds2012Attached() {
-        VisaSim.reset();
-        VisaSim.detachAll();
-        resource = VisaSim.attach("TDS2012", "C010001");
-        VisaSim.setTimeout(100);
-        scope = new Scope();
+        resource = Visa.onlyAttached(model, 100);
+        scope = model.newScope();
     }
 
     void opened() throws DeviceException {
-        assertTrue(scope.nativeInitialize());
-        scope.nativeConfigure();
+        assertTrue(scope.initialize());
+        scope.configure();
         VisaSim.clearLogs();
     }
 
-    // ---- session --------------------------------------------------------------------------------------
 
     @Test
     void initializeFindsOpensAndIdentifiesTheOscilloscope() {
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         assertEquals(List.of("viOpenDefaultRM", "viFindRsrc rm=R expr=\"USB?*INSTR\"",
                 "viOpen rm=R name=\"" + resource + "\" mode=0 timeout=0",
                 "viQueryf vi=V writeFormat=\"*IDN?\\n\" readFormat=\"%t\""), Visa.calls());
         String identification = Visa.text(Visa.replyTo("*IDN?"));
         assertTrue(identification.startsWith("TEKTRONIX,TDS 2012"), identification);
-        assertEquals(List.of("setDescription:" + identification, "setChannels:2"), scope.callbacks);
+        assertEquals(List.of("setDescription:" + identification, "setChannels:2"), scope.recorder().callbacks());
     }
 
     @Test
     void noInstrumentOnTheBusReturnsFalseAndClosesNothing() {
         VisaSim.detachAll();
-        assertFalse(scope.nativeInitialize());
+        assertFalse(scope.initialize());
         assertEquals(List.of("viOpenDefaultRM", "viFindRsrc"), Visa.names());
         assertEquals(VisaSim.VI_ERROR_RSRC_NFOUND, VisaSim.callStatuses()[1]);
-        assertEquals(List.of(), scope.callbacks);
+        assertEquals(List.of(), scope.recorder().callbacks());
     }
 
     @Test
     void anInstrumentThatDoesNotAnswerLeavesItsSessionOpenUntilClose() {
         VisaSim.neverReply("*IDN?");
-        assertFalse(scope.nativeInitialize());
+        assertFalse(scope.initialize());
         assertEquals(VisaSim.VI_ERROR_TMO, VisaSim.callStatuses()[3]);
         assertFalse(Visa.names().contains("viClose"));
-        assertEquals(List.of(), scope.callbacks);
+        assertEquals(List.of(), scope.recorder().callbacks());
         VisaSim.clearLogs();
-        scope.nativeClose();
+        scope.close();
         assertEquals(List.of("viClose vi=V", "viClose vi=V"), Visa.calls());
         assertEquals(List.of(VisaSim.VI_SUCCESS, VisaSim.VI_SUCCESS), List.of(VisaSim.callStatuses()[0], VisaSim.callStatuses()[1]));
     }
@@ -94,18 +79,18 @@ class TektronixTDS2012Test {
         VisaSim.detachAll();
         String mso = VisaSim.attach("MSO7104", "MY47000001");
         VisaSim.attach("TDS2012", "C010001");
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         assertTrue(Visa.calls().get(2).contains(mso), Visa.calls().get(2));
-        assertEquals("setDescription:" + Visa.text(Visa.replyTo("*IDN?")), scope.callbacks.get(0));
-        assertTrue(scope.callbacks.get(0).contains("MSO7104"));
-        assertEquals("setChannels:2", scope.callbacks.get(1));
+        assertEquals("setDescription:" + Visa.text(Visa.replyTo("*IDN?")), scope.recorder().callbacks().get(0));
+        assertTrue(scope.recorder().callbacks().get(0).contains("MSO7104"));
+        assertEquals("setChannels:2", scope.recorder().callbacks().get(1));
     }
 
     @Test
     void anIdentificationLongerThanTheBufferIsCutWithinIt() {
         VisaSim.overrideReply("*IDN?", bytes("T".repeat(300) + "\n"));
-        assertTrue(scope.nativeInitialize());
-        String description = scope.getDescription();
+        assertTrue(scope.initialize());
+        String description = scope.device().getDescription();
         assertTrue(description.length() <= 255, "length " + description.length());
         assertTrue(description.chars().allMatch(c -> c == 'T'), description);
     }
@@ -113,53 +98,52 @@ class TektronixTDS2012Test {
     @Test
     void aCallbackThatThrowsEndsInitializeWithItsException() {
         IllegalStateException failure = new IllegalStateException("refused");
-        scope.recorder.descriptionFailure = failure;
-        assertSame(failure, assertThrows(IllegalStateException.class, scope::nativeInitialize));
-        assertEquals(1, scope.callbacks.size());
+        scope.recorder().failDescription(failure);
+        assertSame(failure, assertThrows(IllegalStateException.class, scope::initialize));
+        assertEquals(1, scope.recorder().callbacks().size());
     }
 
     @Test
     void closeTwiceRaisesNothing() {
-        assertTrue(scope.nativeInitialize());
-        scope.nativeClose();
-        scope.nativeClose();
+        assertTrue(scope.initialize());
+        scope.close();
+        scope.close();
         assertEquals(4, Visa.names().stream().filter("viClose"::equals).count());
     }
 
     @Test
     @Tag("fresh")
     void beforeInitializeEveryCallFailsOnTheZeroHandle() {
-        scope.nativeClose();
+        scope.close();
         assertEquals(List.of("viClose vi=0", "viClose vi=0"), List.of(VisaSim.calls()));
-        DeviceException e = assertThrows(DeviceException.class, scope::nativeConfigure);
+        DeviceException e = assertThrows(DeviceException.class, scope::configure);
         Visa.assertStatusText(VisaSim.VI_ERROR_INV_OBJECT, e);
-        e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+        e = assertThrows(DeviceException.class, () -> scope.getData(1));
         Visa.assertStatusText(VisaSim.VI_ERROR_INV_OBJECT, e);
     }
 
     @Test
     void configureSwitchesReplyHeadersOff() throws DeviceException {
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         assertEquals("1", VisaSim.query(resource, "HEADER?").trim().replaceAll(".* ", ""));
         VisaSim.clearLogs();
-        scope.nativeConfigure();
+        scope.configure();
         assertEquals(List.of("viPrintf vi=V format=\"HEADER OFF\\n\""), Visa.calls());
         assertEquals("0", VisaSim.query(resource, "HEADER?").trim());
     }
 
     @Test
     void aFailingConfigureRaisesVisasText() {
-        assertTrue(scope.nativeInitialize());
+        assertTrue(scope.initialize());
         VisaSim.failCall("viPrintf", Visa.FAILURE, 1);
-        Visa.assertStatusText(Visa.FAILURE, assertThrows(DeviceException.class, scope::nativeConfigure));
+        Visa.assertStatusText(Visa.FAILURE, assertThrows(DeviceException.class, scope::configure));
     }
 
-    // ---- curve transfer ---------------------------------------------------------------------------------
 
     @Test
     void theTransferFollowsTheDialogueExactly() throws DeviceException {
         opened();
-        double[] curve = scope.nativeGetData(1);
+        double[] curve = scope.getData(1);
         assertEquals(2500, curve.length);
         assertEquals(List.of(
                 "viSetAttribute vi=V attr=0x3FFF002D value=3",
@@ -187,7 +171,7 @@ class TektronixTDS2012Test {
     void theCurveIsTheInstrumentsBytesScaledWithItsOwnOffsetAndMultiplier() throws DeviceException {
         opened();
         for (int channel : new int[] {1, 2}) {
-            double[] curve = scope.nativeGetData(channel);
+            double[] curve = scope.getData(channel);
             float yoff = Float.parseFloat(Visa.text(Visa.replyTo("WFMPRE:YOFF?")).trim());
             float ymult = Float.parseFloat(Visa.text(Visa.replyTo("WFMPRE:YMULT?")).trim());
             byte[] block = Visa.replyTo("CURVE?");
@@ -208,26 +192,28 @@ class TektronixTDS2012Test {
     /** Curves given byte by byte: what each block yields with the record length, offset and multiplier given. */
     @Test
     void blocksAreParsedByteByByteWithTheRecordLengthDecidingThePoints() throws DeviceException {
-        Object[][] cases = {
-            // record length, YOFF, YMULT, reply to CURVE?, expected points
-            {"5", "0", "0.5", concat(bytes("#15"), new byte[] {0x00, 0x01, 0x7F, (byte) 0x80, (byte) 0xFF}, bytes("\n")),
-                new double[] {0, 0.5, 63.5, -64, -0.5}},
-            {"2", "10", "2", concat(bytes("#12"), new byte[] {0x0A, (byte) 0xF6}, bytes("\n")), new double[] {0, -40}},
-            {"3", "0", "1", concat(bytes("#0"), new byte[] {1, 2, 3}, bytes("\n")), new double[] {1, 2, 3}},
-            {"2", "0", "1", concat(bytes("#42500"), new byte[] {7, 8, 9, 10}, bytes("\n")), new double[] {7, 8}},
-            {"3", "0", "1", concat(bytes("#13"), new byte[] {'\n', 5, '\n'}, bytes("\n")), new double[] {10, 5, 10}},
-            {"0", "0", "1", bytes("#10\n"), new double[] {}},
-        };
-        for (Object[] c : cases) {
+        record Curve(String recordLength, String yoff, String ymult, byte[] reply, double[] points) {}
+        List<Curve> curves = List.of(
+                new Curve("5", "0", "0.5", concat(bytes("#15"), new byte[] {0x00, 0x01, 0x7F, (byte) 0x80, (byte) 0xFF},
+                        bytes("\n")), new double[] {0, 0.5, 63.5, -64, -0.5}),
+                new Curve("2", "10", "2", concat(bytes("#12"), new byte[] {0x0A, (byte) 0xF6}, bytes("\n")),
+                        new double[] {0, -40}),
+                new Curve("3", "0", "1", concat(bytes("#0"), new byte[] {1, 2, 3}, bytes("\n")), new double[] {1, 2, 3}),
+                new Curve("2", "0", "1", concat(bytes("#42500"), new byte[] {7, 8, 9, 10}, bytes("\n")),
+                        new double[] {7, 8}),
+                new Curve("3", "0", "1", concat(bytes("#13"), new byte[] {'\n', 5, '\n'}, bytes("\n")),
+                        new double[] {10, 5, 10}),
+                new Curve("0", "0", "1", bytes("#10\n"), new double[] {}));
+        for (Curve c : curves) {
             opened();
-            VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes(c[0] + "\n"));
-            VisaSim.overrideReply("WFMPRE:YOFF?", bytes(c[1] + "\n"));
-            VisaSim.overrideReply("WFMPRE:YMULT?", bytes(c[2] + "\n"));
-            VisaSim.overrideReply("CURVE?", (byte[]) c[3]);
-            assertArrayEquals((double[]) c[4], scope.nativeGetData(1), Visa.text((byte[]) c[3]));
+            VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes(c.recordLength() + "\n"));
+            VisaSim.overrideReply("WFMPRE:YOFF?", bytes(c.yoff() + "\n"));
+            VisaSim.overrideReply("WFMPRE:YMULT?", bytes(c.ymult() + "\n"));
+            VisaSim.overrideReply("CURVE?", c.reply());
+            assertArrayEquals(c.points(), scope.getData(1), Visa.text(c.reply()));
             assertEquals("viFlush vi=V mask=6", Visa.calls().get(Visa.calls().size() - 1), "the rest is flushed");
             // nothing is left over for the next transfer
-            assertEquals(2500, scope.nativeGetData(1).length);
+            assertEquals(2500, scope.getData(1).length);
         }
     }
 
@@ -236,11 +222,11 @@ class TektronixTDS2012Test {
         opened();
         VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes("5\n"));
         VisaSim.overrideReply("CURVE?", concat(bytes("#13"), new byte[] {1, 2, 3}, bytes("\n")));
-        DeviceException e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+        DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1));
         Visa.assertStatusText(VisaSim.VI_ERROR_TMO, e);
         assertEquals(2 + 1 + 5, Visa.names().stream().filter("viScanf"::equals).count(),
                 "the line feed is read as a point; the fifth point never comes");
-        assertEquals(2500, scope.nativeGetData(1).length, "the next transfer works");
+        assertEquals(2500, scope.getData(1).length, "the next transfer works");
     }
 
     @Test
@@ -249,10 +235,10 @@ class TektronixTDS2012Test {
         for (String reply : replies) {
             opened();
             VisaSim.overrideReply("CURVE?", bytes(reply));
-            DeviceException e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1), reply);
+            DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1), reply);
             assertTrue(e.getMessage().startsWith("malformed curve block"), e.getMessage());
             assertFalse(Visa.names().contains("viStatusDesc"), "the message is the bridge's own");
-            assertEquals(2500, scope.nativeGetData(1).length, "the next transfer works");
+            assertEquals(2500, scope.getData(1).length, "the next transfer works");
         }
     }
 
@@ -261,7 +247,7 @@ class TektronixTDS2012Test {
         for (String length : new String[] {"-5", "-2147483648", "2000000000", "2147483647"}) {
             opened();
             VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes(length + "\n"));
-            DeviceException e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+            DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1));
             assertTrue(e.getMessage().contains("invalid record length " + length), e.getMessage());
             assertEquals(List.of("HORIZONTAL:RECORDLENGTH?"), Visa.commands(), "nothing is sent after it");
         }
@@ -273,14 +259,14 @@ class TektronixTDS2012Test {
         for (String query : new String[] {"HORIZONTAL:RECORDLENGTH?", "WFMPRE:YOFF?", "WFMPRE:YMULT?"}) {
             opened();
             VisaSim.overrideReply(query, bytes(" \n"));
-            assertThrows(DeviceException.class, () -> scope.nativeGetData(1), query);
+            assertThrows(DeviceException.class, () -> scope.getData(1), query);
         }
     }
 
     @Test
     void withHeadersOnTheRecordLengthCannotBeRead() {
-        assertTrue(scope.nativeInitialize());  // not configured: headers are on
-        assertThrows(DeviceException.class, () -> scope.nativeGetData(1));
+        assertTrue(scope.initialize());  // not configured: headers are on
+        assertThrows(DeviceException.class, () -> scope.getData(1));
         assertTrue(Visa.text(Visa.replyTo("HORIZONTAL:RECORDLENGTH?")).startsWith(":HOR"));
     }
 
@@ -288,7 +274,7 @@ class TektronixTDS2012Test {
     void aChannelNumberIsPassedUnchanged() throws DeviceException {
         opened();
         try {
-            scope.nativeGetData(3);
+            scope.getData(3);
         } catch (DeviceException expected) {
             // the oscilloscope has no third channel: what it does is its own affair
         }
@@ -305,42 +291,13 @@ class TektronixTDS2012Test {
     void refusedAttributeSettingsDoNotStopTheTransfer() throws DeviceException {
         opened();
         VisaSim.failCall("viSetAttribute", Visa.WARNING, 0);
-        assertEquals(2500, scope.nativeGetData(2).length);
+        assertEquals(2500, scope.getData(2).length);
 
         onlyATds2012Attached();
         opened();
         VisaSim.failCall("viSetAttribute", Visa.FAILURE, 0);
-        Visa.assertStatusText(VisaSim.VI_ERROR_TMO, assertThrows(DeviceException.class, () -> scope.nativeGetData(2)));
+        Visa.assertStatusText(VisaSim.VI_ERROR_TMO, assertThrows(DeviceException.class, () -> scope.getData(2)));
         assertTrue(Visa.commands().contains("CURVE?"), "the dialogue went on to the curve");
     }
 
-    /** Every VISA call of the transfer that is tested, failing in turn: its text, no array, and no call after it. */
-    @Test
-    void aFailingCallEndsTheTransferWithItsStatus() throws DeviceException {
-        Object[][] cases = {
-            {"viQueryf", 1}, {"viPrintf", 1}, {"viPrintf", 2}, {"viFlush", 1}, {"viPrintf", 3}, {"viPrintf", 4},
-            {"viQueryf", 2}, {"viQueryf", 3}, {"viPrintf", 5}, {"viFlush", 2},
-            {"viScanf", 1}, {"viScanf", 2}, {"viScanf", 6}, {"viScanf", 7}, {"viScanf", 2506}, {"viFlush", 3},
-        };
-        for (Object[] c : cases) {
-            opened();
-            VisaSim.failCall((String) c[0], Visa.FAILURE, (Integer) c[1]);
-            DeviceException e = assertThrows(DeviceException.class, () -> scope.nativeGetData(1), c[0] + " #" + c[1]);
-            Visa.assertStatusText(Visa.FAILURE, e);
-            List<String> names = Visa.names();
-            assertEquals("viStatusDesc", names.get(names.size() - 1));
-            assertEquals(c[0], names.get(names.size() - 2), "no VISA call after the failing one");
-            VisaSim.clearFaults();
-            assertEquals(2500, scope.nativeGetData(1).length, "the next transfer works after " + c[0] + " #" + c[1]);
-        }
-    }
-
-    @Test
-    void warningsStopNothing() throws DeviceException {
-        for (String call : new String[] {"viQueryf", "viPrintf", "viFlush", "viScanf"}) {
-            opened();
-            VisaSim.failCall(call, Visa.WARNING, 0);
-            assertEquals(2500, scope.nativeGetData(1).length, call);
-        }
-    }
 }

@@ -12,7 +12,58 @@ final class Visa {
     static final int FAILURE = 0xBFFF0F01;  // a status VISA does not know: its text names it
     static final int WARNING = 0x3FFF0F02;
 
+    static final SimulatedDriver DRIVER = new SimulatedDriver() {
+        @Override
+        public List<String> callNames() {
+            return names();
+        }
+
+        @Override
+        public void clearLog() {
+            VisaSim.clearLogs();
+        }
+
+        @Override
+        public void fail(String function, int status, int nth) {
+            VisaSim.failCall(function, status, nth);
+        }
+
+        @Override
+        public void clearFaults() {
+            VisaSim.clearFaults();
+        }
+
+        @Override
+        public String textOf(int status) {
+            return VisaSim.statusText(status);
+        }
+
+        @Override
+        public String messageCall() {
+            return "viStatusDesc";
+        }
+
+        @Override
+        public int failure() {
+            return FAILURE;
+        }
+
+        @Override
+        public int warning() {
+            return WARNING;
+        }
+    };
+
     private Visa() {}
+
+    /** Only this instrument on the bus, the sessions' timeout short: the start of every oscilloscope test. */
+    static String onlyAttached(ScopeModel model, int timeoutMs) {
+        VisaSim.reset();
+        VisaSim.detachAll();
+        String resource = VisaSim.attach(model.model(), model.serial());
+        VisaSim.setTimeout(timeoutMs);
+        return resource;
+    }
 
     /** The VISA calls made, open sessions shown as vi=V and rm=R (the zero handle stays 0). */
     static List<String> calls() {

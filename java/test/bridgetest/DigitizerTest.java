@@ -12,67 +12,32 @@ import bridgesim.AcqirisSim;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.condition.EnabledIf;
+import org.junit.jupiter.api.function.Executable;
 import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
 
 /**
- * The behaviour that all three digitizer bridges share, run against each build in a JVM of its own
- * (DC440Test, DC222Test, DP210Test), asserted on what the simulated driver received.
+ * The behaviour that the three digitizer bridges share, run against the bridge under test in a JVM of its own,
+ * asserted on what the simulated driver received. What every driver call's failure and warning does to each
+ * entry point is FaultMatrixTest's; here are the dialogues, the values and the edge cases.
  */
-abstract class DigitizerBridgeTests {
-    /** Statuses that the simulated driver does not know: their texts name them, so each has its own. */
-    static final int FAILURE = 0xBFFA4F01;
-    static final int WARNING = 0x3FFA4F02;
-    static final int ACQ_TIMEOUT = 0xBFFA4900;
+@Tag("behaviour")
+@EnabledIf("bridgetest.Bridge#isDigitizer")
+class DigitizerTest {
+    static final int FAILURE = Acqiris.FAILURE;
+    static final int WARNING = Acqiris.WARNING;
+    static final int ACQ_TIMEOUT = Acqiris.ACQ_TIMEOUT;
 
-    final Model model;
+    final DigitizerModel model = DigitizerModel.underTest();
     Digitizer digitizer;
-
-    DigitizerBridgeTests(Model model) {
-        this.model = model;
-    }
 
     @BeforeEach
     void freshDriver() {
         AcqirisSim.reset();
-        digitizer = model.factory.get();
-    }
-
-    // ---- what the driver received -------------------------------------------------------------------
-
-    private static final Pattern HANDLE = Pattern.compile("instrument=\\d+");
-    private static final Pattern POINTER = Pattern.compile("rawData=(0x[0-9a-fA-F]+|null)");
-
-    /** The driver's call log, handles shown as "instrument=H" and buffer addresses as "rawData=P". */
-    static List<String> log() {
-        List<String> lines = new ArrayList<>();
-        for (String line : AcqirisSim.log()) {
-            lines.add(POINTER.matcher(HANDLE.matcher(line).replaceAll("instrument=H")).replaceAll("rawData=P"));
-        }
-        return lines;
-    }
-
-    /** The names of the driver calls made, in order. */
-    static List<String> calls() {
-        List<String> names = new ArrayList<>();
-        for (String line : AcqirisSim.log()) names.add(line.split(" ", 2)[0]);
-        return names;
-    }
-
-    static List<String> readDataLines() {
-        List<String> lines = new ArrayList<>();
-        for (String line : AcqirisSim.log()) if (line.startsWith("AcqrsD1_readData ")) lines.add(line);
-        return lines;
-    }
-
-    static String field(String line, String name) {
-        Matcher m = Pattern.compile("\\b" + name + "=(\\S+)").matcher(line);
-        assertTrue(m.find(), name + " in " + line);
-        return m.group(1);
+        digitizer = model.newDigitizer();
     }
 
     void openDigitizer() throws DeviceException {
@@ -90,85 +55,69 @@ abstract class DigitizerBridgeTests {
     }
 
     static void assertDeviceException(int status, Executable call) {
-        DeviceException e = assertThrows(DeviceException.class, call::run);
+        DeviceException e = assertThrows(DeviceException.class, call);
         assertEquals(AcqirisSim.errorText(status), e.getMessage());
     }
 
-    interface Executable {
-        void run() throws Exception;
-    }
-
-    // ---- session --------------------------------------------------------------------------------------
 
     @Test
     void initializeOpensTheBuildsDigitizerAndDescribesIt() throws DeviceException {
         assertTrue(digitizer.initialize());
         assertEquals(List.of(
                 "AcqrsD1_getNbrPhysicalInstruments",
-                "AcqrsD1_InitWithOptions resourceName=\"" + model.resource + "\" idQuery=0 reset=0 options=\"\"",
+                "AcqrsD1_InitWithOptions resourceName=\"" + model.resource() + "\" idQuery=0 reset=0 options=\"\"",
                 "AcqrsD1_getInstrumentData instrument=H",
-                "AcqrsD1_getNbrChannels instrument=H"), log());
-        assertEquals(List.of("setDescription:" + model.name, "setChannels:2"), digitizer.callbacks());
-        assertEquals(model.name, digitizer.device().getDescription());
-        String handle = field(AcqirisSim.log()[2], "instrument");
+                "AcqrsD1_getNbrChannels instrument=H"), Acqiris.log());
+        assertEquals(List.of("setDescription:" + model.name(), "setChannels:2"), digitizer.recorder().callbacks());
+        assertEquals(model.name(), digitizer.device().getDescription());
+        String handle = Acqiris.field(AcqirisSim.log()[2], "instrument");
         assertNotEquals("0", handle);
-        assertEquals(handle, field(AcqirisSim.log()[3], "instrument"));
+        assertEquals(handle, Acqiris.field(AcqirisSim.log()[3], "instrument"));
     }
 
     @Test
     void theModelAtTheResourceNameIsNotCompared() throws DeviceException {
         AcqirisSim.removeAll();
-        String other = model.name.equals("DC440") ? "DP210" : "DC440";
-        AcqirisSim.install(model.resource, other);
+        String other = model.name().equals("DC440") ? "DP210" : "DC440";
+        AcqirisSim.install(model.resource(), other);
         assertTrue(digitizer.initialize());
-        assertEquals("setDescription:" + other, digitizer.callbacks().get(0));
+        assertEquals("setDescription:" + other, digitizer.recorder().callbacks().get(0));
     }
 
     @Test
     void noDigitizerInstalledReturnsFalseWithoutOpeningOrCallingBack() throws DeviceException {
         AcqirisSim.removeAll();
         assertFalse(digitizer.initialize());
-        assertEquals(List.of("AcqrsD1_getNbrPhysicalInstruments"), calls());
-        assertEquals(List.of(), digitizer.callbacks());
+        assertEquals(List.of("AcqrsD1_getNbrPhysicalInstruments"), Acqiris.calls());
+        assertEquals(List.of(), digitizer.recorder().callbacks());
     }
 
     @Test
     void aDigitizerInstalledElsewhereIsNotOpened() throws DeviceException {
         AcqirisSim.removeAll();
-        AcqirisSim.install("PCI::BUS1::SLOT1", model.name);
+        AcqirisSim.install("PCI::BUS1::SLOT1", model.name());
         assertFalse(digitizer.initialize());
-        assertEquals(List.of("AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_InitWithOptions"), calls());
-        assertEquals(List.of(), digitizer.callbacks());
+        assertEquals(List.of("AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_InitWithOptions"), Acqiris.calls());
+        assertEquals(List.of(), digitizer.recorder().callbacks());
     }
 
-    /** Each driver call of nativeInitialize failing in turn: false, and the calls and callbacks made before. */
+    /**
+     * Each driver call of nativeInitialize failing in turn: false, and only the callbacks that come before it (the
+     * description before the channel query).
+     */
     @Test
-    void everyFailingCallOfInitializeEndsItWithFalse() throws DeviceException {
-        String[][] cases = {
-            {"AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_getNbrPhysicalInstruments", ""},
-            {"AcqrsD1_InitWithOptions", "AcqrsD1_getNbrPhysicalInstruments AcqrsD1_InitWithOptions", ""},
-            {"AcqrsD1_getInstrumentData",
-                "AcqrsD1_getNbrPhysicalInstruments AcqrsD1_InitWithOptions AcqrsD1_getInstrumentData", ""},
-            {"AcqrsD1_getNbrChannels", "AcqrsD1_getNbrPhysicalInstruments AcqrsD1_InitWithOptions "
-                + "AcqrsD1_getInstrumentData AcqrsD1_getNbrChannels", "setDescription:" + model.name},
-        };
-        for (String[] c : cases) {
+    void aFailingCallOfInitializeCallsBackOnlyWhatCameBefore() {
+        record Case(String failing, List<String> callbacks) {}
+        List<Case> cases = List.of(
+                new Case("AcqrsD1_getNbrPhysicalInstruments", List.of()),
+                new Case("AcqrsD1_InitWithOptions", List.of()),
+                new Case("AcqrsD1_getInstrumentData", List.of()),
+                new Case("AcqrsD1_getNbrChannels", List.of("setDescription:" + model.name())));
+        for (Case c : cases) {
             freshDriver();
-            AcqirisSim.failCall(c[0], FAILURE, 0);
-            assertFalse(digitizer.initialize(), c[0]);
-            assertEquals(Arrays.asList(c[1].split(" ")), calls(), c[0]);
-            assertEquals(c[2].isEmpty() ? List.of() : List.of(c[2]), digitizer.callbacks(), c[0]);
-        }
-    }
-
-    @Test
-    void aWarningFromEveryCallOfInitializeLetsItSucceed() throws DeviceException {
-        for (String call : List.of("AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_InitWithOptions",
-                "AcqrsD1_getInstrumentData", "AcqrsD1_getNbrChannels")) {
-            freshDriver();
-            AcqirisSim.failCall(call, WARNING, 0);
-            assertTrue(digitizer.initialize(), call);
-            assertEquals(2, digitizer.callbacks().size(), call);
+            AcqirisSim.failCall(c.failing(), FAILURE, 0);
+            assertFalse(digitizer.initialize(), c.failing());
+            assertEquals(c.callbacks(), digitizer.recorder().callbacks(), c.failing());
         }
     }
 
@@ -179,25 +128,37 @@ abstract class DigitizerBridgeTests {
         AcqirisSim.clearLog();
         digitizer.setSamples(100);  // the session that initialize opened still works
         assertTrue(digitizer.close());
-        assertEquals(List.of("AcqrsD1_configMemory", "AcqrsD1_stopAcquisition", "AcqrsD1_closeAll"), calls());
+        assertEquals(List.of("AcqrsD1_configMemory", "AcqrsD1_stopAcquisition", "AcqrsD1_closeAll"), Acqiris.calls());
     }
 
+    /** Texts that fill the driver's 256-byte buffer with no terminator, and what the bridge makes of them. */
+    record Filling(String what, String text, String shown) {}
+
+    static final List<Filling> FILLINGS = List.of(
+            new Filling("plain", "N".repeat(300), "N".repeat(255)),
+            // the euro sign is three bytes: cut by the bound after its first, or ending right at it
+            new Filling("a sequence cut by the bound", "N".repeat(254) + "\u20AC" + "N".repeat(50), "N".repeat(254) + "?"),
+            new Filling("a sequence that ends at the bound", "N".repeat(252) + "\u20AC" + "N".repeat(50),
+                    "N".repeat(252) + "\u20AC"));
+
     @Test
-    void aNameThatFillsTheDriversBufferIsCutWithinIt() throws DeviceException {
-        String name = "N".repeat(300);
-        AcqirisSim.setName(model.resource, name);
-        assertTrue(digitizer.initialize());
-        assertEquals("setDescription:" + "N".repeat(255), digitizer.callbacks().get(0));
+    void aNameThatFillsTheDriversBufferIsCutWithinIt() {
+        for (Filling filling : FILLINGS) {
+            freshDriver();
+            AcqirisSim.setName(model.resource(), filling.text());
+            assertTrue(digitizer.initialize(), filling.what());
+            assertEquals("setDescription:" + filling.shown(), digitizer.recorder().callbacks().get(0), filling.what());
+        }
     }
 
     @Test
     void aCallbackThatThrowsEndsInitializeWithItsExceptionAndNoFurtherCalls() throws DeviceException {
         IllegalStateException failure = new IllegalStateException("the application refused the description");
-        digitizer.failDescription(failure);
+        digitizer.recorder().failDescription(failure);
         IllegalStateException thrown = assertThrows(IllegalStateException.class, digitizer::initialize);
         assertSame(failure, thrown);
-        assertEquals(List.of("setDescription:" + model.name), digitizer.callbacks());
-        assertFalse(calls().contains("AcqrsD1_getNbrChannels"));
+        assertEquals(List.of("setDescription:" + model.name()), digitizer.recorder().callbacks());
+        assertFalse(Acqiris.calls().contains("AcqrsD1_getNbrChannels"));
     }
 
     /** Run in a JVM of its own, where the library has just been loaded (tag "fresh"). */
@@ -216,21 +177,13 @@ abstract class DigitizerBridgeTests {
     }
 
     @Test
-    void closeReportsAFailingCloseAsFalse() throws DeviceException {
-        openDigitizer();
-        AcqirisSim.failCall("AcqrsD1_closeAll", FAILURE, 1);
-        assertFalse(digitizer.close());
-        assertEquals(List.of("AcqrsD1_stopAcquisition", "AcqrsD1_closeAll"), calls());
-    }
-
-    @Test
     void initializeCloseInitializeOpensAgainAndCallsBackAgain() throws DeviceException {
         assertTrue(digitizer.initialize());
         assertTrue(digitizer.close());
         assertTrue(digitizer.initialize());
-        assertEquals(List.of("setDescription:" + model.name, "setChannels:2", "setDescription:" + model.name,
-                "setChannels:2"), digitizer.callbacks());
-        assertEquals(2, calls().stream().filter("AcqrsD1_InitWithOptions"::equals).count());
+        assertEquals(List.of("setDescription:" + model.name(), "setChannels:2", "setDescription:" + model.name(),
+                "setChannels:2"), digitizer.recorder().callbacks());
+        assertEquals(2, Acqiris.calls().stream().filter("AcqrsD1_InitWithOptions"::equals).count());
         digitizer.setSamples(10);  // works on the new session
     }
 
@@ -246,18 +199,8 @@ abstract class DigitizerBridgeTests {
     void theExceptionIsTheCorePackagesDeviceException() {
         DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
         assertEquals("tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException", e.getClass().getName());
-        assertEquals(AcqirisSim.errorText(statusOf("AcqrsD1_configMemory")), e.getMessage());
+        assertEquals(AcqirisSim.errorText(Acqiris.statusOf("AcqrsD1_configMemory")), e.getMessage());
     }
-
-    /** The status that the driver returned for the last call of that name. */
-    static int statusOf(String call) {
-        String[] lines = AcqirisSim.log();
-        int[] statuses = AcqirisSim.logStatuses();
-        for (int i = lines.length - 1; i >= 0; i--) if (lines[i].startsWith(call + " ")) return statuses[i];
-        throw new AssertionError("no call of " + call);
-    }
-
-    // ---- configuration --------------------------------------------------------------------------------
 
     @Test
     void configureCalibratesThenSetsMemoryThenTimebase() throws DeviceException {
@@ -266,7 +209,7 @@ abstract class DigitizerBridgeTests {
         assertEquals(List.of(
                 "AcqrsD1_calibrate instrument=H",
                 "AcqrsD1_configMemory instrument=H samples=50 segments=4",
-                "AcqrsD1_configHorizontal instrument=H samplingInterval=1e-09 delayTime=-2.5e-07"), log());
+                "AcqrsD1_configHorizontal instrument=H samplingInterval=1e-09 delayTime=-2.5e-07"), Acqiris.log());
     }
 
     @Test
@@ -282,57 +225,7 @@ abstract class DigitizerBridgeTests {
                 "AcqrsD1_configVertical instrument=H channel=2 fullScale=0.5 offset=0.1 coupling=3 bandwidth=0",
                 "AcqrsD1_configTrigClass instrument=H trigClass=0 sourcePattern=1 validatePattern=0 holdType=0 "
                     + "holdValue1=0 holdValue2=0",
-                "AcqrsD1_configTrigSource instrument=H source=1 coupling=0 slope=1 level1=10 level2=0"), log());
-    }
-
-    /**
-     * The first failing call of each configuration method is raised with the driver's text for its status, and
-     * the calls after it are not made; a warning stops nothing.
-     */
-    @Test
-    void aFailingCallStopsItsMethodAndAWarningDoesNot() throws DeviceException {
-        Object[][] cases = {
-            // method, failing call, calls made
-            {"configure", "AcqrsD1_calibrate", List.of("AcqrsD1_calibrate")},
-            {"configure", "AcqrsD1_configMemory", List.of("AcqrsD1_calibrate", "AcqrsD1_configMemory")},
-            {"configure", "AcqrsD1_configHorizontal",
-                List.of("AcqrsD1_calibrate", "AcqrsD1_configMemory", "AcqrsD1_configHorizontal")},
-            {"setSamples", "AcqrsD1_configMemory", List.of("AcqrsD1_configMemory")},
-            {"setHorizontal", "AcqrsD1_configHorizontal", List.of("AcqrsD1_configHorizontal")},
-            {"setVertical", "AcqrsD1_configVertical", List.of("AcqrsD1_configVertical")},
-            {"setTrigger", "AcqrsD1_configTrigClass", List.of("AcqrsD1_configTrigClass")},
-            {"setTrigger", "AcqrsD1_configTrigSource", List.of("AcqrsD1_configTrigClass", "AcqrsD1_configTrigSource")},
-        };
-        for (Object[] c : cases) {
-            String method = (String) c[0];
-            String failing = (String) c[1];
-            freshDriver();
-            openDigitizer();
-            AcqirisSim.failCall(failing, FAILURE, 0);
-            DeviceException e = assertThrows(DeviceException.class, () -> configureBy(method), failing);
-            assertEquals(AcqirisSim.errorText(FAILURE), e.getMessage(), failing);
-            List<String> made = new ArrayList<>(calls());
-            made.remove("AcqrsD1_errorMessage");
-            assertEquals(c[2], made, method + " with " + failing + " failing");
-            assertEquals("AcqrsD1_errorMessage", calls().get(calls().size() - 1), "the message is asked last");
-
-            freshDriver();
-            openDigitizer();
-            AcqirisSim.failCall(failing, WARNING, 0);
-            configureBy(method);
-            assertFalse(calls().contains("AcqrsD1_errorMessage"), failing + " with a warning");
-        }
-    }
-
-    private void configureBy(String method) throws DeviceException {
-        switch (method) {
-            case "configure": digitizer.configure(100, 2, 1e-9, 0.0); break;
-            case "setSamples": digitizer.setSamples(100); break;
-            case "setHorizontal": digitizer.setHorizontal(1e-9, 0.0); break;
-            case "setVertical": digitizer.setVertical(1, 1.0, 0.0, 3, 0); break;
-            case "setTrigger": digitizer.setTrigger(0, 0, 10.0); break;
-            default: throw new AssertionError(method);
-        }
+                "AcqrsD1_configTrigSource instrument=H source=1 coupling=0 slope=1 level1=10 level2=0"), Acqiris.log());
     }
 
     @Test
@@ -340,8 +233,8 @@ abstract class DigitizerBridgeTests {
         openDigitizer();
         DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setVertical(7, 0.5, 0.0, 3, 0));
         assertEquals(List.of("AcqrsD1_configVertical instrument=H channel=7 fullScale=0.5 offset=0 coupling=3 bandwidth=0",
-                "AcqrsD1_errorMessage instrument=H status=" + statusOf("AcqrsD1_configVertical")), log());
-        assertEquals(AcqirisSim.errorText(statusOf("AcqrsD1_configVertical")), e.getMessage());
+                "AcqrsD1_errorMessage instrument=H status=" + Acqiris.statusOf("AcqrsD1_configVertical")), Acqiris.log());
+        assertEquals(AcqirisSim.errorText(Acqiris.statusOf("AcqrsD1_configVertical")), e.getMessage());
     }
 
     @Test
@@ -349,8 +242,8 @@ abstract class DigitizerBridgeTests {
         openDigitizer();
         digitizer.setVertical(1, 0.5, 0.0, 3, 0);
         digitizer.setVertical(2, 2.0, 0.25, 3, 0);
-        List<String> lines = log();
-        assertEquals(field(AcqirisSim.log()[0], "instrument"), field(AcqirisSim.log()[1], "instrument"));
+        List<String> lines = Acqiris.log();
+        assertEquals(Acqiris.field(AcqirisSim.log()[0], "instrument"), Acqiris.field(AcqirisSim.log()[1], "instrument"));
         assertTrue(lines.get(0).contains("channel=1 fullScale=0.5"));
         assertTrue(lines.get(1).contains("channel=2 fullScale=2 offset=0.25"));
     }
@@ -360,27 +253,55 @@ abstract class DigitizerBridgeTests {
     void configurationBeforeInitializeFailsOnTheZeroHandle() {
         DeviceException e = assertThrows(DeviceException.class, () -> digitizer.configure(100, 1, 1e-9, 0.0));
         assertEquals(List.of("AcqrsD1_calibrate instrument=0", "AcqrsD1_errorMessage instrument=0 status="
-                + statusOf("AcqrsD1_calibrate")), Arrays.asList(AcqirisSim.log()));
-        assertEquals(AcqirisSim.errorText(statusOf("AcqrsD1_calibrate")), e.getMessage());
+                + Acqiris.statusOf("AcqrsD1_calibrate")), Arrays.asList(AcqirisSim.log()));
+        assertEquals(AcqirisSim.errorText(Acqiris.statusOf("AcqrsD1_calibrate")), e.getMessage());
+    }
+
+    /**
+     * When the driver cannot describe the status, or describes it with nothing, the message names the failing
+     * call's status, not the status of the description call.
+     */
+    @Test
+    void aMessageTheDriverCannotGiveIsReplacedByOneThatNamesTheStatus() throws DeviceException {
+        String fallback = String.format("Acqiris driver status %d (0x%08X), for which the driver gives no description",
+                FAILURE, FAILURE);
+        record Case(String what, Runnable describe) {}
+        List<Case> cases = List.of(
+                // a failing call writes 256 unterminated bytes of poison
+                new Case("the description fails", () -> AcqirisSim.failCall("AcqrsD1_errorMessage",
+                        AcqirisSim.OUT_OF_MEMORY, 1)),
+                new Case("the description is empty", () -> AcqirisSim.setErrorText(FAILURE, "")));
+        for (Case c : cases) {
+            freshDriver();
+            openDigitizer();
+            AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
+            c.describe().run();
+            DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
+            assertEquals(fallback, e.getMessage(), c.what());
+            assertEquals(List.of("AcqrsD1_configMemory", "AcqrsD1_errorMessage"), Acqiris.calls(), c.what());
+        }
     }
 
     @Test
-    void aMessageTheDriverCannotGiveIsReplacedByOneThatNamesTheStatus() throws DeviceException {
+    void aDescriptionGivenWithAWarningIsTheMessage() throws DeviceException {
         openDigitizer();
+        AcqirisSim.setErrorText(FAILURE, "described with a warning");
         AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
-        AcqirisSim.failCall("AcqrsD1_errorMessage", FAILURE, 1);  // and leaves 256 unterminated bytes
+        AcqirisSim.failCall("AcqrsD1_errorMessage", WARNING, 1);
         DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
-        assertTrue(e.getMessage().contains("0xBFFA4F01"), e.getMessage());
-        assertFalse(e.getMessage().contains("XXX"), e.getMessage());
+        assertEquals("described with a warning", e.getMessage());
     }
 
     @Test
     void aMessageThatFillsTheDriversBufferIsCutWithinIt() throws DeviceException {
-        openDigitizer();
-        AcqirisSim.setErrorText(FAILURE, "M".repeat(400));
-        AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
-        DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
-        assertEquals("M".repeat(255), e.getMessage());
+        for (Filling filling : FILLINGS) {
+            freshDriver();
+            openDigitizer();
+            AcqirisSim.setErrorText(FAILURE, filling.text());
+            AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
+            DeviceException e = assertThrows(DeviceException.class, () -> digitizer.setSamples(10));
+            assertEquals(filling.shown(), e.getMessage(), filling.what());
+        }
     }
 
     @Test
@@ -392,7 +313,6 @@ abstract class DigitizerBridgeTests {
         assertEquals(text, assertThrows(DeviceException.class, () -> digitizer.setHorizontal(1e-9, 0)).getMessage());
     }
 
-    // ---- acquisition and readout ----------------------------------------------------------------------
 
     @Test
     void aReadAcquiresWaitsQueriesTheMemoryAndReadsTheChannel() throws DeviceException {
@@ -410,7 +330,7 @@ abstract class DigitizerBridgeTests {
                     + "nbrSegments=4 firstSampleInSeg=0 nbrSamplesInSeg=50 segmentOffset=50 dataArraySize="
                     + (640 / 2 * bytes) + " segDescArraySize=64 flags=0 reserved=0 reserved2=0 reserved3=0 "
                     + "rawData=P"));
-        assertEquals(expected, log());
+        assertEquals(expected, Acqiris.log());
     }
 
     @Test
@@ -448,7 +368,7 @@ abstract class DigitizerBridgeTests {
     @Test
     void rawValuesAreSignedAtTheModelsWidth() throws DeviceException {
         configured(3, 1);
-        if (model.rawBits == 16) {
+        if (model.rawBits() == 16) {
             AcqirisSim.setGainOffset(0.25, 1.0);
             AcqirisSim.setRaw(new int[] {4, -4, -200});
             assertArrayEquals(new double[] {0, -2, -51}, digitizer.getData(1, 3, 1, 1000));
@@ -467,12 +387,12 @@ abstract class DigitizerBridgeTests {
         configured(50, 4);
         AcqirisSim.setSegmentPad(14);
         digitizer.getData(1, 50, 4, 1000);
-        String read = readDataLines().get(0);
-        assertEquals("4", field(read, "nbrSegments"));
-        assertEquals("50", field(read, "nbrSamplesInSeg"));
-        assertEquals("50", field(read, "segmentOffset"));
-        assertEquals("64", field(read, "segDescArraySize"));
-        assertEquals(String.valueOf(model.rawBits == 16 ? 640 : 320), field(read, "dataArraySize"));
+        String read = Acqiris.readDataLines().get(0);
+        assertEquals("4", Acqiris.field(read, "nbrSegments"));
+        assertEquals("50", Acqiris.field(read, "nbrSamplesInSeg"));
+        assertEquals("50", Acqiris.field(read, "segmentOffset"));
+        assertEquals("64", Acqiris.field(read, "segDescArraySize"));
+        assertEquals(String.valueOf(model.rawBits() == 16 ? 640 : 320), Acqiris.field(read, "dataArraySize"));
     }
 
     @Test
@@ -484,7 +404,7 @@ abstract class DigitizerBridgeTests {
         assertEquals(100, waveform.length);
         assertEquals(List.of("AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_forceTrig",
                 "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_getInstrumentInfo", "AcqrsD1_getMemory",
-                "AcqrsD1_readData"), calls());
+                "AcqrsD1_readData"), Acqiris.calls());
         assertEquals(ACQ_TIMEOUT, AcqirisSim.logStatuses()[1]);
     }
 
@@ -494,7 +414,7 @@ abstract class DigitizerBridgeTests {
         AcqirisSim.failCall("AcqrsD1_waitForEndOfAcquisition", ACQ_TIMEOUT, 0);
         assertDeviceException(ACQ_TIMEOUT, () -> digitizer.getData(1, 100, 1, 10));
         assertEquals(List.of("AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_forceTrig",
-                "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_stopAcquisition", "AcqrsD1_errorMessage"), calls());
+                "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_stopAcquisition", "AcqrsD1_errorMessage"), Acqiris.calls());
     }
 
     /** Only the time-out status of a wait is acted on; any other failure is left for the read to decide. */
@@ -504,7 +424,7 @@ abstract class DigitizerBridgeTests {
         AcqirisSim.failCall("AcqrsD1_waitForEndOfAcquisition", FAILURE, 1);
         assertEquals(100, digitizer.getData(1, 100, 1, 10).length);
         assertEquals(List.of("AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_getInstrumentInfo",
-                "AcqrsD1_getMemory", "AcqrsD1_readData"), calls());
+                "AcqrsD1_getMemory", "AcqrsD1_readData"), Acqiris.calls());
 
         AcqirisSim.clearLog();
         AcqirisSim.failCall("AcqrsD1_waitForEndOfAcquisition", ACQ_TIMEOUT, 1);
@@ -512,77 +432,44 @@ abstract class DigitizerBridgeTests {
         assertEquals(100, digitizer.getData(1, 100, 1, 10).length);
         assertEquals(List.of("AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_forceTrig",
                 "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_getInstrumentInfo", "AcqrsD1_getMemory",
-                "AcqrsD1_readData"), calls());
-    }
-
-    /** Each tested call of the read failing: its text, no array, and no driver call after it but the message. */
-    @Test
-    void aFailingCallEndsTheReadWithItsStatus() throws DeviceException {
-        String[][] cases = {
-            {"AcqrsD1_acquire", "AcqrsD1_acquire"},
-            {"AcqrsD1_getInstrumentInfo",
-                "AcqrsD1_acquire AcqrsD1_waitForEndOfAcquisition AcqrsD1_getInstrumentInfo"},
-            {"AcqrsD1_getMemory",
-                "AcqrsD1_acquire AcqrsD1_waitForEndOfAcquisition AcqrsD1_getInstrumentInfo AcqrsD1_getMemory"},
-            {"AcqrsD1_readData", "AcqrsD1_acquire AcqrsD1_waitForEndOfAcquisition AcqrsD1_getInstrumentInfo "
-                + "AcqrsD1_getMemory AcqrsD1_readData"},
-        };
-        for (String[] c : cases) {
-            freshDriver();
-            configured(100, 2);
-            AcqirisSim.failCall(c[0], FAILURE, 1);
-            assertDeviceException(FAILURE, () -> digitizer.getData(1, 100, 2, 1000));
-            List<String> expected = new ArrayList<>(Arrays.asList(c[1].split(" ")));
-            expected.add("AcqrsD1_errorMessage");
-            assertEquals(expected, calls(), c[0]);
-            assertEquals(100 * 2, digitizer.getData(1, 100, 2, 1000).length, "the next read works");
-        }
-    }
-
-    @Test
-    void warningsFromTheReadsCallsStopNothing() throws DeviceException {
-        for (String call : List.of("AcqrsD1_acquire", "AcqrsD1_waitForEndOfAcquisition", "AcqrsD1_getInstrumentInfo",
-                "AcqrsD1_getMemory", "AcqrsD1_readData")) {
-            freshDriver();
-            configured(100, 2);
-            AcqirisSim.failCall(call, WARNING, 0);
-            assertEquals(200, digitizer.getData(1, 100, 2, 1000).length, call);
-        }
+                "AcqrsD1_readData"), Acqiris.calls());
     }
 
     /** Sizes that cannot be read safely are refused with a message of the bridge's own, before the driver is asked. */
     @Test
     void impossibleSizesAreRefusedBeforeAnyDriverCall() throws DeviceException {
         configured(100, 2);
-        int[][] cases = {{-1, 2}, {100, -1}, {65536, 65536}, {65537, 65535}, {1, 200_000_000}, {Integer.MIN_VALUE, -1}};
-        for (int[] c : cases) {
+        record Size(int samples, int segments) {}
+        List<Size> sizes = List.of(new Size(-1, 2), new Size(100, -1), new Size(65536, 65536), new Size(65537, 65535),
+                new Size(1, 200_000_000), new Size(Integer.MIN_VALUE, -1));
+        for (Size size : sizes) {
             AcqirisSim.clearLog();
-            DeviceException e = assertThrows(DeviceException.class, () -> digitizer.getData(1, c[0], c[1], 1000));
+            DeviceException e = assertThrows(DeviceException.class,
+                    () -> digitizer.getData(1, size.samples(), size.segments(), 1000));
             assertTrue(e.getMessage().startsWith("invalid read of"), e.getMessage());
-            assertEquals(List.of(), calls(), c[0] + " x " + c[1]);
+            assertEquals(List.of(), Acqiris.calls(), size.toString());
         }
     }
 
     /** Memory values that the driver reports but that cannot size a buffer safely are refused, unread. */
     @Test
     void memoryValuesThatCannotSizeTheReadAreRefused() throws DeviceException {
-        int[][] cases = {
-            // nominal samples, nominal segments, pad
-            {1, 4, 0},            // far fewer raw values than samples x segments
-            {-50, 4, 14},         // negative
-            {50, 4, -14},         // negative pad
-            {1 << 30, 1, 0},      // more bytes than the driver's 32-bit sizes hold
-            {Integer.MAX_VALUE, 1, Integer.MAX_VALUE},
-        };
-        for (int[] c : cases) {
+        record Memory(String what, int samples, int segments, int pad) {}
+        List<Memory> reported = List.of(
+                new Memory("far fewer raw values than samples x segments", 1, 4, 0),
+                new Memory("negative samples", -50, 4, 14),
+                new Memory("a negative pad", 50, 4, -14),
+                new Memory("more bytes than the driver's 32-bit sizes hold", 1 << 30, 1, 0),
+                new Memory("the largest values", Integer.MAX_VALUE, 1, Integer.MAX_VALUE));
+        for (Memory memory : reported) {
             freshDriver();
             configured(50, 4);
-            AcqirisSim.overrideMemory(c[0], c[1]);
-            AcqirisSim.setSegmentPad(c[2]);
+            AcqirisSim.overrideMemory(memory.samples(), memory.segments());
+            AcqirisSim.setSegmentPad(memory.pad());
             DeviceException e = assertThrows(DeviceException.class, () -> digitizer.getData(1, 50, 4, 1000));
             assertFalse(e.getMessage().isEmpty());
-            assertFalse(calls().contains("AcqrsD1_readData"), Arrays.toString(c));
-            assertFalse(calls().contains("AcqrsD1_errorMessage"), "the message is the bridge's own");
+            assertFalse(Acqiris.calls().contains("AcqrsD1_readData"), memory.what());
+            assertFalse(Acqiris.calls().contains("AcqrsD1_errorMessage"), "the message is the bridge's own");
         }
     }
 
@@ -590,7 +477,7 @@ abstract class DigitizerBridgeTests {
     void aReadOfNothingReturnsAnEmptyArray() throws DeviceException {
         configured(100, 1);
         assertEquals(0, digitizer.getData(1, 0, 1, 1000).length);
-        assertEquals("0", field(readDataLines().get(0), "nbrSamplesInSeg"));
+        assertEquals("0", Acqiris.field(Acqiris.readDataLines().get(0), "nbrSamplesInSeg"));
     }
 
     @Test
@@ -598,13 +485,13 @@ abstract class DigitizerBridgeTests {
         // more values than any Java array: the JVM refuses the array, which some models make before acquiring
         configured(100, 1);
         Throwable thrown = assertThrows(Throwable.class, () -> digitizer.getData(1, Integer.MAX_VALUE, 1, 1000));
-        if (model.arrayBeforeAcquisition) {
+        if (model.arrayBeforeAcquisition()) {
             assertEquals(OutOfMemoryError.class, thrown.getClass());
-            assertEquals(List.of(), calls());
+            assertEquals(List.of(), Acqiris.calls());
         } else {
             assertEquals(DeviceException.class, thrown.getClass());
-            assertTrue(calls().contains("AcqrsD1_acquire"));
-            assertFalse(calls().contains("AcqrsD1_readData"));
+            assertTrue(Acqiris.calls().contains("AcqrsD1_acquire"));
+            assertFalse(Acqiris.calls().contains("AcqrsD1_readData"));
         }
         assertEquals(100, digitizer.getData(1, 100, 1, 1000).length, "the next read works");
     }
@@ -618,21 +505,21 @@ abstract class DigitizerBridgeTests {
         assertTrue(digitizer.initialize());
         digitizer.configure(1000, 2, 1e-9, 0.0);
         digitizer.getData(1, 1000, 2, 1000);
-        List<String> reads = readDataLines();
-        String first = field(reads.get(0), "rawData");
-        if (model.keepsRawBuffer) {
-            for (String read : reads) assertEquals(first, field(read, "rawData"), "the same buffer for every read");
+        List<String> reads = Acqiris.readDataLines();
+        String first = Acqiris.field(reads.get(0), "rawData");
+        if (model.keepsRawBuffer()) {
+            for (String read : reads) assertEquals(first, Acqiris.field(read, "rawData"), "the same buffer for every read");
             // a read that needs more room than the first gets a larger buffer, once
             digitizer.configure(5000, 4, 1e-9, 0.0);
             digitizer.getData(1, 5000, 4, 1000);
             digitizer.getData(1, 5000, 4, 1000);
             digitizer.configure(1000, 2, 1e-9, 0.0);
             digitizer.getData(1, 1000, 2, 1000);
-            reads = readDataLines();
-            String grown = field(reads.get(3), "rawData");
+            reads = Acqiris.readDataLines();
+            String grown = Acqiris.field(reads.get(3), "rawData");
             assertNotEquals(first, grown);
-            assertEquals(grown, field(reads.get(4), "rawData"));
-            assertEquals(grown, field(reads.get(5), "rawData"), "a smaller read keeps the larger buffer");
+            assertEquals(grown, Acqiris.field(reads.get(4), "rawData"));
+            assertEquals(grown, Acqiris.field(reads.get(5), "rawData"), "a smaller read keeps the larger buffer");
         }
     }
 
@@ -649,19 +536,15 @@ abstract class DigitizerBridgeTests {
         }
     }
 
-    // ---- every native is bound -----------------------------------------------------------------------
 
     @Test
     void everyNativeMethodIsBoundToAnExport() throws Exception {
         int natives = 0;
-        for (Class<?> type : List.of(digitizer.device().getClass().getSuperclass(),
-                Class.forName(digitizer.device().getClass().getSuperclass().getPackageName() + ".DigitizerChannel"),
-                Class.forName(digitizer.device().getClass().getSuperclass().getPackageName() + ".DigitizerTrigger"))) {
+        for (Class<?> type : digitizer.nativeClasses()) {
             for (java.lang.reflect.Method m : type.getDeclaredMethods()) {
                 if (!java.lang.reflect.Modifier.isNative(m.getModifiers())) continue;
                 natives++;
-                Object target = type == digitizer.device().getClass().getSuperclass() ? digitizer.device()
-                        : type.getConstructor().newInstance();
+                Object target = type.isInstance(digitizer.device()) ? digitizer.device() : type.getConstructor().newInstance();
                 Object[] args = new Object[m.getParameterCount()];
                 Class<?>[] types = m.getParameterTypes();
                 for (int i = 0; i < args.length; i++) args[i] = types[i] == int.class ? (Object) 1 : (Object) 1.0;

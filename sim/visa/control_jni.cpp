@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../../common/jni_throw.h"
 #include "visasim.h"
 
 namespace {
-
-void throw_new(JNIEnv* env, const char* class_name, const char* message) {
-    jclass clazz = env->FindClass(class_name);
-    if (clazz == nullptr) return;  // FindClass left its own error pending
-    env->ThrowNew(clazz, message);
-    env->DeleteLocalRef(clazz);
-}
 
 void throw_illegal(JNIEnv* env, const char* message) { throw_new(env, "java/lang/IllegalArgumentException", message); }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -458,6 +459,74 @@ TEST_F(Visa, NthFaultFiresOnceOnItsTurn) {
     EXPECT_EQ(got, "TEKT");  // the failed read took nothing
     EXPECT_EQ(visasim_fail_call("viNothing", VI_ERROR_IO, 0), -1);
     EXPECT_EQ(visasim_fail_call("viScanf", VI_ERROR_IO, -1), -1);
+}
+
+TEST_F(Visa, AOneShotFaultTakesPrecedenceOverAnEveryCallFaultAndALaterOneReplaces) {
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_IO, 0), 0);
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_TMO, 2), 0);
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_CONN_LOST, 4), 0);
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_INV_OBJECT, 4), 0);  // replaces the one for the same call
+    std::vector<ViStatus> statuses;
+    for (int i = 0; i < 4; ++i) statuses.push_back(viClear(tds));
+    EXPECT_EQ(statuses, (std::vector<ViStatus>{VI_ERROR_IO, VI_ERROR_TMO, VI_ERROR_IO, VI_ERROR_INV_OBJECT}));
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_ALLOC, 0), 0);
+    EXPECT_EQ(viClear(tds), VI_ERROR_ALLOC);
+}
+
+// Every VISA call can be made to fail by its name, and then fails with that status, logged, before any work.
+TEST_F(Visa, EveryFunctionCanBeMadeToFail) {
+    char text[256];
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    ViSession out = 0;
+    ViInt32 n = 0;
+    struct Case {
+        const char* function;
+        std::function<ViStatus()> call;
+    };
+    const Case cases[] = {
+        {"viOpenDefaultRM", [&] { return viOpenDefaultRM(&out); }},
+        {"viFindRsrc", [&] { return viFindRsrc(rm, "USB?*INSTR", &list, &count, text); }},
+        {"viOpen", [&] { return viOpen(rm, kTds, 0, 0, &out); }},
+        {"viClose", [&] { return viClose(mso); }},
+        {"viStatusDesc", [&] { return viStatusDesc(tds, VI_ERROR_TMO, text); }},
+        {"viClear", [&] { return viClear(tds); }},
+        {"viSetAttribute", [&] { return viSetAttribute(tds, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE); }},
+        {"viFlush", [&] { return viFlush(tds, VI_WRITE_BUF); }},
+        {"viPrintf", [&] { return viPrintf(tds, "*RST\n"); }},
+        {"viQueryf", [&] { return viQueryf(tds, "*IDN?\n", "%t", text); }},
+        {"viScanf", [&] { return viScanf(tds, "%ld", &n); }},
+    };
+    const ViStatus failure = static_cast<ViStatus>(0xBFFF0F01);
+    for (const Case& c : cases) {
+        visasim_clear_logs();
+        ASSERT_EQ(visasim_fail_call(c.function, failure, 0), 0) << c.function;
+        EXPECT_EQ(c.call(), failure) << c.function;
+        std::vector<std::string> lines = calls();
+        ASSERT_EQ(lines.size(), 1u) << c.function;
+        EXPECT_EQ(lines[0].substr(0, lines[0].find(' ')), c.function);
+        ViStatus logged = 0;
+        ASSERT_EQ(visasim_call(0, nullptr, 0, nullptr, &logged), 0);
+        EXPECT_EQ(logged, failure) << c.function;
+        visasim_clear_faults();
+    }
+    // Nothing reached an instrument, nor was anything closed.
+    EXPECT_EQ(visasim_command_count(), 0u);
+    EXPECT_EQ(viClear(mso), VI_SUCCESS);
+}
+
+TEST_F(Visa, TheCallLogKeepsTheLatestCallsUpToItsCap) {
+    const std::size_t cap = 100000;
+    char text[256];
+    for (std::size_t i = 0; i < cap + 2; ++i) viStatusDesc(static_cast<ViObject>(i), VI_SUCCESS, text);
+    ASSERT_EQ(visasim_call_count(), cap);
+    char line[128];
+    std::size_t length = 0;
+    ASSERT_EQ(visasim_call(0, line, sizeof line, &length, nullptr), 0);
+    EXPECT_STREQ(line, "viStatusDesc vi=2 status=0");
+    ASSERT_EQ(visasim_call(cap - 1, line, sizeof line, &length, nullptr), 0);
+    EXPECT_STREQ(line, "viStatusDesc vi=100001 status=0");
+    EXPECT_EQ(visasim_call(cap, line, sizeof line, &length, nullptr), -1);
 }
 
 TEST_F(Visa, OverrideReplacesTheNextReplyOnce) {

@@ -180,9 +180,8 @@ ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
         "AcqrsD1_calibrate", [&](LogLine& line) { line.integer("instrument", instrument); },
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
-            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
-            digitizer->calibrate();
-            return AQSIM_SUCCESS;
+            // Calibration changes nothing that this digitizer models.
+            return digitizer != nullptr ? AQSIM_SUCCESS : AQSIM_ERR_INVALID_SESSION;
         },
         no_outputs);
 }

@@ -33,13 +33,13 @@ public:
 
     // All below: the caller holds mutex.
     void reset();
-    // The models attached at load and by reset, from VISASIM_INSTRUMENTS (default: TDS2012, MSO7104).
-    static std::vector<std::string> attached_at_start();
     int attach(const std::string& model, const std::string& serial, std::string& resource);
     void override_reply(const std::string& command, std::vector<std::uint8_t> bytes, bool never);
 
 private:
     Simulator();
+    // The models attached at load and by reset, from VISASIM_INSTRUMENTS (default: TDS2012, MSO7104).
+    static std::vector<std::string> attached_at_start();
     ReplyAction policy(const Instrument& device, const std::string& query, std::vector<std::uint8_t>& bytes);
 
     struct Override {

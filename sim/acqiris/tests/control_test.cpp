@@ -167,6 +167,57 @@ TEST_F(ControlTest, AFailedCallReturnsTheStatusAndPoisonsItsOutputs) {
     }
 }
 
+// Every driver function can be made to fail by its exported name, and then fails with that status, logged
+// under that name.
+TEST_F(ControlTest, EveryDriverFunctionCanBeMadeToFail) {
+    ViSession handle = open(dc440_resource);
+    ViInt32 a = 0, b = 0, c = 0;
+    ViSession session = 0;
+    char text[256];
+    AqReadParameters request = bridge_request(1, 10, 1, 10, 32, 2);
+    std::vector<unsigned char> data(1024);
+    AqDataDescriptor desc{};
+    AqSegmentDescriptor segDesc[1] = {};
+    struct Case {
+        const char* function;
+        std::function<ViStatus()> call;
+    };
+    const Case cases[] = {
+        {"AcqrsD1_getNbrPhysicalInstruments", [&] { return AcqrsD1_getNbrPhysicalInstruments(&a); }},
+        {"AcqrsD1_InitWithOptions", [&] { return AcqrsD1_InitWithOptions(dc440_resource, 0, 0, "", &session); }},
+        {"AcqrsD1_getInstrumentData", [&] { return AcqrsD1_getInstrumentData(handle, text, &a, &b, &c); }},
+        {"AcqrsD1_getNbrChannels", [&] { return AcqrsD1_getNbrChannels(handle, &a); }},
+        {"AcqrsD1_errorMessage", [&] { return AcqrsD1_errorMessage(handle, 0, text); }},
+        {"AcqrsD1_calibrate", [&] { return AcqrsD1_calibrate(handle); }},
+        {"AcqrsD1_configMemory", [&] { return AcqrsD1_configMemory(handle, 10, 1); }},
+        {"AcqrsD1_configHorizontal", [&] { return AcqrsD1_configHorizontal(handle, 1e-9, 0.0); }},
+        {"AcqrsD1_configVertical", [&] { return AcqrsD1_configVertical(handle, 1, 1.0, 0.0, 3, 0); }},
+        {"AcqrsD1_configTrigClass", [&] { return AcqrsD1_configTrigClass(handle, 0, 1, 0, 0, 0.0, 0.0); }},
+        {"AcqrsD1_configTrigSource", [&] { return AcqrsD1_configTrigSource(handle, 1, 0, 0, 0.0, 0.0); }},
+        {"AcqrsD1_acquire", [&] { return AcqrsD1_acquire(handle); }},
+        {"AcqrsD1_waitForEndOfAcquisition", [&] { return AcqrsD1_waitForEndOfAcquisition(handle, 10); }},
+        {"AcqrsD1_forceTrig", [&] { return AcqrsD1_forceTrig(handle); }},
+        {"AcqrsD1_stopAcquisition", [&] { return AcqrsD1_stopAcquisition(handle); }},
+        {"AcqrsD1_getInstrumentInfo", [&] { return AcqrsD1_getInstrumentInfo(handle, "TbSegmentPad", &a); }},
+        {"AcqrsD1_getMemory", [&] { return AcqrsD1_getMemory(handle, &a, &b); }},
+        {"AcqrsD1_readData", [&] { return AcqrsD1_readData(handle, 1, &request, data.data(), &desc, segDesc); }},
+        {"AcqrsD1_closeAll", [&] { return AcqrsD1_closeAll(); }},
+    };
+    const ViStatus failure = static_cast<ViStatus>(0xBFFA0F01u);
+    for (const Case& k : cases) {
+        aqsim_log_clear();
+        ASSERT_EQ(aqsim_fail(k.function, failure, 0), 0) << k.function;
+        EXPECT_EQ(k.call(), failure) << k.function;
+        ASSERT_EQ(aqsim_log_count(), 1) << k.function;
+        std::string line = aqsim_log_entry(0);
+        EXPECT_EQ(line.substr(0, line.find(' ')), k.function);
+        EXPECT_EQ(aqsim_log_status(0), failure) << k.function;
+        aqsim_clear_faults();
+    }
+    // The failed closeAll closed nothing.
+    EXPECT_EQ(AcqrsD1_getNbrChannels(handle, &a), AQSIM_SUCCESS);
+}
+
 TEST_F(ControlTest, AFailedCallDoesNothingElse) {
     ViSession handle = open(dc440_resource);
     ASSERT_EQ(aqsim_fail("AcqrsD1_configMemory", -3, 1), 0);

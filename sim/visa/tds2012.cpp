@@ -128,17 +128,17 @@ void Tds2012::value(const Unit& unit, Reply& reply, const std::string& text) con
 
 void Tds2012::set_boolean(const Unit& unit, bool& target) {
     std::string first = unit.first();
-    double number = 0;
+    double numeric = 0;
     if (keyword("ON", first)) target = true;
     else if (keyword("OFF", first)) target = false;
-    else if (parse_number(first, number)) target = number != 0;
+    else if (parse_number(first, numeric)) target = numeric != 0;
     else report(Error::illegal_parameter, unit);
 }
 
 void Tds2012::set_integer(const Unit& unit, int& target, int low, int high) {
-    double number = 0;
-    if (!parse_number(unit.first(), number)) return report(Error::illegal_parameter, unit);
-    target = static_cast<int>(std::clamp(std::lround(number), static_cast<long>(low), static_cast<long>(high)));
+    double numeric = 0;
+    if (!parse_number(unit.first(), numeric)) return report(Error::illegal_parameter, unit);
+    target = static_cast<int>(std::clamp(std::lround(numeric), static_cast<long>(low), static_cast<long>(high)));
 }
 
 void Tds2012::curve_block(Reply& reply) {

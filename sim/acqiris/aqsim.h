@@ -81,8 +81,8 @@ SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_override_memory(int32_t samples, int
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_clear_memory_override(void);
 // What AcqrsD1_getMemory and "TbSegmentPad" report for the digitizer at resource now (its memory setting,
 // or the override). 0, or -1 when no digitizer is installed there or an output is null.
-SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
-                                                      int32_t* segment_pad);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_reported_memory(const char* resource, int32_t* samples,
+                                                               int32_t* segments, int32_t* segment_pad);
 // What readData reports as vGain and vOffset; the raw values stay quantised with the real gain.
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_set_gain_offset(double gain, double offset);
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_clear_gain_offset(void);

@@ -79,7 +79,7 @@ void SIM_CONTROL_CALL aqsim_override_memory(int32_t samples, int32_t segments) {
 }
 
 int32_t SIM_CONTROL_CALL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
-                                           int32_t* segment_pad) {
+                                               int32_t* segment_pad) {
     if (resource == nullptr || samples == nullptr || segments == nullptr || segment_pad == nullptr) return -1;
     return control([&](Simulator& sim) {
         const aqsim::Digitizer* digitizer = sim.installed(resource);

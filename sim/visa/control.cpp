@@ -103,7 +103,7 @@ void SIM_CONTROL_CALL visasim_set_timeout(ViUInt32 ms) {
 }
 
 int SIM_CONTROL_CALL visasim_query(const char* resource, const char* command, unsigned char* reply, size_t size,
-                              size_t* length) {
+                                   size_t* length) {
     if (resource == nullptr || command == nullptr) return -1;
     return locked([&](Simulator& sim) {
         auto device = sim.bus.find(resource);

@@ -64,7 +64,7 @@ SIM_CONTROL_API void SIM_CONTROL_CALL visasim_set_timeout(ViUInt32 ms);
 // sets *length to the reply's full length. 0 with a reply, 1 when the instrument sends none, -1 for an
 // unknown resource.
 SIM_CONTROL_API int SIM_CONTROL_CALL visasim_query(const char* resource, const char* command, unsigned char* reply,
-                                         size_t size, size_t* length);
+                                                   size_t size, size_t* length);
 
 // The log of VISA calls: one line per call, function name then " name=value" per argument; the oldest line
 // is dropped beyond 100000.

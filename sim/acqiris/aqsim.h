@@ -15,8 +15,8 @@
 
 #include <stdint.h>
 
-#include "../../common/platform.h"
 #include "../../drivers/vitypes.h"
+#include "../common/control_api.h"
 
 // Statuses the driver returns. Warnings are zero or above and come only from aqsim_fail.
 #define AQSIM_SUCCESS ((ViStatus)0)
@@ -52,58 +52,60 @@ extern "C" {
 // Back to the state at load: DC440 at "PCI::BUS29::SLOT14", DC222 at "PCI::BUS29::SLOT15", DP210 at
 // "PCI::INSTR0", all with default settings; no sessions, faults, overrides or log entries; handles
 // count from 1 again.
-DRIVER_API void DRIVER_CDECL aqsim_reset(void);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_reset(void);
 // Removes every digitizer; their sessions become invalid.
-DRIVER_API void DRIVER_CDECL aqsim_remove_all(void);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_remove_all(void);
 // Installs a digitizer of model "DC440", "DC222" or "DP210" at resource, replacing (and invalidating the
 // sessions of) one already there. 0, or -1 for an unknown model or an empty resource name.
-DRIVER_API int32_t DRIVER_CDECL aqsim_install(const char* resource, const char* model);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_install(const char* resource, const char* model);
 // 0, or -1 when no digitizer is installed there.
-DRIVER_API int32_t DRIVER_CDECL aqsim_remove(const char* resource);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_remove(const char* resource);
 // The name AcqrsD1_getInstrumentData reports; one of 256 characters or more fills the 256-byte buffer
 // with no terminator. 0, or -1 when no digitizer is installed there.
-DRIVER_API int32_t DRIVER_CDECL aqsim_set_name(const char* resource, const char* name);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_set_name(const char* resource, const char* name);
 
 // The driver function of that name returns status on every call (nth 0) or on its nth call from now
-// (nth >= 1); several nth faults may be pending for one function. A negative status: the call does
-// nothing else and fills its outputs with poison. A status >= 0: the call does its work and returns
-// status, unless the work itself fails. 0, or -1 for an unknown function or a negative nth.
-DRIVER_API int32_t DRIVER_CDECL aqsim_fail(const char* function, ViStatus status, int32_t nth);
-DRIVER_API void DRIVER_CDECL aqsim_clear_faults(void);
+// (nth >= 1); several nth faults may be pending for one function. A one-shot fault takes precedence over
+// an every-call fault; a later fault for the same call (or for every call) replaces the earlier one. A
+// negative status: the call does nothing else and fills its outputs with poison. A status >= 0: the call
+// does its work and returns status, unless the work itself fails. 0, or -1 for an unknown function or a
+// negative nth.
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_fail(const char* function, ViStatus status, int32_t nth);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_clear_faults(void);
 
 // What "TbSegmentPad" reports and readData requires, for every digitizer; always 0. A negative pad is
 // reported as it is, for tests of a caller that must not size a buffer from it.
-DRIVER_API int32_t DRIVER_CDECL aqsim_set_segment_pad(int32_t pad);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_set_segment_pad(int32_t pad);
 // What AcqrsD1_getMemory reports; the digitizer's real memory setting stays as it is.
-DRIVER_API void DRIVER_CDECL aqsim_override_memory(int32_t samples, int32_t segments);
-DRIVER_API void DRIVER_CDECL aqsim_clear_memory_override(void);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_override_memory(int32_t samples, int32_t segments);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_clear_memory_override(void);
 // What AcqrsD1_getMemory and "TbSegmentPad" report for the digitizer at resource now (its memory setting,
 // or the override). 0, or -1 when no digitizer is installed there or an output is null.
-DRIVER_API int32_t DRIVER_CDECL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
-                                                      int32_t* segment_pad);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_reported_memory(const char* resource, int32_t* samples,
+                                                               int32_t* segments, int32_t* segment_pad);
 // What readData reports as vGain and vOffset; the raw values stay quantised with the real gain.
-DRIVER_API void DRIVER_CDECL aqsim_set_gain_offset(double gain, double offset);
-DRIVER_API void DRIVER_CDECL aqsim_clear_gain_offset(void);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_set_gain_offset(double gain, double offset);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_clear_gain_offset(void);
 // After a successful read, raw values 0 .. count-1 of the buffer are these, truncated to the model's
 // width and bounded by dataArraySize. Count 0 clears. 0, or -1 for a negative count or null values.
-DRIVER_API int32_t DRIVER_CDECL aqsim_set_raw(const int32_t* values, int32_t count);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_set_raw(const int32_t* values, int32_t count);
 
 // The call log: one line per driver call, the oldest dropped beyond 100000 lines.
-DRIVER_API int32_t DRIVER_CDECL aqsim_log_count(void);
-// Line i, or null when there is none; valid until the log is cleared or reset.
-DRIVER_API const char* DRIVER_CDECL aqsim_log_entry(int32_t i);
+SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_log_count(void);
+// Line i, or null when there is none; valid until the log is cleared or reset, or the line is dropped.
+SIM_CONTROL_API const char* SIM_CONTROL_CALL aqsim_log_entry(int32_t i);
 // Status that call i returned, or 0 when there is none.
-DRIVER_API ViStatus DRIVER_CDECL aqsim_log_status(int32_t i);
-DRIVER_API void DRIVER_CDECL aqsim_log_clear(void);
+SIM_CONTROL_API ViStatus SIM_CONTROL_CALL aqsim_log_status(int32_t i);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_log_clear(void);
 
 // The text AcqrsD1_errorMessage gives for status, terminated.
-DRIVER_API void DRIVER_CDECL aqsim_error_text(ViStatus status, char out[256]);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_error_text(ViStatus status, char out[256]);
 // The text AcqrsD1_errorMessage gives for status from now on (until aqsim_reset); one of 256 characters or
 // more fills the 256-byte buffer with no terminator.
-DRIVER_API void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_set_error_text(ViStatus status, const char* text);
 // Nonzero: every read places the raw values ((segment * 37 + sample) mod 200) - 100 instead of the signal,
 // so that the driver's own share of a read is small (for benchmarks of its callers). Until aqsim_reset.
-DRIVER_API void DRIVER_CDECL aqsim_set_plain_signal(int32_t plain);
+SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_set_plain_signal(int32_t plain);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,4 @@
-// The aqsim_* control functions: they steer the simulator under its lock and let no C++ exception out.
+// The aqsim_* control functions: each steers the simulator under its lock, and lets no C++ exception out.
 #include <string.h>
 
 #include <string>
@@ -8,49 +8,42 @@
 #include "status.h"
 
 using aqsim::Simulator;
-using aqsim::SimulatorLock;
-using aqsim::simulator;
 
 namespace {
 
 // Runs action on the simulator under its lock; failure (for an allocation that failed) if it throws.
 template <class Action>
 int32_t control(Action action, int32_t failure = -1) {
-    try {
-        SimulatorLock lock;
-        return action(simulator());
-    } catch (...) {
-        return failure;
-    }
+    return simcommon::control_call(&aqsim::simulator, failure, action);
 }
 
 }  // namespace
 
-void DRIVER_CDECL aqsim_reset(void) {
+void SIM_CONTROL_CALL aqsim_reset(void) {
     control([](Simulator& sim) {
         sim.reset();
         return 0;
     });
 }
 
-void DRIVER_CDECL aqsim_remove_all(void) {
+void SIM_CONTROL_CALL aqsim_remove_all(void) {
     control([](Simulator& sim) {
         sim.remove_all();
         return 0;
     });
 }
 
-int32_t DRIVER_CDECL aqsim_install(const char* resource, const char* model) {
+int32_t SIM_CONTROL_CALL aqsim_install(const char* resource, const char* model) {
     if (resource == nullptr || model == nullptr) return -1;
     return control([&](Simulator& sim) { return sim.install(resource, model) ? 0 : -1; });
 }
 
-int32_t DRIVER_CDECL aqsim_remove(const char* resource) {
+int32_t SIM_CONTROL_CALL aqsim_remove(const char* resource) {
     if (resource == nullptr) return -1;
     return control([&](Simulator& sim) { return sim.remove(resource) ? 0 : -1; });
 }
 
-int32_t DRIVER_CDECL aqsim_set_name(const char* resource, const char* name) {
+int32_t SIM_CONTROL_CALL aqsim_set_name(const char* resource, const char* name) {
     if (resource == nullptr || name == nullptr) return -1;
     return control([&](Simulator& sim) {
         aqsim::Digitizer* digitizer = sim.installed(resource);
@@ -60,33 +53,33 @@ int32_t DRIVER_CDECL aqsim_set_name(const char* resource, const char* name) {
     });
 }
 
-int32_t DRIVER_CDECL aqsim_fail(const char* function, ViStatus status, int32_t nth) {
+int32_t SIM_CONTROL_CALL aqsim_fail(const char* function, ViStatus status, int32_t nth) {
     return control([&](Simulator& sim) { return sim.faults.fail(function, status, nth) ? 0 : -1; });
 }
 
-void DRIVER_CDECL aqsim_clear_faults(void) {
+void SIM_CONTROL_CALL aqsim_clear_faults(void) {
     control([](Simulator& sim) {
         sim.faults.clear();
         return 0;
     });
 }
 
-int32_t DRIVER_CDECL aqsim_set_segment_pad(int32_t pad) {
+int32_t SIM_CONTROL_CALL aqsim_set_segment_pad(int32_t pad) {
     return control([&](Simulator& sim) {
         sim.set_segment_pad(pad);
         return 0;
     });
 }
 
-void DRIVER_CDECL aqsim_override_memory(int32_t samples, int32_t segments) {
+void SIM_CONTROL_CALL aqsim_override_memory(int32_t samples, int32_t segments) {
     control([&](Simulator& sim) {
         sim.memory_override = aqsim::MemoryOverride{samples, segments};
         return 0;
     });
 }
 
-int32_t DRIVER_CDECL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
-                                           int32_t* segment_pad) {
+int32_t SIM_CONTROL_CALL aqsim_reported_memory(const char* resource, int32_t* samples, int32_t* segments,
+                                               int32_t* segment_pad) {
     if (resource == nullptr || samples == nullptr || segments == nullptr || segment_pad == nullptr) return -1;
     return control([&](Simulator& sim) {
         const aqsim::Digitizer* digitizer = sim.installed(resource);
@@ -98,14 +91,14 @@ int32_t DRIVER_CDECL aqsim_reported_memory(const char* resource, int32_t* sample
     });
 }
 
-void DRIVER_CDECL aqsim_clear_memory_override(void) {
+void SIM_CONTROL_CALL aqsim_clear_memory_override(void) {
     control([](Simulator& sim) {
         sim.memory_override.reset();
         return 0;
     });
 }
 
-void DRIVER_CDECL aqsim_set_gain_offset(double gain, double offset) {
+void SIM_CONTROL_CALL aqsim_set_gain_offset(double gain, double offset) {
     control([&](Simulator& sim) {
         sim.gain_override = gain;
         sim.offset_override = offset;
@@ -113,7 +106,7 @@ void DRIVER_CDECL aqsim_set_gain_offset(double gain, double offset) {
     });
 }
 
-void DRIVER_CDECL aqsim_clear_gain_offset(void) {
+void SIM_CONTROL_CALL aqsim_clear_gain_offset(void) {
     control([](Simulator& sim) {
         sim.gain_override.reset();
         sim.offset_override.reset();
@@ -121,7 +114,7 @@ void DRIVER_CDECL aqsim_clear_gain_offset(void) {
     });
 }
 
-int32_t DRIVER_CDECL aqsim_set_raw(const int32_t* values, int32_t count) {
+int32_t SIM_CONTROL_CALL aqsim_set_raw(const int32_t* values, int32_t count) {
     if (count < 0 || (count > 0 && values == nullptr)) return -1;
     return control([&](Simulator& sim) {
         sim.raw_override.assign(values, values + count);
@@ -129,40 +122,41 @@ int32_t DRIVER_CDECL aqsim_set_raw(const int32_t* values, int32_t count) {
     });
 }
 
-int32_t DRIVER_CDECL aqsim_log_count(void) {
+int32_t SIM_CONTROL_CALL aqsim_log_count(void) {
     return control([](Simulator& sim) { return static_cast<int32_t>(sim.log.count()); }, 0);
 }
 
-const char* DRIVER_CDECL aqsim_log_entry(int32_t i) {
+const char* SIM_CONTROL_CALL aqsim_log_entry(int32_t i) {
     if (i < 0) return nullptr;
-    try {
-        SimulatorLock lock;
-        return simulator().log.line(static_cast<size_t>(i));
-    } catch (...) {
-        return nullptr;
-    }
+    return simcommon::control_call(&aqsim::simulator, static_cast<const char*>(nullptr), [&](Simulator& sim) {
+        const simcommon::CallLog::Entry* entry = sim.log.entry(static_cast<size_t>(i));
+        return entry != nullptr ? entry->line.c_str() : nullptr;
+    });
 }
 
-ViStatus DRIVER_CDECL aqsim_log_status(int32_t i) {
+ViStatus SIM_CONTROL_CALL aqsim_log_status(int32_t i) {
     if (i < 0) return 0;
-    return control([&](Simulator& sim) { return sim.log.status(static_cast<size_t>(i)); }, 0);
+    return control([&](Simulator& sim) {
+        const simcommon::CallLog::Entry* entry = sim.log.entry(static_cast<size_t>(i));
+        return entry != nullptr ? entry->status : 0;
+    }, 0);
 }
 
-void DRIVER_CDECL aqsim_log_clear(void) {
+void SIM_CONTROL_CALL aqsim_log_clear(void) {
     control([](Simulator& sim) {
         sim.log.clear();
         return 0;
     });
 }
 
-void DRIVER_CDECL aqsim_set_plain_signal(int32_t plain) {
+void SIM_CONTROL_CALL aqsim_set_plain_signal(int32_t plain) {
     control([&](Simulator& sim) {
         sim.plain_signal = plain != 0;
         return 0;
     });
 }
 
-void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text) {
+void SIM_CONTROL_CALL aqsim_set_error_text(ViStatus status, const char* text) {
     if (text == nullptr) return;
     control([&](Simulator& sim) {
         sim.error_texts[status] = text;
@@ -170,7 +164,7 @@ void DRIVER_CDECL aqsim_set_error_text(ViStatus status, const char* text) {
     });
 }
 
-void DRIVER_CDECL aqsim_error_text(ViStatus status, char out[256]) {
+void SIM_CONTROL_CALL aqsim_error_text(ViStatus status, char out[256]) {
     if (out == nullptr) return;
     char text[256];
     aqsim::status_text(status, text);

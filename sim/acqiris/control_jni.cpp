@@ -9,18 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "../../common/jni_throw.h"
 #include "aqsim.h"
 
 namespace {
-
-// Raises a new exception of class_name; when the class cannot be found its NoClassDefFoundError stays
-// pending instead.
-void throw_new(JNIEnv* env, const char* class_name, const char* message) {
-    jclass clazz = env->FindClass(class_name);
-    if (clazz == nullptr) return;
-    env->ThrowNew(clazz, message);
-    env->DeleteLocalRef(clazz);
-}
 
 // IllegalArgumentException "reason: "subject"", truncated to a fixed buffer so that nothing is allocated.
 void throw_illegal_argument(JNIEnv* env, const char* reason, const char* subject) {

@@ -10,12 +10,12 @@ namespace aqsim {
 namespace {
 
 // 32 Mi samples: room for 10,000,000 samples in one segment or 100 segments of 100,000.
-constexpr int64_t kMemory = int64_t{32} * 1024 * 1024;
+constexpr int64_t memory_samples = int64_t{32} * 1024 * 1024;
 
-const ModelInfo kModels[] = {
-    {"DC440", 16, 1, 2, 1000, kMemory, 32, 44000},
-    {"DC222", 8, 0, 2, 1000, kMemory, 64, 22200},
-    {"DP210", 8, 0, 2, 1000, kMemory, 64, 21000},
+const ModelInfo models[] = {
+    {"DC440", 16, 1, 2, 1000, memory_samples, 32, 44000},
+    {"DC222", 8, 0, 2, 1000, memory_samples, 64, 22200},
+    {"DP210", 8, 0, 2, 1000, memory_samples, 64, 21000},
 };
 
 bool in_range(ViInt32 value, ViInt32 lowest, ViInt32 highest) { return value >= lowest && value <= highest; }
@@ -24,7 +24,7 @@ bool in_range(ViInt32 value, ViInt32 lowest, ViInt32 highest) { return value >= 
 
 const ModelInfo* find_model(const char* name) {
     if (name == nullptr) return nullptr;
-    for (const ModelInfo& model : kModels) {
+    for (const ModelInfo& model : models) {
         if (strcmp(model.name, name) == 0) return &model;
     }
     return nullptr;

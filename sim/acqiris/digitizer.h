@@ -27,7 +27,7 @@ struct ModelInfo {
 // Null for a name that is not a model.
 const ModelInfo* find_model(const char* name);
 
-constexpr ViInt32 kMaxChannels = 2;
+constexpr ViInt32 max_channels = 2;
 
 struct Vertical {
     double full_scale = 1.0;  // volts
@@ -41,7 +41,7 @@ struct Settings {
     ViInt32 segments = 1;
     double sampling_interval = 1e-9;  // seconds
     double delay_time = 0.0;          // seconds
-    Vertical vertical[kMaxChannels];
+    Vertical vertical[max_channels];
     ViInt32 trig_class = 0;  // edge
     ViInt32 source_pattern = 1;
     ViInt32 validate_pattern = 0;
@@ -83,8 +83,6 @@ public:
 
     // Back to the settings at power-up; the memory is cleared.
     void reset();
-    void calibrate() { ++calibrations_; }
-    uint64_t calibrations() const { return calibrations_; }
 
     // Each returns 0 or an error status and changes nothing on an error.
     ViStatus config_memory(ViInt32 samples, ViInt32 segments);
@@ -112,7 +110,6 @@ private:
     ViInt32 slot_;
     Settings settings_;
     Acquisition acquisition_;
-    uint64_t calibrations_ = 0;
 };
 
 }  // namespace aqsim

@@ -1,9 +1,9 @@
-// The AqDrv4 functions. Each one records itself in the call log, applies a fault switch when one is
-// set, and otherwise does its work on the simulator; no C++ exception leaves it.
+// The AqDrv4 functions. Each one runs through the simulated drivers' call guard: it records itself in
+// the call log, applies a fault switch when one is set, and otherwise does its work on the simulator; no
+// C++ exception leaves it.
 #include <math.h>
 #include <string.h>
 
-#include <optional>
 #include <string>
 
 #include "../../drivers/aqdrv4.h"
@@ -15,29 +15,17 @@
 namespace aqsim {
 namespace {
 
+using simcommon::LogLine;
+
 // One driver call: describe writes the arguments into the log line, work does the call and returns its
 // status, poison fills the outputs when a fault makes the call fail.
 template <class Describe, class Work, class Poison>
-ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison) {
-    try {
-        SimulatorLock lock;
-        Simulator& sim = simulator();
-        LogLine line(function);
-        describe(line);
-        std::optional<ViStatus> injected = sim.faults.on_call(function);
-        ViStatus status;
-        if (injected && *injected < 0) {
-            poison();
-            status = *injected;
-        } else {
-            status = work(sim);
-            if (injected && status >= 0) status = *injected;
-        }
-        sim.log.add(line.str(), status);
-        return status;
-    } catch (...) {
-        return AQSIM_ERR_OUT_OF_MEMORY;
-    }
+ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison) noexcept {
+    return simcommon::driver_call(&simulator, AQSIM_ERR_OUT_OF_MEMORY, function,
+                                  [&](Simulator& sim, simcommon::GuardedCall& call) {
+                                      describe(call.line());
+                                      return call.run([&] { return work(sim); }, poison);
+                                  });
 }
 
 void no_arguments(LogLine&) {}
@@ -192,9 +180,8 @@ ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
         "AcqrsD1_calibrate", [&](LogLine& line) { line.integer("instrument", instrument); },
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
-            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
-            digitizer->calibrate();
-            return AQSIM_SUCCESS;
+            // Calibration changes nothing that this digitizer models.
+            return digitizer != nullptr ? AQSIM_SUCCESS : AQSIM_ERR_INVALID_SESSION;
         },
         no_outputs);
 }

@@ -5,7 +5,7 @@
 namespace aqsim {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
 // SplitMix64: a fixed generator that gives the same noise for the same sample wherever a read starts.
 uint64_t mix(uint64_t x) {
@@ -22,7 +22,7 @@ double fraction(double x) { return x - floor(x); }
 double clean_volts(uint64_t acquisition, int channel, int64_t segment, int64_t sample, double full_scale) {
     double phase = fraction(0.25 * (channel - 1) + 0.6180339887 * static_cast<double>(segment) +
                             0.1 * static_cast<double>(acquisition));
-    return kSignalAmplitude * full_scale * sin(2.0 * kPi * (static_cast<double>(sample) / kSignalPeriod + phase));
+    return signal_amplitude * full_scale * sin(2.0 * pi * (static_cast<double>(sample) / signal_period + phase));
 }
 
 double noise_volts(uint64_t acquisition, int channel, int64_t segment, int64_t sample, double full_scale) {
@@ -31,7 +31,7 @@ double noise_volts(uint64_t acquisition, int channel, int64_t segment, int64_t s
                        static_cast<uint64_t>(sample));
     // 53 random bits give a uniform value in [0, 1), then [-1, 1).
     double uniform = static_cast<double>(key >> 11) * (1.0 / 9007199254740992.0);
-    return kNoiseAmplitude * full_scale * (2.0 * uniform - 1.0) * 0.999;
+    return noise_amplitude * full_scale * (2.0 * uniform - 1.0) * 0.999;
 }
 
 double signal_volts(uint64_t acquisition, int channel, int64_t segment, int64_t sample, double full_scale) {
@@ -52,7 +52,7 @@ int32_t quantise(double volts, double offset, double full_scale, int bits) {
 }
 
 bool trigger_can_fire(double level_percent) {
-    return level_percent > -100.0 * kSignalAmplitude && level_percent < 100.0 * kSignalAmplitude;
+    return level_percent > -100.0 * signal_amplitude && level_percent < 100.0 * signal_amplitude;
 }
 
 }  // namespace aqsim

@@ -6,15 +6,15 @@
 namespace aqsim {
 
 // Amplitude of the input sine, as a fraction of the channel's full scale.
-constexpr double kSignalAmplitude = 0.4;
+constexpr double signal_amplitude = 0.4;
 // Bound of the noise on top of it, as a fraction of the full scale.
-constexpr double kNoiseAmplitude = 0.002;
+constexpr double noise_amplitude = 0.002;
 // Period of the sine, in samples.
-constexpr double kSignalPeriod = 100.0;
+constexpr double signal_period = 100.0;
 
 // The input without noise, for acquisition number acquisition, channel (1-based), segment and sample.
 double clean_volts(uint64_t acquisition, int channel, int64_t segment, int64_t sample, double full_scale);
-// The noise, |noise| < kNoiseAmplitude * full_scale, the same for the same arguments.
+// The noise, |noise| < noise_amplitude * full_scale, the same for the same arguments.
 double noise_volts(uint64_t acquisition, int channel, int64_t segment, int64_t sample, double full_scale);
 // What the input carries: clean_volts + noise_volts.
 double signal_volts(uint64_t acquisition, int channel, int64_t segment, int64_t sample, double full_scale);

@@ -3,20 +3,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <mutex>
-#endif
+#include <iterator>
+
+#include "aqsim.h"
 
 namespace aqsim {
 namespace {
+
+// The driver functions that can be made to fail, by their exported names.
+const char* const driver_functions[] = {
+    "AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_InitWithOptions",  "AcqrsD1_getInstrumentData",
+    "AcqrsD1_getNbrChannels",            "AcqrsD1_errorMessage",     "AcqrsD1_calibrate",
+    "AcqrsD1_configMemory",              "AcqrsD1_configHorizontal", "AcqrsD1_configVertical",
+    "AcqrsD1_configTrigClass",           "AcqrsD1_configTrigSource", "AcqrsD1_acquire",
+    "AcqrsD1_waitForEndOfAcquisition",   "AcqrsD1_forceTrig",        "AcqrsD1_stopAcquisition",
+    "AcqrsD1_getInstrumentInfo",         "AcqrsD1_getMemory",        "AcqrsD1_readData",
+    "AcqrsD1_closeAll",
+};
 
 // The number after key in a resource name such as "PCI::BUS29::SLOT14", or fallback.
 ViInt32 number_after(const std::string& resource, const char* key, ViInt32 fallback) {
@@ -29,20 +32,12 @@ ViInt32 number_after(const std::string& resource, const char* key, ViInt32 fallb
     return static_cast<ViInt32>(value);
 }
 
-#if defined(_WIN32)
-// A slim reader/writer lock needs no construction, so it is usable however early the driver is called.
-SRWLOCK g_lock = SRWLOCK_INIT;
-void lock_simulator() { AcquireSRWLockExclusive(&g_lock); }
-void unlock_simulator() { ReleaseSRWLockExclusive(&g_lock); }
-#else
-std::mutex g_lock;
-void lock_simulator() { g_lock.lock(); }
-void unlock_simulator() { g_lock.unlock(); }
-#endif
-
 }  // namespace
 
-Simulator::Simulator() { reset(); }
+Simulator::Simulator()
+    : DriverCore({std::begin(driver_functions), std::end(driver_functions)}, AQSIM_ERR_OUT_OF_MEMORY) {
+    reset();
+}
 
 void Simulator::reset() {
     installed_.clear();
@@ -145,8 +140,5 @@ Simulator& simulator() {
     static Simulator instance;
     return instance;
 }
-
-SimulatorLock::SimulatorLock() { lock_simulator(); }
-SimulatorLock::~SimulatorLock() { unlock_simulator(); }
 
 }  // namespace aqsim

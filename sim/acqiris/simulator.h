@@ -1,5 +1,6 @@
 // The driver's state as a whole: the digitizers installed at their resource names, the open sessions,
-// and what the control interface has set. One instance per process, guarded by SimulatorLock.
+// and what the control interface has set; with the lock, fault switches and call log of every simulated
+// driver. One instance per process.
 #pragma once
 
 #include <stdint.h>
@@ -11,9 +12,8 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
-#include "call_log.h"
+#include "../common/call_guard.h"
 #include "digitizer.h"
-#include "faults.h"
 #include "readout.h"
 
 namespace aqsim {
@@ -23,7 +23,7 @@ struct MemoryOverride {
     ViInt32 segments;
 };
 
-class Simulator {
+class Simulator : public simcommon::DriverCore {
 public:
     Simulator();
 
@@ -55,9 +55,6 @@ public:
 
     ReadOverrides read_overrides() const;
 
-    Faults faults;
-    CallLog log;
-
 private:
     void forget_sessions_of(const Digitizer* digitizer);
 
@@ -68,16 +65,7 @@ private:
     std::optional<ViInt32> segment_pad_;
 };
 
-// The process's one simulator; call only while a SimulatorLock is held.
+// The process's one simulator, made at its first use; use it only while holding its mutex.
 Simulator& simulator();
-
-// Holds the simulator's mutex for its lifetime.
-class SimulatorLock {
-public:
-    SimulatorLock();
-    ~SimulatorLock();
-    SimulatorLock(const SimulatorLock&) = delete;
-    SimulatorLock& operator=(const SimulatorLock&) = delete;
-};
 
 }  // namespace aqsim

@@ -11,7 +11,7 @@ struct StatusEntry {
     const char* text;
 };
 
-const StatusEntry kStatuses[] = {
+const StatusEntry statuses[] = {
     {AQSIM_SUCCESS, "The call succeeded"},
     {AQSIM_WARN_SETTING_ADJUSTED, "Warning: a setting was adjusted to the nearest value the digitizer supports"},
     {AQSIM_WARN_NOT_CALIBRATED, "Warning: the digitizer has not been calibrated since it was opened"},
@@ -36,7 +36,7 @@ const StatusEntry kStatuses[] = {
 };
 
 const StatusEntry* find_status(ViStatus status) {
-    for (const StatusEntry& entry : kStatuses) {
+    for (const StatusEntry& entry : statuses) {
         if (entry.status == status) return &entry;
     }
     return nullptr;

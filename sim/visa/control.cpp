@@ -1,7 +1,6 @@
 // The control interface of visasim.h.
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include "simulator.h"
 #include "status.h"
@@ -11,16 +10,10 @@ using visasim::Simulator;
 
 namespace {
 
-template <class Body>
-auto locked(Body body) noexcept -> decltype(body(Simulator::instance())) {
-    Simulator& sim = Simulator::instance();
-    std::lock_guard<std::mutex> lock(sim.mutex);
-    try {
-        return body(sim);
-    } catch (...) {
-        // Only allocation can fail in here; the caller sees the call's failure value.
-        return decltype(body(sim))(-1);
-    }
+// Runs body on the simulator under its lock; failure (for an allocation that failed) if it throws.
+template <class Result = int, class Body>
+Result locked(Body body, Result failure = -1) noexcept {
+    return simcommon::control_call(&Simulator::instance, failure, body);
 }
 
 // Copies size bytes at most, terminating when room is left.
@@ -35,7 +28,7 @@ void copy_out(const void* data, std::size_t length, void* out, std::size_t size)
 
 extern "C" {
 
-void DRIVER_CALL visasim_reset(void) {
+void SIM_CONTROL_CALL visasim_reset(void) {
     locked([](Simulator& sim) {
         sim.reset();
         sim.output_ready.notify_all();
@@ -43,7 +36,7 @@ void DRIVER_CALL visasim_reset(void) {
     });
 }
 
-void DRIVER_CALL visasim_detach_all(void) {
+void SIM_CONTROL_CALL visasim_detach_all(void) {
     locked([](Simulator& sim) {
         sim.bus.detach_all();
         sim.output_ready.notify_all();
@@ -51,7 +44,7 @@ void DRIVER_CALL visasim_detach_all(void) {
     });
 }
 
-int DRIVER_CALL visasim_attach(const char* model, const char* serial, char* resource, size_t size) {
+int SIM_CONTROL_CALL visasim_attach(const char* model, const char* serial, char* resource, size_t size) {
     if (model == nullptr || serial == nullptr || resource == nullptr) return -1;
     return locked([&](Simulator& sim) {
         std::string name;
@@ -65,7 +58,7 @@ int DRIVER_CALL visasim_attach(const char* model, const char* serial, char* reso
     });
 }
 
-int DRIVER_CALL visasim_detach(const char* resource) {
+int SIM_CONTROL_CALL visasim_detach(const char* resource) {
     if (resource == nullptr) return 0;
     return locked([&](Simulator& sim) {
         bool detached = sim.bus.detach(resource);
@@ -74,19 +67,19 @@ int DRIVER_CALL visasim_detach(const char* resource) {
     });
 }
 
-int DRIVER_CALL visasim_fail_call(const char* function, ViStatus status, int nth) {
+int SIM_CONTROL_CALL visasim_fail_call(const char* function, ViStatus status, int nth) {
     if (function == nullptr) return -1;
-    return locked([&](Simulator& sim) { return sim.fail_call(function, status, nth) ? 0 : -1; });
+    return locked([&](Simulator& sim) { return sim.faults.fail(function, status, nth) ? 0 : -1; });
 }
 
-void DRIVER_CALL visasim_clear_faults(void) {
+void SIM_CONTROL_CALL visasim_clear_faults(void) {
     locked([](Simulator& sim) {
-        sim.clear_faults();
+        sim.faults.clear();
         return 0;
     });
 }
 
-int DRIVER_CALL visasim_override_reply(const char* command, const unsigned char* bytes, size_t count) {
+int SIM_CONTROL_CALL visasim_override_reply(const char* command, const unsigned char* bytes, size_t count) {
     if (command == nullptr || *command == '\0' || (bytes == nullptr && count > 0)) return -1;
     return locked([&](Simulator& sim) {
         sim.override_reply(command, std::vector<std::uint8_t>(bytes, bytes + count), false);
@@ -94,7 +87,7 @@ int DRIVER_CALL visasim_override_reply(const char* command, const unsigned char*
     });
 }
 
-int DRIVER_CALL visasim_never_reply(const char* command) {
+int SIM_CONTROL_CALL visasim_never_reply(const char* command) {
     if (command == nullptr || *command == '\0') return -1;
     return locked([&](Simulator& sim) {
         sim.override_reply(command, {}, true);
@@ -102,7 +95,7 @@ int DRIVER_CALL visasim_never_reply(const char* command) {
     });
 }
 
-void DRIVER_CALL visasim_set_timeout(ViUInt32 ms) {
+void SIM_CONTROL_CALL visasim_set_timeout(ViUInt32 ms) {
     locked([&](Simulator& sim) {
         sim.timeout_ms = ms;
         sim.sessions.set_timeout(ms);
@@ -110,8 +103,8 @@ void DRIVER_CALL visasim_set_timeout(ViUInt32 ms) {
     });
 }
 
-int DRIVER_CALL visasim_query(const char* resource, const char* command, unsigned char* reply, size_t size,
-                              size_t* length) {
+int SIM_CONTROL_CALL visasim_query(const char* resource, const char* command, unsigned char* reply, size_t size,
+                                   size_t* length) {
     if (resource == nullptr || command == nullptr) return -1;
     return locked([&](Simulator& sim) {
         auto device = sim.bus.find(resource);
@@ -128,26 +121,26 @@ int DRIVER_CALL visasim_query(const char* resource, const char* command, unsigne
     });
 }
 
-size_t DRIVER_CALL visasim_call_count(void) {
-    return locked([](Simulator& sim) { return sim.calls.size(); });
+size_t SIM_CONTROL_CALL visasim_call_count(void) {
+    return locked([](Simulator& sim) { return sim.log.count(); }, size_t{0});
 }
 
-int DRIVER_CALL visasim_call(size_t index, char* line, size_t size, size_t* length, ViStatus* status) {
+int SIM_CONTROL_CALL visasim_call(size_t index, char* line, size_t size, size_t* length, ViStatus* status) {
     return locked([&](Simulator& sim) {
-        if (index >= sim.calls.size()) return -1;
-        const auto& record = sim.calls[index];
-        if (length != nullptr) *length = record.line.size();
-        if (status != nullptr) *status = record.status;
-        copy_out(record.line.data(), record.line.size(), line, size);
+        const simcommon::CallLog::Entry* entry = sim.log.entry(index);
+        if (entry == nullptr) return -1;
+        if (length != nullptr) *length = entry->line.size();
+        if (status != nullptr) *status = entry->status;
+        copy_out(entry->line.data(), entry->line.size(), line, size);
         return 0;
     });
 }
 
-size_t DRIVER_CALL visasim_command_count(void) {
-    return locked([](Simulator& sim) { return sim.commands.size(); });
+size_t SIM_CONTROL_CALL visasim_command_count(void) {
+    return locked([](Simulator& sim) { return sim.commands.size(); }, size_t{0});
 }
 
-int DRIVER_CALL visasim_command(size_t index, char* text, size_t size, size_t* length) {
+int SIM_CONTROL_CALL visasim_command(size_t index, char* text, size_t size, size_t* length) {
     return locked([&](Simulator& sim) {
         if (index >= sim.commands.size()) return -1;
         const auto& record = sim.commands[index];
@@ -157,7 +150,7 @@ int DRIVER_CALL visasim_command(size_t index, char* text, size_t size, size_t* l
     });
 }
 
-int DRIVER_CALL visasim_reply(size_t index, unsigned char* bytes, size_t size, size_t* length) {
+int SIM_CONTROL_CALL visasim_reply(size_t index, unsigned char* bytes, size_t size, size_t* length) {
     return locked([&](Simulator& sim) {
         if (index >= sim.commands.size()) return -1;
         const auto& record = sim.commands[index];
@@ -167,15 +160,15 @@ int DRIVER_CALL visasim_reply(size_t index, unsigned char* bytes, size_t size, s
     });
 }
 
-void DRIVER_CALL visasim_clear_logs(void) {
+void SIM_CONTROL_CALL visasim_clear_logs(void) {
     locked([](Simulator& sim) {
-        sim.calls.clear();
+        sim.log.clear();
         sim.commands.clear();
         return 0;
     });
 }
 
-void DRIVER_CALL visasim_status_text(ViStatus status, char text[256]) {
+void SIM_CONTROL_CALL visasim_status_text(ViStatus status, char text[256]) {
     if (text == nullptr) return;
     locked([&](Simulator& sim) {
         auto custom = sim.status_texts.find(status);
@@ -185,7 +178,7 @@ void DRIVER_CALL visasim_status_text(ViStatus status, char text[256]) {
     });
 }
 
-int DRIVER_CALL visasim_set_status_text(ViStatus status, const char* text) {
+int SIM_CONTROL_CALL visasim_set_status_text(ViStatus status, const char* text) {
     if (text == nullptr) return -1;
     return locked([&](Simulator& sim) {
         sim.status_texts[status] = text;

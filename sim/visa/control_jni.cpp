@@ -1,21 +1,17 @@
 // The natives of the Java class bridgesim.VisaSim, one per control call of visasim.h. Strings cross as
 // ISO 8859-1 (one byte a char), so that any byte an instrument sends or a test wants to send survives.
+// Each native that allocates runs behind the JNI barrier, so that no C++ exception reaches the JVM.
 #include <jni.h>
 
 #include <climits>
 #include <string>
 #include <vector>
 
+#include "../../common/jni_throw.h"
+#include "../common/jni_barrier.h"
 #include "visasim.h"
 
 namespace {
-
-void throw_new(JNIEnv* env, const char* class_name, const char* message) {
-    jclass clazz = env->FindClass(class_name);
-    if (clazz == nullptr) return;  // FindClass left its own error pending
-    env->ThrowNew(clazz, message);
-    env->DeleteLocalRef(clazz);
-}
 
 void throw_illegal(JNIEnv* env, const char* message) { throw_new(env, "java/lang/IllegalArgumentException", message); }
 
@@ -89,35 +85,41 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_detachAll(JNIEnv*, jclass) { visas
 
 // static native String attach(String model, String serial)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_attach(JNIEnv* env, jclass, jstring model, jstring serial) {
-    std::string m, s;
-    if (!to_bytes(env, model, "model", m) || !to_bytes(env, serial, "serial", s)) return nullptr;
-    char resource[128];
-    int result = visasim_attach(m.c_str(), s.c_str(), resource, sizeof resource);
-    if (result == -2) {
-        throw_illegal(env, "an instrument with that resource name is attached already");
-        return nullptr;
-    }
-    if (result != 0) {
-        throw_illegal(env, "unknown model, or a serial that is not 1 to 32 letters and digits");
-        return nullptr;
-    }
-    return to_string(env, resource, std::char_traits<char>::length(resource));
+    return simcommon::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
+        std::string m, s;
+        if (!to_bytes(env, model, "model", m) || !to_bytes(env, serial, "serial", s)) return nullptr;
+        char resource[128];
+        int result = visasim_attach(m.c_str(), s.c_str(), resource, sizeof resource);
+        if (result == -2) {
+            throw_illegal(env, "an instrument with that resource name is attached already");
+            return nullptr;
+        }
+        if (result != 0) {
+            throw_illegal(env, "unknown model, or a serial that is not 1 to 32 letters and digits");
+            return nullptr;
+        }
+        return to_string(env, resource, std::char_traits<char>::length(resource));
+    });
 }
 
 // static native boolean detach(String resource)
 JNIEXPORT jboolean JNICALL Java_bridgesim_VisaSim_detach(JNIEnv* env, jclass, jstring resource) {
-    std::string r;
-    if (!to_bytes(env, resource, "resource", r)) return JNI_FALSE;
-    return visasim_detach(r.c_str()) == 1 ? JNI_TRUE : JNI_FALSE;
+    return simcommon::jni_barrier(env, JNI_FALSE, [&]() -> jboolean {
+        std::string r;
+        if (!to_bytes(env, resource, "resource", r)) return JNI_FALSE;
+        return visasim_detach(r.c_str()) == 1 ? JNI_TRUE : JNI_FALSE;
+    });
 }
 
 // static native void failCall(String function, int status, int nth)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_failCall(JNIEnv* env, jclass, jstring function, jint status, jint nth) {
-    std::string f;
-    if (!to_bytes(env, function, "function", f)) return;
-    if (visasim_fail_call(f.c_str(), static_cast<ViStatus>(status), static_cast<int>(nth)) != 0) {
-        throw_illegal(env, "unknown VISA function, or a negative nth");
-    }
+    simcommon::jni_barrier(env, [&] {
+        std::string f;
+        if (!to_bytes(env, function, "function", f)) return;
+        if (visasim_fail_call(f.c_str(), static_cast<ViStatus>(status), static_cast<int>(nth)) != 0) {
+            throw_illegal(env, "unknown VISA function, or a negative nth");
+        }
+    });
 }
 
 // static native void clearFaults()
@@ -125,110 +127,126 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_clearFaults(JNIEnv*, jclass) { vis
 
 // static native void overrideReply(String command, byte[] bytes)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_overrideReply(JNIEnv* env, jclass, jstring command, jbyteArray bytes) {
-    std::string c;
-    if (!to_bytes(env, command, "command", c)) return;
-    if (bytes == nullptr) {
-        throw_new(env, "java/lang/NullPointerException", "bytes");
-        return;
-    }
-    jsize length = env->GetArrayLength(bytes);
-    std::vector<unsigned char> data(static_cast<std::size_t>(length));
-    if (length > 0) env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(data.data()));
-    if (env->ExceptionCheck()) return;
-    if (visasim_override_reply(c.c_str(), data.data(), data.size()) != 0) throw_illegal(env, "empty command");
+    simcommon::jni_barrier(env, [&] {
+        std::string c;
+        if (!to_bytes(env, command, "command", c)) return;
+        if (bytes == nullptr) {
+            throw_new(env, "java/lang/NullPointerException", "bytes");
+            return;
+        }
+        jsize length = env->GetArrayLength(bytes);
+        std::vector<unsigned char> data(static_cast<std::size_t>(length));
+        if (length > 0) env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(data.data()));
+        if (env->ExceptionCheck()) return;
+        if (visasim_override_reply(c.c_str(), data.data(), data.size()) != 0) throw_illegal(env, "empty command");
+    });
 }
 
 // static native void neverReply(String command)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_neverReply(JNIEnv* env, jclass, jstring command) {
-    std::string c;
-    if (!to_bytes(env, command, "command", c)) return;
-    if (visasim_never_reply(c.c_str()) != 0) throw_illegal(env, "empty command");
+    simcommon::jni_barrier(env, [&] {
+        std::string c;
+        if (!to_bytes(env, command, "command", c)) return;
+        if (visasim_never_reply(c.c_str()) != 0) throw_illegal(env, "empty command");
+    });
 }
 
 // static native void setTimeout(int ms)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_setTimeout(JNIEnv* env, jclass, jint ms) {
-    if (ms < 0) {
-        throw_illegal(env, "negative timeout");
-        return;
-    }
-    visasim_set_timeout(static_cast<ViUInt32>(ms));
+    simcommon::jni_barrier(env, [&] {
+        if (ms < 0) {
+            throw_illegal(env, "negative timeout");
+            return;
+        }
+        visasim_set_timeout(static_cast<ViUInt32>(ms));
+    });
 }
 
 // static native String query(String resource, String command)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_query(JNIEnv* env, jclass, jstring resource, jstring command) {
-    std::string r, c;
-    if (!to_bytes(env, resource, "resource", r) || !to_bytes(env, command, "command", c)) return nullptr;
-    std::size_t length = 0;
-    int result = visasim_query(r.c_str(), c.c_str(), nullptr, 0, &length);
-    if (result == -1) {
-        throw_illegal(env, "no instrument with that resource name is attached");
-        return nullptr;
-    }
-    if (result == 1) return nullptr;
-    // A query changes nothing but may be asked again for its bytes: the second answer is the same.
-    std::vector<unsigned char> reply(length);
-    std::size_t again = 0;
-    if (visasim_query(r.c_str(), c.c_str(), reply.data(), reply.size(), &again) != 0) return nullptr;
-    return to_string(env, reinterpret_cast<const char*>(reply.data()), again < length ? again : length);
+    return simcommon::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
+        std::string r, c;
+        if (!to_bytes(env, resource, "resource", r) || !to_bytes(env, command, "command", c)) return nullptr;
+        std::size_t length = 0;
+        int result = visasim_query(r.c_str(), c.c_str(), nullptr, 0, &length);
+        if (result == -1) {
+            throw_illegal(env, "no instrument with that resource name is attached");
+            return nullptr;
+        }
+        if (result == 1) return nullptr;
+        // A query changes nothing but may be asked again for its bytes: the second answer is the same.
+        std::vector<unsigned char> reply(length);
+        std::size_t again = 0;
+        if (visasim_query(r.c_str(), c.c_str(), reply.data(), reply.size(), &again) != 0) return nullptr;
+        return to_string(env, reinterpret_cast<const char*>(reply.data()), again < length ? again : length);
+    });
 }
 
 // static native String[] calls()
 JNIEXPORT jobjectArray JNICALL Java_bridgesim_VisaSim_calls(JNIEnv* env, jclass) {
-    return string_array(env, visasim_call_count(), [](std::size_t i, std::string& text) {
-        return read_entry(i, text, [](std::size_t index, char* out, std::size_t size, std::size_t* length) {
-            return visasim_call(index, out, size, length, nullptr);
+    return simcommon::jni_barrier(env, static_cast<jobjectArray>(nullptr), [&]() -> jobjectArray {
+        return string_array(env, visasim_call_count(), [](std::size_t i, std::string& text) {
+            return read_entry(i, text, [](std::size_t index, char* out, std::size_t size, std::size_t* length) {
+                return visasim_call(index, out, size, length, nullptr);
+            });
         });
     });
 }
 
 // static native int[] callStatuses()
 JNIEXPORT jintArray JNICALL Java_bridgesim_VisaSim_callStatuses(JNIEnv* env, jclass) {
-    std::size_t count = visasim_call_count();
-    if (count > static_cast<std::size_t>(INT_MAX)) count = INT_MAX;
-    std::vector<jint> statuses;
-    for (std::size_t i = 0; i < count; ++i) {
-        ViStatus status = 0;
-        if (visasim_call(i, nullptr, 0, nullptr, &status) != 0) break;
-        statuses.push_back(status);
-    }
-    jintArray array = env->NewIntArray(static_cast<jsize>(statuses.size()));
-    if (array == nullptr) return nullptr;
-    if (!statuses.empty()) env->SetIntArrayRegion(array, 0, static_cast<jsize>(statuses.size()), statuses.data());
-    if (env->ExceptionCheck()) return nullptr;
-    return array;
+    return simcommon::jni_barrier(env, static_cast<jintArray>(nullptr), [&]() -> jintArray {
+        std::size_t count = visasim_call_count();
+        if (count > static_cast<std::size_t>(INT_MAX)) count = INT_MAX;
+        std::vector<jint> statuses;
+        for (std::size_t i = 0; i < count; ++i) {
+            ViStatus status = 0;
+            if (visasim_call(i, nullptr, 0, nullptr, &status) != 0) break;
+            statuses.push_back(status);
+        }
+        jintArray array = env->NewIntArray(static_cast<jsize>(statuses.size()));
+        if (array == nullptr) return nullptr;
+        if (!statuses.empty()) env->SetIntArrayRegion(array, 0, static_cast<jsize>(statuses.size()), statuses.data());
+        if (env->ExceptionCheck()) return nullptr;
+        return array;
+    });
 }
 
 // static native String[] commands()
 JNIEXPORT jobjectArray JNICALL Java_bridgesim_VisaSim_commands(JNIEnv* env, jclass) {
-    return string_array(env, visasim_command_count(), [](std::size_t i, std::string& text) {
-        return read_entry(i, text, [](std::size_t index, char* out, std::size_t size, std::size_t* length) {
-            return visasim_command(index, out, size, length);
+    return simcommon::jni_barrier(env, static_cast<jobjectArray>(nullptr), [&]() -> jobjectArray {
+        return string_array(env, visasim_command_count(), [](std::size_t i, std::string& text) {
+            return read_entry(i, text, [](std::size_t index, char* out, std::size_t size, std::size_t* length) {
+                return visasim_command(index, out, size, length);
+            });
         });
     });
 }
 
 // static native byte[] reply(int commandIndex)
 JNIEXPORT jbyteArray JNICALL Java_bridgesim_VisaSim_reply(JNIEnv* env, jclass, jint index) {
-    std::string bytes;
-    bool found = index >= 0 && read_entry(static_cast<std::size_t>(index), bytes,
-                                          [](std::size_t i, char* out, std::size_t size, std::size_t* length) {
-                                              return visasim_reply(i, reinterpret_cast<unsigned char*>(out), size, length);
-                                          });
-    if (!found) {
-        throw_new(env, "java/lang/IndexOutOfBoundsException", "no command of that index in the log");
-        return nullptr;
-    }
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        throw_new(env, "java/lang/OutOfMemoryError", "reply too long for a Java array");
-        return nullptr;
-    }
-    jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
-    if (array == nullptr) return nullptr;
-    if (!bytes.empty()) {
-        env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
-    }
-    if (env->ExceptionCheck()) return nullptr;
-    return array;
+    return simcommon::jni_barrier(env, static_cast<jbyteArray>(nullptr), [&]() -> jbyteArray {
+        std::string bytes;
+        bool found = index >= 0 && read_entry(static_cast<std::size_t>(index), bytes,
+                                              [](std::size_t i, char* out, std::size_t size, std::size_t* length) {
+                                                  return visasim_reply(i, reinterpret_cast<unsigned char*>(out), size, length);
+                                              });
+        if (!found) {
+            throw_new(env, "java/lang/IndexOutOfBoundsException", "no command of that index in the log");
+            return nullptr;
+        }
+        if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+            throw_new(env, "java/lang/OutOfMemoryError", "reply too long for a Java array");
+            return nullptr;
+        }
+        jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
+        if (array == nullptr) return nullptr;
+        if (!bytes.empty()) {
+            env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+        }
+        if (env->ExceptionCheck()) return nullptr;
+        return array;
+    });
 }
 
 // static native void clearLogs()
@@ -243,9 +261,11 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_setStatusText(JNIEnv* env, jclass,
 
 // static native String statusText(int status)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_statusText(JNIEnv* env, jclass, jint status) {
-    char text[256];
-    visasim_status_text(static_cast<ViStatus>(status), text);
-    return to_string(env, text, std::char_traits<char>::length(text));
+    return simcommon::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
+        char text[256];
+        visasim_status_text(static_cast<ViStatus>(status), text);
+        return to_string(env, text, std::char_traits<char>::length(text));
+    });
 }
 
 }  // extern "C"

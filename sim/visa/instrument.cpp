@@ -8,7 +8,7 @@ namespace {
 
 // A program message longer than this is dropped whole (with a command error), so that a runaway writer
 // cannot grow the instrument's input without bound.
-constexpr std::size_t kMaxMessage = 1u << 20;
+constexpr std::size_t max_message = 1u << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -66,24 +66,25 @@ bool match_word(const std::string& pattern, const std::string& word, bool trunca
     return w == long_form || w == long_form.substr(0, short_length);
 }
 
+// Splits a comma-separated parameter list, each trimmed.
+std::vector<std::string> split_parameters(const std::string& text) {
+    std::vector<std::string> list;
+    if (trim(text).empty()) return list;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = text.find(',', start);
+        list.push_back(trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return list;
+}
+
 }  // namespace
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::vector<std::string> split_arguments(const std::string& arguments) {
-    std::vector<std::string> list;
-    if (trim(arguments).empty()) return list;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t comma = arguments.find(',', start);
-        list.push_back(trim(arguments.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return list;
 }
 
 bool parse_number(const std::string& text, double& value) {
@@ -96,13 +97,66 @@ bool parse_number(const std::string& text, double& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+Instrument::Instrument(std::string resource, std::size_t event_capacity)
+    : resource_(std::move(resource)), events_(event_capacity) {
+    add_command("*IDN", [this](const Unit& unit, Reply& reply) { identify(unit, reply); });
+    add_command("*RST", [this](const Unit& unit, Reply& reply) { reset_command(unit, reply); });
+    add_command("*CLS", [this](const Unit& unit, Reply& reply) { clear_status(unit, reply); });
+    add_command("*ESR", [this](const Unit& unit, Reply& reply) { event_status(unit, reply); });
+    add_command("*OPC", [this](const Unit& unit, Reply& reply) { operation_complete(unit, reply); });
+}
+
+void Instrument::add_command(const char* header, Handler run) { commands_.push_back({split_nodes(header), std::move(run)}); }
+
 bool Instrument::keyword(const std::string& pattern, const std::string& word) const {
     return match_word(pattern, word, truncation());
 }
 
-bool Instrument::resolve(const std::vector<std::string>& nodes, Unit& unit) const {
-    for (const CommandEntry& directive : commands()) {
-        std::vector<std::string> patterns = split_nodes(directive.header);
+void Instrument::report(Error error, const Unit& unit) {
+    Event event = event_for(error, unit);
+    events_.report(event.code, std::move(event.text));
+}
+
+bool Instrument::require_query(const Unit& unit) {
+    if (!unit.query) report(Error::query_only, unit);
+    return unit.query;
+}
+
+bool Instrument::require_set(const Unit& unit) {
+    if (unit.query) report(Error::undefined_header, unit);
+    return !unit.query;
+}
+
+void Instrument::identify(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) reply.text = identification();
+}
+
+void Instrument::reset_command(const Unit& unit, Reply&) {
+    if (require_set(unit)) reset();
+}
+
+void Instrument::clear_status(const Unit& unit, Reply&) {
+    if (require_set(unit)) events_.clear();
+}
+
+void Instrument::event_status(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) reply.text = integer_reply(events_.read_register());
+}
+
+// Every command completes at once, so the operation is always complete; the set form has nothing to wait for.
+void Instrument::operation_complete(const Unit& unit, Reply& reply) {
+    if (unit.query) reply.text = "1";
+}
+
+void Instrument::power_up() {
+    reset();
+    events_.clear();
+    clear();
+}
+
+const Instrument::Entry* Instrument::resolve(const std::vector<std::string>& nodes, Unit& unit) const {
+    for (const Entry& entry : commands_) {
+        const std::vector<std::string>& patterns = entry.patterns;
         if (patterns.size() != nodes.size()) continue;
         std::vector<int> suffixes;
         std::string canonical;
@@ -135,44 +189,43 @@ bool Instrument::resolve(const std::vector<std::string>& nodes, Unit& unit) cons
             }
         }
         if (!matched) continue;
-        unit.id = directive.id;
         unit.suffixes = suffixes;
         unit.canonical = canonical;
-        return true;
+        return &entry;
     }
-    return false;
+    return nullptr;
 }
 
 // A header that does not begin with ':' or '*' continues at the level of the one before it in the same
 // message (so "DATA:ENCDG RIBINARY;WIDTH 1" sets DATA:WIDTH); when nothing is found there, it is taken
 // from the root (so "DATA:START 1;DATA:STOP 2500" works too).
-bool Instrument::parse_header(const std::string& header, const std::vector<std::string>& path, Unit& unit,
-                              std::vector<std::string>& resolved) const {
+const Instrument::Entry* Instrument::parse_header(const std::string& header, const std::vector<std::string>& path,
+                                                  Unit& unit, std::vector<std::string>& resolved) const {
     std::string h = header;
     unit.query = !h.empty() && h.back() == '?';
     if (unit.query) h.pop_back();
-    if (h.empty()) return false;
+    if (h.empty()) return nullptr;
     if (h[0] == '*') {
         resolved = path;
-        return h.find(':') == std::string::npos && resolve({h}, unit);
+        return h.find(':') == std::string::npos ? resolve({h}, unit) : nullptr;
     }
     bool absolute = h[0] == ':';
     if (absolute) h.erase(0, 1);
     std::vector<std::string> nodes = split_nodes(h);
     for (const std::string& node : nodes) {
-        if (node.empty()) return false;
+        if (node.empty()) return nullptr;
     }
     if (!absolute && !path.empty()) {
         std::vector<std::string> relative = path;
         relative.insert(relative.end(), nodes.begin(), nodes.end());
-        if (resolve(relative, unit)) {
+        if (const Entry* entry = resolve(relative, unit)) {
             resolved.assign(relative.begin(), relative.end() - 1);
-            return true;
+            return entry;
         }
     }
-    if (!resolve(nodes, unit)) return false;
-    resolved.assign(nodes.begin(), nodes.end() - 1);
-    return true;
+    const Entry* entry = resolve(nodes, unit);
+    if (entry != nullptr) resolved.assign(nodes.begin(), nodes.end() - 1);
+    return entry;
 }
 
 bool Instrument::run(const std::string& message, bool harnessed, std::vector<std::uint8_t>& response) {
@@ -188,15 +241,16 @@ bool Instrument::run(const std::string& message, bool harnessed, std::vector<std
         while (blank < text.size() && !is_blank(text[blank])) ++blank;
         Unit unit;
         unit.text = text;
-        unit.arguments = trim(text.substr(blank));
+        unit.parameters = split_parameters(text.substr(blank));
         std::vector<std::string> next_path;
-        if (!parse_header(text.substr(0, blank), path, unit, next_path)) {
-            undefined_header(unit);
+        const Entry* entry = parse_header(text.substr(0, blank), path, unit, next_path);
+        if (entry == nullptr) {
+            report(Error::undefined_header, unit);
             continue;
         }
         path = next_path;
         Reply reply;
-        execute(unit, reply);
+        entry->run(unit, reply);
         if (!unit.query) continue;
         if (harnessed && policy_ && !replaced) {
             std::vector<std::uint8_t> bytes;
@@ -232,12 +286,12 @@ void Instrument::complete_message() {
         input_overflow_ = false;
         Unit unit;
         unit.text = "(message too long)";
-        undefined_header(unit);
+        report(Error::undefined_header, unit);
         return;
     }
     if (!output_.empty()) {
         output_.clear();
-        query_interrupted();
+        report(Error::query_interrupted, Unit{});
     }
     std::vector<std::uint8_t> response;
     bool sent = run(message, true, response);
@@ -250,7 +304,7 @@ void Instrument::receive(const std::uint8_t* data, std::size_t size, bool end) {
         char c = static_cast<char>(data[i]);
         if (c == '\n') {
             complete_message();
-        } else if (input_.size() < kMaxMessage) {
+        } else if (input_.size() < max_message) {
             input_ += c;
         } else {
             input_overflow_ = true;
@@ -281,7 +335,7 @@ bool Instrument::canonical_query(const std::string& header, std::string& canonic
     if (h.empty() || h.back() != '?') return false;
     Unit unit;
     std::vector<std::string> resolved;
-    if (!parse_header(h, {}, unit, resolved)) return false;
+    if (parse_header(h, {}, unit, resolved) == nullptr) return false;
     canonical = unit.canonical + "?";
     return true;
 }

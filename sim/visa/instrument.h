@@ -1,5 +1,7 @@
 // A virtual instrument on the simulated USB bus: receives program messages, answers them with response
-// messages in its output queue, and parses IEEE 488.2 program headers against its own command table.
+// messages in its output queue, and runs each program message unit through its table of commands. The
+// IEEE 488.2 common commands (*IDN?, *RST, *CLS, *ESR?, *OPC?) and the error/event queue are the same for
+// every instrument and live here; an instrument adds its own commands and says how it words its errors.
 #pragma once
 
 #include <cstddef>
@@ -9,24 +11,26 @@
 #include <string>
 #include <vector>
 
-namespace visasim {
+#include "event_queue.h"
 
-// One command of an instrument's table. Each node of header is written with its short form in upper
-// case and the rest of its long form in lower case ("HORizontal:RECOrdlength"); a trailing '#' takes a
-// numeric suffix ("CH#", "CHANnel#").
-struct CommandEntry {
-    const char* header;
-    int id;
-};
+namespace visasim {
 
 // One program message unit as parsed.
 struct Unit {
-    int id = -1;
     bool query = false;
-    std::vector<int> suffixes;  // one per '#' node; -1 when the unit gave none
-    std::string canonical;      // long forms, e.g. "SELECT:CH1" (no leading colon, no '?')
-    std::string arguments;      // the text after the header, trimmed
-    std::string text;           // the unit as received
+    std::vector<int> suffixes;            // one per '#' node; -1 when the unit gave none
+    std::string canonical;                // long forms, e.g. "SELECT:CH1" (no leading colon, no '?')
+    std::vector<std::string> parameters;  // the text after the header, split at commas, each trimmed
+    std::string text;                     // the unit as received
+
+    // The first parameter, or an empty text when there is none.
+    std::string first() const { return parameters.empty() ? std::string() : parameters[0]; }
+};
+
+// What an instrument sends for one query unit.
+struct Reply {
+    std::string text;       // the value (and for headers the instrument adds them)
+    bool withheld = false;  // the instrument sends nothing for this message
 };
 
 enum class ReplyAction { own, replace, withhold };
@@ -39,13 +43,13 @@ using MessageLog = std::function<void(const std::string& message, const std::vec
 
 class Instrument {
 public:
-    explicit Instrument(std::string resource) : resource_(std::move(resource)) {}
+    // event_capacity: how many events the error/event queue holds.
+    Instrument(std::string resource, std::size_t event_capacity);
     virtual ~Instrument() = default;
     Instrument(const Instrument&) = delete;
     Instrument& operator=(const Instrument&) = delete;
 
     const std::string& resource() const { return resource_; }
-    virtual const char* model() const = 0;
 
     // Host to device: a message ends at a newline or at END.
     void receive(const std::uint8_t* data, std::size_t size, bool end);
@@ -53,8 +57,9 @@ public:
     bool take_response(std::vector<std::uint8_t>& bytes);
     // Device clear: pending input and the output queue are dropped.
     void clear();
-    // Back to the state of power-up.
-    virtual void power_up() = 0;
+    // Back to the state of power-up: the settings that *RST gives, the event queue and its register empty,
+    // nothing pending.
+    void power_up();
 
     // Runs message as if received, but answers here: no output queue, no policy, no log. False when the
     // instrument sends no response.
@@ -66,33 +71,81 @@ public:
     void set_log(MessageLog log) { log_ = std::move(log); }
 
 protected:
-    struct Reply {
-        std::string text;       // the value (and for headers the derived class adds them)
-        bool withheld = false;  // the instrument sends nothing for this message
+    // The errors that the common part of an instrument finds; each instrument words them its own way.
+    enum class Error {
+        undefined_header,   // no such header, or the query form of one that is set only
+        query_only,         // the set form of a header that is query only
+        illegal_parameter,  // a parameter the command cannot take
+        query_interrupted,  // a new message came while a response was unread: the response is lost
     };
 
-    virtual const std::vector<CommandEntry>& commands() const = 0;
+    // One command of an instrument's table: its header, each node written with its short form in upper
+    // case and the rest of its long form in lower case ("HORizontal:RECOrdlength"), a trailing '#' taking a
+    // numeric suffix ("CH#", "CHANnel#"); and the member function that runs a unit of it.
+    template <class Device>
+    struct Command {
+        const char* header;
+        void (Device::*run)(const Unit& unit, Reply& reply);
+    };
+
+    // Adds an instrument's own commands to its table, after the common commands.
+    template <class Device, std::size_t N>
+    void add_commands(const Command<Device> (&table)[N]) {
+        Device* device = static_cast<Device*>(this);
+        for (const Command<Device>& command : table) {
+            auto run = command.run;
+            add_command(command.header, [device, run](const Unit& unit, Reply& reply) { (device->*run)(unit, reply); });
+        }
+    }
+
     // Tektronix accepts any truncation of a keyword down to its short form; SCPI only the two forms.
     virtual bool truncation() const = 0;
     // A '#' node without digits: its value (SCPI: 1) or -1 when the suffix is required.
     virtual int default_suffix() const = 0;
-    virtual void execute(const Unit& unit, Reply& reply) = 0;
-    virtual void undefined_header(const Unit& unit) = 0;
-    // A new message came while a response was unread: the response is lost.
-    virtual void query_interrupted() = 0;
+    // The reply to *IDN?.
+    virtual std::string identification() const = 0;
+    // *RST: the settings of power-up; the event queue and its register stay as they are.
+    virtual void reset() = 0;
+    // The event that the instrument queues for error, found in unit.
+    virtual Event event_for(Error error, const Unit& unit) const = 0;
+    // An integer reply in the instrument's form (NR1).
+    virtual std::string integer_reply(long value) const { return std::to_string(value); }
+
+    void report(Error error, const Unit& unit);
+    void report(int code, std::string text) { events_.report(code, std::move(text)); }
+    // For a handler: true for a query; for the set form, false after reporting Error::query_only.
+    bool require_query(const Unit& unit);
+    // For a handler: true for the set form; for a query, false after reporting Error::undefined_header.
+    bool require_set(const Unit& unit);
+    EventQueue& events() { return events_; }
 
     // Whether word names the enumeration value written as pattern ("RIBinary"), by the keyword rules.
     bool keyword(const std::string& pattern, const std::string& word) const;
 
 private:
-    bool resolve(const std::vector<std::string>& nodes, Unit& unit) const;
-    bool parse_header(const std::string& header, const std::vector<std::string>& path, Unit& unit,
-                      std::vector<std::string>& resolved) const;
+    using Handler = std::function<void(const Unit& unit, Reply& reply)>;
+    struct Entry {
+        std::vector<std::string> patterns;  // the header's nodes
+        Handler run;
+    };
+
+    void add_command(const char* header, Handler run);
+    const Entry* resolve(const std::vector<std::string>& nodes, Unit& unit) const;
+    const Entry* parse_header(const std::string& header, const std::vector<std::string>& path, Unit& unit,
+                              std::vector<std::string>& resolved) const;
     // Runs one message; true with response filled when something is to be sent.
     bool run(const std::string& message, bool harnessed, std::vector<std::uint8_t>& response);
     void complete_message();
 
+    void identify(const Unit& unit, Reply& reply);
+    void reset_command(const Unit& unit, Reply& reply);
+    void clear_status(const Unit& unit, Reply& reply);
+    void event_status(const Unit& unit, Reply& reply);
+    void operation_complete(const Unit& unit, Reply& reply);
+
     std::string resource_;
+    std::vector<Entry> commands_;
+    EventQueue events_;
     std::string input_;
     bool input_overflow_ = false;
     std::deque<std::vector<std::uint8_t>> output_;
@@ -100,9 +153,7 @@ private:
     MessageLog log_;
 };
 
-// Splits a comma-separated argument list, each trimmed.
-std::vector<std::string> split_arguments(const std::string& arguments);
-// A decimal number (NRf) as a whole argument.
+// A decimal number (NRf) as a whole parameter.
 bool parse_number(const std::string& text, double& value);
 std::string upper(std::string text);
 

@@ -10,18 +10,15 @@
 namespace visasim {
 namespace {
 
-enum Id {
-    idn, rst, cls, esr, opc, autoscale_c, acq_complete, wav_source, wav_points, wav_format, wav_preamble,
-    wav_data, digitize, syst_error, chan_scale, chan_offset, chan_display, run_c, stop_c
-};
-
 // BYTE format: 32 levels per division around level 128; 0 is a hole, 1 clipped low, 255 clipped high.
-constexpr double kLevelsPerDivision = 32.0;
-constexpr int kPointCounts[] = {100, 250, 500, 1000};
+constexpr double levels_per_division = 32.0;
+constexpr int point_counts[] = {100, 250, 500, 1000};
+// How many errors the queue holds.
+constexpr std::size_t error_capacity = 30;
 
 int nearest_points(double request) {
-    int best = kPointCounts[0];
-    for (int count : kPointCounts) {
+    int best = point_counts[0];
+    for (int count : point_counts) {
         if (std::fabs(count - request) < std::fabs(best - request)) best = count;
     }
     return best;
@@ -31,41 +28,30 @@ std::string nr1(long value) { return (value >= 0 ? "+" : "") + std::to_string(va
 
 }  // namespace
 
-Mso7104::Mso7104(std::string resource, std::string serial) : Instrument(std::move(resource)), serial_(std::move(serial)) {
+const Instrument::Command<Mso7104> Mso7104::commands[] = {
+    {"AUToscale", &Mso7104::autoscale_command},
+    {"ACQuire:COMPlete", &Mso7104::acquire_complete},
+    {"WAVeform:SOURce", &Mso7104::waveform_source},
+    {"WAVeform:POINts", &Mso7104::waveform_points},
+    {"WAVeform:FORMat", &Mso7104::waveform_format},
+    {"WAVeform:PREamble", &Mso7104::waveform_preamble},
+    {"WAVeform:DATA", &Mso7104::waveform_data},
+    {"DIGitize", &Mso7104::digitize},
+    {"SYSTem:ERRor", &Mso7104::system_error},
+    {"CHANnel#:SCALe", &Mso7104::channel_scale},
+    {"CHANnel#:OFFSet", &Mso7104::channel_offset},
+    {"CHANnel#:DISPlay", &Mso7104::channel_display},
+    {"RUN", &Mso7104::run_or_stop},
+    {"STOP", &Mso7104::run_or_stop},
+};
+
+Mso7104::Mso7104(std::string resource, std::string serial)
+    : Instrument(std::move(resource), error_capacity), serial_(std::move(serial)) {
+    add_commands(commands);
     power_up();
 }
 
-const std::vector<CommandEntry>& Mso7104::commands() const {
-    static const std::vector<CommandEntry> table = {
-        {"*IDN", idn},
-        {"*RST", rst},
-        {"*CLS", cls},
-        {"*ESR", esr},
-        {"*OPC", opc},
-        {"AUToscale", autoscale_c},
-        {"ACQuire:COMPlete", acq_complete},
-        {"WAVeform:SOURce", wav_source},
-        {"WAVeform:POINts", wav_points},
-        {"WAVeform:FORMat", wav_format},
-        {"WAVeform:PREamble", wav_preamble},
-        {"WAVeform:DATA", wav_data},
-        {"DIGitize", digitize},
-        {"SYSTem:ERRor", syst_error},
-        {"CHANnel#:SCALe", chan_scale},
-        {"CHANnel#:OFFSet", chan_offset},
-        {"CHANnel#:DISPlay", chan_display},
-        {"RUN", run_c},
-        {"STOP", stop_c},
-    };
-    return table;
-}
-
-void Mso7104::power_up() {
-    reset();
-    esr_ = 0;
-    errors_.clear();
-    clear();
-}
+std::string Mso7104::identification() const { return "AGILENT TECHNOLOGIES,MSO7104A," + serial_ + ",05.50.0000"; }
 
 void Mso7104::reset() {
     for (Channel& c : channels_) {
@@ -76,22 +62,24 @@ void Mso7104::reset() {
     channels_[0].displayed = true;
     timebase_ = 100e-6;
     source_ = 1;
-    points_ = kRecordLength;
+    points_ = record_length;
     format_ = Format::byte;
     complete_ = 100;
     // The scope runs after a reset: every channel holds a fresh record.
-    for (int ch = 1; ch <= kChannels; ++ch) acquire(ch);
+    for (int ch = 1; ch <= channel_count; ++ch) acquire(ch);
 }
 
-void Mso7104::error(int code, const char* text) {
-    if (code <= -100 && code > -200) esr_ |= 0x20;
-    else if (code <= -200 && code > -300) esr_ |= 0x10;
-    else if (code <= -400 && code > -500) esr_ |= 0x04;
-    if (errors_.size() < 30) errors_.push_back({code, text});
+Event Mso7104::event_for(Error error, const Unit&) const {
+    switch (error) {
+    case Error::undefined_header:
+    case Error::query_only: return {-113, "Undefined header"};
+    case Error::illegal_parameter: return {-224, "Illegal parameter value"};
+    case Error::query_interrupted: break;
+    }
+    return {-410, "Query INTERRUPTED"};
 }
 
-void Mso7104::undefined_header(const Unit&) { error(-113, "Undefined header"); }
-void Mso7104::query_interrupted() { error(-410, "Query INTERRUPTED"); }
+std::string Mso7104::integer_reply(long value) const { return nr1(value); }
 
 // Formatted without the C library's printf, whose decimal point follows the process locale (a JVM sets
 // it from the user's environment).
@@ -119,9 +107,9 @@ void Mso7104::acquire(int channel) {
 const std::vector<double>& Mso7104::volts(int channel) const {
     const Channel& c = channels_[channel - 1];
     if (c.volts.empty()) {
-        c.volts.resize(kRecordLength);
-        double dt = 10.0 * c.timebase / kRecordLength;
-        for (int i = 0; i < kRecordLength; ++i) {
+        c.volts.resize(record_length);
+        double dt = 10.0 * c.timebase / record_length;
+        for (int i = 0; i < record_length; ++i) {
             double t = -5.0 * c.timebase + i * dt;
             c.volts[i] = signal_volts(channel, t, c.acquisition, static_cast<std::uint64_t>(i));
         }
@@ -132,7 +120,7 @@ const std::vector<double>& Mso7104::volts(int channel) const {
 // Picks, per channel, the smallest 1-2-5 scale that shows the signal within six divisions, centred.
 void Mso7104::autoscale() {
     static const double steps[] = {0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10};
-    for (int ch = 1; ch <= kChannels; ++ch) {
+    for (int ch = 1; ch <= channel_count; ++ch) {
         double low = 0, high = 0;
         signal_range(ch, low, high);
         Channel& c = channels_[ch - 1];
@@ -148,7 +136,7 @@ void Mso7104::autoscale() {
         c.offset = (high + low) / 2;
     }
     timebase_ = 200e-6;
-    for (int ch = 1; ch <= kChannels; ++ch) acquire(ch);
+    for (int ch = 1; ch <= channel_count; ++ch) acquire(ch);
 }
 
 bool Mso7104::parse_channel(const std::string& word, int& channel) const {
@@ -157,11 +145,11 @@ bool Mso7104::parse_channel(const std::string& word, int& channel) const {
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(w[digits - 1]))) --digits;
     if (digits == w.size() || w.size() - digits > 2 || !keyword("CHANnel", w.substr(0, digits))) return false;
     channel = std::stoi(w.substr(digits));
-    return channel >= 1 && channel <= kChannels;
+    return channel >= 1 && channel <= channel_count;
 }
 
 double Mso7104::y_increment() const {
-    double per_level = channels_[source_ - 1].scale / kLevelsPerDivision;
+    double per_level = channels_[source_ - 1].scale / levels_per_division;
     return format_ == Format::word ? per_level / 256 : per_level;
 }
 
@@ -183,7 +171,7 @@ std::string Mso7104::data() const {
         double inc = y_increment();
         double ref = y_reference();
         for (int j = 0; j < points_; ++j) {
-            double v = record[static_cast<std::size_t>(j) * kRecordLength / points_];
+            double v = record[static_cast<std::size_t>(j) * record_length / points_];
             if (format_ == Format::ascii) {
                 if (j > 0) bytes += ',';
                 bytes += number(v);
@@ -204,168 +192,140 @@ std::string Mso7104::data() const {
     return header + bytes;
 }
 
-void Mso7104::execute(const Unit& unit, Reply& reply) {
-    std::vector<std::string> args = split_arguments(unit.arguments);
-    std::string first = args.empty() ? std::string() : args[0];
-    auto query_only = [&]() {
-        if (!unit.query) error(-113, "Undefined header");
-        return !unit.query;
-    };
-    auto no_query = [&]() {
-        if (unit.query) error(-113, "Undefined header");
-        return unit.query;
-    };
-    auto channel_of = [&]() -> Channel* {
-        int ch = unit.suffixes.empty() ? 1 : unit.suffixes[0];
-        if (ch < 1 || ch > kChannels) {
-            error(-113, "Undefined header");
-            return nullptr;
-        }
-        return &channels_[ch - 1];
-    };
-    double number_value = 0;
-    switch (unit.id) {
-    case idn:
-        if (query_only()) return;
-        reply.text = "AGILENT TECHNOLOGIES,MSO7104A," + serial_ + ",05.50.0000";
-        return;
-    case rst:
-        if (no_query()) return;
-        reset();
-        return;
-    case cls:
-        if (no_query()) return;
-        esr_ = 0;
-        errors_.clear();
-        return;
-    case esr:
-        if (query_only()) return;
-        reply.text = nr1(esr_);
-        esr_ = 0;
-        return;
-    case opc:
-        if (unit.query) reply.text = "1";
-        return;
-    case autoscale_c:
-        if (no_query()) return;
-        autoscale();
-        return;
-    case acq_complete:
-        if (unit.query) {
-            reply.text = nr1(complete_);
-            return;
-        }
-        if (!parse_number(first, number_value) || number_value < 0 || number_value > 100) {
-            error(-224, "Illegal parameter value");
-            return;
-        }
-        complete_ = static_cast<int>(std::lround(number_value));
-        return;
-    case wav_source: {
-        if (unit.query) {
-            reply.text = "CHAN" + std::to_string(source_);
-            return;
-        }
-        int ch = 0;
-        if (!parse_channel(first, ch)) {
-            error(-224, "Illegal parameter value");
-            return;
-        }
-        source_ = ch;
+Mso7104::Channel* Mso7104::channel_of(const Unit& unit) {
+    int ch = unit.suffixes.empty() ? 1 : unit.suffixes[0];
+    if (ch < 1 || ch > channel_count) {
+        report(Error::undefined_header, unit);
+        return nullptr;
+    }
+    return &channels_[ch - 1];
+}
+
+void Mso7104::autoscale_command(const Unit& unit, Reply&) {
+    if (require_set(unit)) autoscale();
+}
+
+void Mso7104::acquire_complete(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = nr1(complete_);
         return;
     }
-    case wav_points:
-        if (unit.query) {
-            reply.text = std::to_string(points_);
-            return;
-        }
-        if (upper(first) == "MAX" || upper(first) == "MAXIMUM") {
-            points_ = kRecordLength;
-        } else if (parse_number(first, number_value) && number_value >= 1) {
-            points_ = nearest_points(number_value);
-        } else {
-            error(-224, "Illegal parameter value");
-        }
-        return;
-    case wav_format:
-        if (unit.query) {
-            reply.text = format_ == Format::byte ? "BYTE" : format_ == Format::word ? "WORD" : "ASC";
-            return;
-        }
-        if (keyword("BYTE", first)) format_ = Format::byte;
-        else if (keyword("WORD", first)) format_ = Format::word;
-        else if (keyword("ASCii", first)) format_ = Format::ascii;
-        else error(-224, "Illegal parameter value");
-        return;
-    case wav_preamble:
-        if (query_only()) return;
-        reply.text = preamble();
-        return;
-    case wav_data:
-        if (query_only()) return;
-        if (!channels_[source_ - 1].displayed) error(-222, "Data out of range; no data for the source");
-        reply.text = data();
-        return;
-    case digitize: {
-        if (no_query()) return;
-        std::vector<int> list;
-        for (const std::string& a : args) {
-            int ch = 0;
-            if (!parse_channel(a, ch)) {
-                error(-224, "Illegal parameter value");
-                return;
-            }
-            list.push_back(ch);
-        }
-        if (list.empty()) {
-            for (int ch = 1; ch <= kChannels; ++ch) {
-                if (channels_[ch - 1].displayed) list.push_back(ch);
-            }
-        }
-        for (int ch : list) {
-            channels_[ch - 1].displayed = true;
-            acquire(ch);
-        }
+    double value = 0;
+    if (!parse_number(unit.first(), value) || value < 0 || value > 100) return report(Error::illegal_parameter, unit);
+    complete_ = static_cast<int>(std::lround(value));
+}
+
+void Mso7104::waveform_source(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = "CHAN" + std::to_string(source_);
         return;
     }
-    case syst_error:
-        if (query_only()) return;
-        if (errors_.empty()) {
-            reply.text = "+0,\"No error\"";
-        } else {
-            reply.text = nr1(errors_.front().first) + ",\"" + errors_.front().second + "\"";
-            errors_.erase(errors_.begin());
-        }
-        return;
-    case chan_scale:
-    case chan_offset:
-    case chan_display: {
-        Channel* c = channel_of();
-        if (c == nullptr) return;
-        if (unit.query) {
-            reply.text = unit.id == chan_scale ? number(c->scale) : unit.id == chan_offset ? number(c->offset) : (c->displayed ? "1" : "0");
-            return;
-        }
-        if (unit.id == chan_display) {
-            if (keyword("ON", first) || first == "1") c->displayed = true;
-            else if (keyword("OFF", first) || first == "0") c->displayed = false;
-            else error(-224, "Illegal parameter value");
-            return;
-        }
-        if (!parse_number(first, number_value) || (unit.id == chan_scale && number_value <= 0)) {
-            error(-224, "Illegal parameter value");
-            return;
-        }
-        (unit.id == chan_scale ? c->scale : c->offset) = number_value;
+    int ch = 0;
+    if (!parse_channel(unit.first(), ch)) return report(Error::illegal_parameter, unit);
+    source_ = ch;
+}
+
+void Mso7104::waveform_points(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = std::to_string(points_);
         return;
     }
-    case run_c:
-    case stop_c:
-        no_query();
-        return;
-    default:
-        undefined_header(unit);
+    std::string first = unit.first();
+    double value = 0;
+    if (upper(first) == "MAX" || upper(first) == "MAXIMUM") {
+        points_ = record_length;
+    } else if (parse_number(first, value) && value >= 1) {
+        points_ = nearest_points(value);
+    } else {
+        report(Error::illegal_parameter, unit);
     }
 }
+
+void Mso7104::waveform_format(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = format_ == Format::byte ? "BYTE" : format_ == Format::word ? "WORD" : "ASC";
+        return;
+    }
+    std::string first = unit.first();
+    if (keyword("BYTE", first)) format_ = Format::byte;
+    else if (keyword("WORD", first)) format_ = Format::word;
+    else if (keyword("ASCii", first)) format_ = Format::ascii;
+    else report(Error::illegal_parameter, unit);
+}
+
+void Mso7104::waveform_preamble(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) reply.text = preamble();
+}
+
+void Mso7104::waveform_data(const Unit& unit, Reply& reply) {
+    if (!require_query(unit)) return;
+    if (!channels_[source_ - 1].displayed) report(-222, "Data out of range; no data for the source");
+    reply.text = data();
+}
+
+void Mso7104::digitize(const Unit& unit, Reply&) {
+    if (!require_set(unit)) return;
+    std::vector<int> list;
+    for (const std::string& parameter : unit.parameters) {
+        int ch = 0;
+        if (!parse_channel(parameter, ch)) return report(Error::illegal_parameter, unit);
+        list.push_back(ch);
+    }
+    if (list.empty()) {
+        for (int ch = 1; ch <= channel_count; ++ch) {
+            if (channels_[ch - 1].displayed) list.push_back(ch);
+        }
+    }
+    for (int ch : list) {
+        channels_[ch - 1].displayed = true;
+        acquire(ch);
+    }
+}
+
+// The oldest error, taken off the queue.
+void Mso7104::system_error(const Unit& unit, Reply& reply) {
+    if (!require_query(unit)) return;
+    Event event;
+    reply.text = events().next(event) ? nr1(event.code) + ",\"" + event.text + "\"" : "+0,\"No error\"";
+}
+
+void Mso7104::channel_scale(const Unit& unit, Reply& reply) {
+    Channel* c = channel_of(unit);
+    if (c == nullptr) return;
+    if (unit.query) {
+        reply.text = number(c->scale);
+        return;
+    }
+    double value = 0;
+    if (!parse_number(unit.first(), value) || value <= 0) return report(Error::illegal_parameter, unit);
+    c->scale = value;
+}
+
+void Mso7104::channel_offset(const Unit& unit, Reply& reply) {
+    Channel* c = channel_of(unit);
+    if (c == nullptr) return;
+    if (unit.query) {
+        reply.text = number(c->offset);
+        return;
+    }
+    double value = 0;
+    if (!parse_number(unit.first(), value)) return report(Error::illegal_parameter, unit);
+    c->offset = value;
+}
+
+void Mso7104::channel_display(const Unit& unit, Reply& reply) {
+    Channel* c = channel_of(unit);
+    if (c == nullptr) return;
+    if (unit.query) {
+        reply.text = c->displayed ? "1" : "0";
+        return;
+    }
+    std::string first = unit.first();
+    if (keyword("ON", first) || first == "1") c->displayed = true;
+    else if (keyword("OFF", first) || first == "0") c->displayed = false;
+    else report(Error::illegal_parameter, unit);
+}
+
+void Mso7104::run_or_stop(const Unit& unit, Reply&) { require_set(unit); }
 
 }  // namespace visasim

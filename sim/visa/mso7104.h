@@ -13,23 +13,13 @@ namespace visasim {
 
 class Mso7104 : public Instrument {
 public:
-    static constexpr int kChannels = 4;
-    static constexpr int kRecordLength = 1000;
+    static constexpr int channel_count = 4;
+    static constexpr int record_length = 1000;
 
     Mso7104(std::string resource, std::string serial);
-    const char* model() const override { return "MSO7104"; }
-    void power_up() override;
 
     // Agilent's NR3 form: "+1.56250000E-02".
     static std::string number(double value);
-
-protected:
-    const std::vector<CommandEntry>& commands() const override;
-    bool truncation() const override { return false; }
-    int default_suffix() const override { return 1; }
-    void execute(const Unit& unit, Reply& reply) override;
-    void undefined_header(const Unit& unit) override;
-    void query_interrupted() override;
 
 private:
     enum class Format { byte, word, ascii };
@@ -42,29 +32,50 @@ private:
         double timebase = 0.0;
         mutable std::vector<double> volts;
     };
+    static const Command<Mso7104> commands[];
 
-    void reset();
-    void error(int code, const char* text);
+    bool truncation() const override { return false; }
+    int default_suffix() const override { return 1; }
+    std::string identification() const override;
+    void reset() override;
+    Event event_for(Error error, const Unit& unit) const override;
+    std::string integer_reply(long value) const override;
+
     void acquire(int channel);
     const std::vector<double>& volts(int channel) const;
     void autoscale();
     bool parse_channel(const std::string& word, int& channel) const;
+    // The channel that a CHANnel# header names; null after reporting an undefined header for another.
+    Channel* channel_of(const Unit& unit);
     double x_increment() const { return 10.0 * timebase_ / points_; }
     double y_increment() const;
     double y_reference() const;
     std::string preamble() const;
     std::string data() const;
 
+    void autoscale_command(const Unit& unit, Reply& reply);
+    void acquire_complete(const Unit& unit, Reply& reply);
+    void waveform_source(const Unit& unit, Reply& reply);
+    void waveform_points(const Unit& unit, Reply& reply);
+    void waveform_format(const Unit& unit, Reply& reply);
+    void waveform_preamble(const Unit& unit, Reply& reply);
+    void waveform_data(const Unit& unit, Reply& reply);
+    void digitize(const Unit& unit, Reply& reply);
+    void system_error(const Unit& unit, Reply& reply);
+    void channel_scale(const Unit& unit, Reply& reply);
+    void channel_offset(const Unit& unit, Reply& reply);
+    void channel_display(const Unit& unit, Reply& reply);
+    // RUN and STOP: the acquisition runs on its own, so neither changes anything.
+    void run_or_stop(const Unit& unit, Reply& reply);
+
     std::string serial_;
-    std::array<Channel, kChannels> channels_;
+    std::array<Channel, channel_count> channels_;
     double timebase_ = 100e-6;  // seconds per division
     int source_ = 1;
-    int points_ = kRecordLength;
+    int points_ = record_length;
     Format format_ = Format::byte;
     int complete_ = 100;
     std::uint64_t acquisitions_ = 0;
-    int esr_ = 0;
-    std::vector<std::pair<int, std::string>> errors_;
 };
 
 }  // namespace visasim

@@ -5,7 +5,7 @@
 namespace visasim {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
 // splitmix64: a small, well-mixed hash, enough for reproducible noise.
 std::uint64_t mix(std::uint64_t x) {
@@ -30,14 +30,14 @@ double phase(double t, double frequency) {
 
 double signal_volts(int channel, double t, std::uint64_t seed, std::uint64_t index) {
     switch (channel) {
-    case 1: return std::sin(2 * kPi * 1000.0 * t) + 0.01 * noise(seed, channel, index);
+    case 1: return std::sin(2 * pi * 1000.0 * t) + 0.01 * noise(seed, channel, index);
     case 2: return (phase(t, 2000.0) < 0.5 ? 1.2 : 0.0) + 0.01 * noise(seed, channel, index);
     case 3: {
         double p = phase(t, 500.0);
         double tri = p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
         return 0.8 * tri + 0.01 * noise(seed, channel, index);
     }
-    case 4: return 0.5 * std::sin(2 * kPi * 5000.0 * t) + 0.05 * noise(seed, channel, index);
+    case 4: return 0.5 * std::sin(2 * pi * 5000.0 * t) + 0.05 * noise(seed, channel, index);
     default: return 0.0;
     }
 }

@@ -1,14 +1,15 @@
 #include "simulator.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 
 namespace visasim {
 namespace {
 
-const char* const kFunctions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",         "viClose",
-                                  "viStatusDesc",    "viClear",    "viSetAttribute", "viFlush",
-                                  "viPrintf",        "viQueryf",   "viScanf"};
+// The VISA functions that can be made to fail.
+const char* const functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",         "viClose",
+                                 "viStatusDesc",    "viClear",    "viSetAttribute", "viFlush",
+                                 "viPrintf",        "viQueryf",   "viScanf"};
 
 }  // namespace
 
@@ -17,14 +18,14 @@ Simulator& Simulator::instance() {
     return simulator;
 }
 
-Simulator::Simulator() { reset(); }
+Simulator::Simulator() : DriverCore({std::begin(functions), std::end(functions)}, VI_ERROR_ALLOC) { reset(); }
 
 void Simulator::reset() {
     sessions.close_all();
     bus.detach_all();
-    faults_.clear();
+    faults.clear();
     overrides_.clear();
-    calls.clear();
+    log.clear();
     commands.clear();
     timeout_ms = VISASIM_DEFAULT_TIMEOUT_MS;
     status_texts.clear();
@@ -66,42 +67,6 @@ int Simulator::attach(const std::string& model, const std::string& serial, std::
         commands.push_back({message, reply});
     });
     return 0;
-}
-
-bool Simulator::fail_call(const std::string& function, ViStatus status, int nth) {
-    if (nth < 0) return false;
-    for (const char* name : kFunctions) {
-        if (function == name) {
-            faults_.push_back({function, status, nth, 0});
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Simulator::fault(const char* function, ViStatus& status) {
-    bool fired = false;
-    for (auto it = faults_.begin(); it != faults_.end();) {
-        if (it->function != function) {
-            ++it;
-            continue;
-        }
-        ++it->calls;
-        if (!fired && (it->nth == 0 || it->calls == it->nth)) {
-            fired = true;
-            status = it->status;
-            if (it->nth != 0) {
-                it = faults_.erase(it);
-                continue;
-            }
-        } else if (it->nth != 0 && it->calls >= it->nth) {
-            // Its turn came while an earlier fault fired: it is spent all the same.
-            it = faults_.erase(it);
-            continue;
-        }
-        ++it;
-    }
-    return fired;
 }
 
 void Simulator::override_reply(const std::string& command, std::vector<std::uint8_t> bytes, bool never) {

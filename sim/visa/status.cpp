@@ -3,7 +3,9 @@
 #include <cstdio>
 
 namespace visasim {
+namespace {
 
+// The text of a status this library knows, or null.
 const char* known_status_text(ViStatus status) {
     switch (status) {
     case VI_SUCCESS: return "VI_SUCCESS: Operation completed successfully.";
@@ -39,6 +41,8 @@ const char* known_status_text(ViStatus status) {
     default: return nullptr;
     }
 }
+
+}  // namespace
 
 ViStatus status_text(ViStatus status, char text[256]) {
     const char* known = known_status_text(status);

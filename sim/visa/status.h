@@ -5,8 +5,6 @@
 
 namespace visasim {
 
-// The text of a status this library knows, or null.
-const char* known_status_text(ViStatus status);
 // Writes the text of status into text (256 characters, terminated); an unknown status gets a text that
 // names its number. Returns VI_SUCCESS, or VI_WARN_UNKNOWN_STATUS for an unknown status.
 ViStatus status_text(ViStatus status, char text[256]);

@@ -9,44 +9,52 @@
 namespace visasim {
 namespace {
 
-enum Id {
-    idn, rst, cls, esr, opc, header, record_length, select_ch, data_source, data_encdg, data_width,
-    data_start, data_stop, yoff_q, ymult_q, yzero_q, xincr_q, nr_pt_q, curve_q, allev
-};
-
-// Events as the TDS2000 family numbers them; the hundreds set the bit of the event status register.
-constexpr int kUndefinedHeader = 113;
-constexpr int kIllegalParameter = 224;
-constexpr int kSettingsConflict = 221;
-constexpr int kQueryInterrupted = 410;
+// Events as the TDS2000 family numbers them; the hundreds give the bit of the event status register.
+constexpr int undefined_header_code = 113;
+constexpr int illegal_parameter_code = 224;
+constexpr int settings_conflict_code = 221;
+constexpr int query_interrupted_code = 410;
+// How many events the queue holds; the real one holds a few dozen.
+constexpr std::size_t event_capacity = 32;
 
 // The vertical setting of each channel at power-up: volts per level, and the offset in levels (at one
 // byte a point, signed).
-constexpr double kVoltsPerLevel[Tds2012::kChannels] = {0.04, 0.02};
-constexpr int kOffsetLevels[Tds2012::kChannels] = {25, -50};
+constexpr double volts_per_level[Tds2012::channel_count] = {0.04, 0.02};
+constexpr int offset_levels[Tds2012::channel_count] = {25, -50};
 // 500 us/div over ten divisions.
-constexpr double kSampleInterval = 2.0e-6;
-constexpr std::uint64_t kRecordSeed = 2012;
-
-int esr_bit(int code) {
-    if (code >= 100 && code < 200) return 0x20;  // command error
-    if (code >= 200 && code < 300) return 0x10;  // execution error
-    if (code >= 400 && code < 500) return 0x04;  // query error
-    return 0;
-}
+constexpr double sample_interval = 2.0e-6;
+constexpr std::uint64_t record_seed = 2012;
 
 }  // namespace
 
+const Instrument::Command<Tds2012> Tds2012::commands[] = {
+    {"HEADer", &Tds2012::header},
+    {"HORizontal:RECOrdlength", &Tds2012::horizontal_record_length},
+    {"SELect:CH#", &Tds2012::select_channel},
+    {"DATa:SOUrce", &Tds2012::data_source},
+    {"DATa:ENCdg", &Tds2012::data_encoding},
+    {"DATa:WIDth", &Tds2012::data_width},
+    {"DATa:STARt", &Tds2012::data_start},
+    {"DATa:STOP", &Tds2012::data_stop},
+    {"WFMPre:YOFf", &Tds2012::preamble_yoff},
+    {"WFMPre:YMUlt", &Tds2012::preamble_ymult},
+    {"WFMPre:YZEro", &Tds2012::preamble_yzero},
+    {"WFMPre:XINcr", &Tds2012::preamble_xincr},
+    {"WFMPre:NR_Pt", &Tds2012::preamble_points},
+    {"CURVe", &Tds2012::curve},
+    {"ALLEv", &Tds2012::all_events},
+};
+
 // The record that every TDS2012 holds (its signals do not depend on the instrument), computed once.
-const std::array<std::vector<int>, Tds2012::kChannels>& Tds2012::records() {
-    static const std::array<std::vector<int>, kChannels> records = [] {
-        std::array<std::vector<int>, kChannels> levels;
-        for (int ch = 0; ch < kChannels; ++ch) {
-            levels[ch].resize(kRecordLength);
-            for (int i = 0; i < kRecordLength; ++i) {
-                double t = (i - kRecordLength / 2) * kSampleInterval;
-                double v = signal_volts(ch + 1, t, kRecordSeed, static_cast<std::uint64_t>(i));
-                long level = std::lround(v / kVoltsPerLevel[ch]) + kOffsetLevels[ch];
+const std::array<std::vector<int>, Tds2012::channel_count>& Tds2012::records() {
+    static const std::array<std::vector<int>, channel_count> records = [] {
+        std::array<std::vector<int>, channel_count> levels;
+        for (int ch = 0; ch < channel_count; ++ch) {
+            levels[ch].resize(record_length);
+            for (int i = 0; i < record_length; ++i) {
+                double t = (i - record_length / 2) * sample_interval;
+                double v = signal_volts(ch + 1, t, record_seed, static_cast<std::uint64_t>(i));
+                long level = std::lround(v / volts_per_level[ch]) + offset_levels[ch];
                 levels[ch][i] = static_cast<int>(std::clamp(level, -128L, 127L));
             }
         }
@@ -55,42 +63,13 @@ const std::array<std::vector<int>, Tds2012::kChannels>& Tds2012::records() {
     return records;
 }
 
-Tds2012::Tds2012(std::string resource, std::string serial) : Instrument(std::move(resource)), serial_(std::move(serial)) {
+Tds2012::Tds2012(std::string resource, std::string serial)
+    : Instrument(std::move(resource), event_capacity), serial_(std::move(serial)) {
+    add_commands(commands);
     power_up();
 }
 
-const std::vector<CommandEntry>& Tds2012::commands() const {
-    static const std::vector<CommandEntry> table = {
-        {"*IDN", idn},
-        {"*RST", rst},
-        {"*CLS", cls},
-        {"*ESR", esr},
-        {"*OPC", opc},
-        {"HEADer", header},
-        {"HORizontal:RECOrdlength", record_length},
-        {"SELect:CH#", select_ch},
-        {"DATa:SOUrce", data_source},
-        {"DATa:ENCdg", data_encdg},
-        {"DATa:WIDth", data_width},
-        {"DATa:STARt", data_start},
-        {"DATa:STOP", data_stop},
-        {"WFMPre:YOFf", yoff_q},
-        {"WFMPre:YMUlt", ymult_q},
-        {"WFMPre:YZEro", yzero_q},
-        {"WFMPre:XINcr", xincr_q},
-        {"WFMPre:NR_Pt", nr_pt_q},
-        {"CURVe", curve_q},
-        {"ALLEv", allev},
-    };
-    return table;
-}
-
-void Tds2012::power_up() {
-    reset();
-    esr_ = 0;
-    events_.clear();
-    clear();
-}
+std::string Tds2012::identification() const { return "TEKTRONIX,TDS 2012," + serial_ + ",CF:91.1CT FV:v22.01"; }
 
 void Tds2012::reset() {
     header_ = true;
@@ -99,20 +78,18 @@ void Tds2012::reset() {
     encoding_ = Encoding::rpbinary;
     width_ = 1;
     start_ = 1;
-    stop_ = kRecordLength;
+    stop_ = record_length;
 }
 
-void Tds2012::event(int code, const std::string& text) {
-    esr_ |= esr_bit(code);
-    // The real queue holds a few dozen events; older ones beyond that are not kept.
-    if (events_.size() < 32) events_.push_back({code, text});
+Event Tds2012::event_for(Error error, const Unit& unit) const {
+    switch (error) {
+    case Error::undefined_header: return {undefined_header_code, "Undefined header; Command not found - " + unit.text};
+    case Error::query_only: return {undefined_header_code, "Undefined header; Query only - " + unit.text};
+    case Error::illegal_parameter: return {illegal_parameter_code, "Illegal parameter value - " + unit.text};
+    case Error::query_interrupted: break;
+    }
+    return {query_interrupted_code, "Query INTERRUPTED"};
 }
-
-void Tds2012::undefined_header(const Unit& unit) {
-    event(kUndefinedHeader, "Undefined header; Command not found - " + unit.text);
-}
-
-void Tds2012::query_interrupted() { event(kQueryInterrupted, "Query INTERRUPTED"); }
 
 std::string Tds2012::number(double value) {
     if (value == 0.0) return "0.0E0";
@@ -133,27 +110,41 @@ std::string Tds2012::number(double value) {
 }
 
 double Tds2012::yoff() const {
-    double levels = kOffsetLevels[source_ - 1];
+    double levels = offset_levels[source_ - 1];
     bool positive = encoding_ == Encoding::rpbinary || encoding_ == Encoding::srpbinary;
     if (positive) levels += 128;
     return width_ == 2 ? levels * 256 : levels;
 }
 
 double Tds2012::ymult() const {
-    double v = kVoltsPerLevel[source_ - 1];
+    double v = volts_per_level[source_ - 1];
     return width_ == 2 ? v / 256 : v;
 }
 
-bool Tds2012::set_query_only(const Unit& unit) {
-    if (unit.query) return false;
-    event(kUndefinedHeader, "Undefined header; Query only - " + unit.text);
-    return true;
+void Tds2012::value(const Unit& unit, Reply& reply, const std::string& text) const {
+    if (header_) reply.text = ":" + unit.canonical + " ";
+    reply.text += text;
 }
 
-void Tds2012::curve(Reply& reply) {
+void Tds2012::set_boolean(const Unit& unit, bool& target) {
+    std::string first = unit.first();
+    double numeric = 0;
+    if (keyword("ON", first)) target = true;
+    else if (keyword("OFF", first)) target = false;
+    else if (parse_number(first, numeric)) target = numeric != 0;
+    else report(Error::illegal_parameter, unit);
+}
+
+void Tds2012::set_integer(const Unit& unit, int& target, int low, int high) {
+    double numeric = 0;
+    if (!parse_number(unit.first(), numeric)) return report(Error::illegal_parameter, unit);
+    target = static_cast<int>(std::clamp(std::lround(numeric), static_cast<long>(low), static_cast<long>(high)));
+}
+
+void Tds2012::curve_block(Reply& reply) {
     if (!displayed_[source_ - 1]) {
         // The source is not displayed: the query is left unanswered.
-        event(kSettingsConflict, "Settings conflict; Waveform requested is not a data source");
+        report(settings_conflict_code, "Settings conflict; Waveform requested is not a data source");
         reply.withheld = true;
         return;
     }
@@ -189,137 +180,100 @@ void Tds2012::curve(Reply& reply) {
     reply.text += data;
 }
 
-void Tds2012::execute(const Unit& unit, Reply& reply) {
-    std::vector<std::string> args = split_arguments(unit.arguments);
-    std::string first = args.empty() ? std::string() : args[0];
-    auto value = [&](const std::string& text) {
-        if (header_ && unit.id != idn && unit.id != esr && unit.id != opc) reply.text = ":" + unit.canonical + " ";
-        reply.text += text;
-    };
-    auto illegal = [&]() { event(kIllegalParameter, "Illegal parameter value - " + unit.text); };
-    auto boolean = [&](bool& target) {
-        double number = 0;
-        if (keyword("ON", first)) target = true;
-        else if (keyword("OFF", first)) target = false;
-        else if (parse_number(first, number)) target = number != 0;
-        else illegal();
-    };
-    auto integer = [&](int& target, int low, int high) {
-        double number = 0;
-        if (!parse_number(first, number)) return illegal();
-        target = static_cast<int>(std::clamp(std::lround(number), static_cast<long>(low), static_cast<long>(high)));
-    };
-    switch (unit.id) {
-    case idn:
-        if (set_query_only(unit)) return;
-        value("TEKTRONIX,TDS 2012," + serial_ + ",CF:91.1CT FV:v22.01");
-        return;
-    case rst:
-        if (unit.query) return undefined_header(unit);
-        reset();
-        return;
-    case cls:
-        if (unit.query) return undefined_header(unit);
-        esr_ = 0;
-        events_.clear();
-        return;
-    case esr:
-        if (set_query_only(unit)) return;
-        value(std::to_string(esr_));
-        esr_ = 0;
-        return;
-    case opc:
-        if (unit.query) value("1");
-        return;
-    case header:
-        if (unit.query) {
-            // The reply carries the header that the setting in force asks for.
-            value(header_ ? "1" : "0");
-            return;
-        }
-        boolean(header_);
-        return;
-    case record_length:
-        if (set_query_only(unit)) return;
-        value(std::to_string(kRecordLength));
-        return;
-    case select_ch: {
-        int ch = unit.suffixes[0];
-        if (!source_valid(ch)) return undefined_header(unit);
-        if (unit.query) return value(displayed_[ch - 1] ? "1" : "0");
-        bool on = displayed_[ch - 1];
-        boolean(on);
-        displayed_[ch - 1] = on;
-        return;
+void Tds2012::header(const Unit& unit, Reply& reply) {
+    // The reply carries the header that the setting in force asks for.
+    if (unit.query) return value(unit, reply, header_ ? "1" : "0");
+    set_boolean(unit, header_);
+}
+
+void Tds2012::horizontal_record_length(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) value(unit, reply, std::to_string(record_length));
+}
+
+void Tds2012::select_channel(const Unit& unit, Reply& reply) {
+    int ch = unit.suffixes[0];
+    if (!source_valid(ch)) return report(Error::undefined_header, unit);
+    if (unit.query) return value(unit, reply, displayed_[ch - 1] ? "1" : "0");
+    bool on = displayed_[ch - 1];
+    set_boolean(unit, on);
+    displayed_[ch - 1] = on;
+}
+
+void Tds2012::data_source(const Unit& unit, Reply& reply) {
+    if (unit.query) return value(unit, reply, "CH" + std::to_string(source_));
+    std::string word = upper(unit.first());
+    if (word.size() == 3 && word.compare(0, 2, "CH") == 0 && source_valid(word[2] - '0')) {
+        source_ = word[2] - '0';
+    } else {
+        report(Error::illegal_parameter, unit);
     }
-    case data_source: {
-        if (unit.query) return value("CH" + std::to_string(source_));
-        std::string word = upper(first);
-        if (word.size() == 3 && word.compare(0, 2, "CH") == 0 && source_valid(word[2] - '0')) {
-            source_ = word[2] - '0';
-        } else {
-            illegal();
-        }
-        return;
+}
+
+void Tds2012::data_encoding(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        static const char* const names[] = {"ASCII", "RIBINARY", "RPBINARY", "SRIBINARY", "SRPBINARY"};
+        return value(unit, reply, names[static_cast<int>(encoding_)]);
     }
-    case data_encdg:
-        if (unit.query) {
-            static const char* names[] = {"ASCII", "RIBINARY", "RPBINARY", "SRIBINARY", "SRPBINARY"};
-            return value(names[static_cast<int>(encoding_)]);
-        }
-        if (keyword("ASCIi", first)) encoding_ = Encoding::ascii;
-        else if (keyword("RIBinary", first)) encoding_ = Encoding::ribinary;
-        else if (keyword("RPBinary", first)) encoding_ = Encoding::rpbinary;
-        else if (keyword("SRIbinary", first)) encoding_ = Encoding::sribinary;
-        else if (keyword("SRPbinary", first)) encoding_ = Encoding::srpbinary;
-        else illegal();
-        return;
-    case data_width:
-        if (unit.query) return value(std::to_string(width_));
-        integer(width_, 1, 2);
-        return;
-    case data_start:
-        if (unit.query) return value(std::to_string(start_));
-        integer(start_, 1, kRecordLength);
-        return;
-    case data_stop:
-        if (unit.query) return value(std::to_string(stop_));
-        integer(stop_, 1, kRecordLength);
-        return;
-    case yoff_q:
-        if (set_query_only(unit)) return;
-        return value(number(yoff()));
-    case ymult_q:
-        if (set_query_only(unit)) return;
-        return value(number(ymult()));
-    case yzero_q:
-        if (set_query_only(unit)) return;
-        return value(number(0.0));
-    case xincr_q:
-        if (set_query_only(unit)) return;
-        return value(number(kSampleInterval));
-    case nr_pt_q:
-        if (set_query_only(unit)) return;
-        return value(std::to_string(std::max(start_, stop_) - std::min(start_, stop_) + 1));
-    case curve_q:
-        if (set_query_only(unit)) return;
-        if (header_) reply.text = ":CURVE ";
-        curve(reply);
-        return;
-    case allev: {
-        if (set_query_only(unit)) return;
-        std::string list;
-        for (const Event& e : events_) {
-            if (!list.empty()) list += ',';
-            list += std::to_string(e.code) + ",\"" + e.text + "\"";
-        }
-        events_.clear();
-        value(list.empty() ? "0,\"No events to report - queue empty\"" : list);
-        return;
+    std::string first = unit.first();
+    if (keyword("ASCIi", first)) encoding_ = Encoding::ascii;
+    else if (keyword("RIBinary", first)) encoding_ = Encoding::ribinary;
+    else if (keyword("RPBinary", first)) encoding_ = Encoding::rpbinary;
+    else if (keyword("SRIbinary", first)) encoding_ = Encoding::sribinary;
+    else if (keyword("SRPbinary", first)) encoding_ = Encoding::srpbinary;
+    else report(Error::illegal_parameter, unit);
+}
+
+void Tds2012::data_width(const Unit& unit, Reply& reply) {
+    if (unit.query) return value(unit, reply, std::to_string(width_));
+    set_integer(unit, width_, 1, 2);
+}
+
+void Tds2012::data_start(const Unit& unit, Reply& reply) {
+    if (unit.query) return value(unit, reply, std::to_string(start_));
+    set_integer(unit, start_, 1, record_length);
+}
+
+void Tds2012::data_stop(const Unit& unit, Reply& reply) {
+    if (unit.query) return value(unit, reply, std::to_string(stop_));
+    set_integer(unit, stop_, 1, record_length);
+}
+
+void Tds2012::preamble_yoff(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) value(unit, reply, number(yoff()));
+}
+
+void Tds2012::preamble_ymult(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) value(unit, reply, number(ymult()));
+}
+
+void Tds2012::preamble_yzero(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) value(unit, reply, number(0.0));
+}
+
+void Tds2012::preamble_xincr(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) value(unit, reply, number(sample_interval));
+}
+
+void Tds2012::preamble_points(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) value(unit, reply, std::to_string(std::max(start_, stop_) - std::min(start_, stop_) + 1));
+}
+
+void Tds2012::curve(const Unit& unit, Reply& reply) {
+    if (!require_query(unit)) return;
+    if (header_) reply.text = ":CURVE ";
+    curve_block(reply);
+}
+
+// Every event queued, oldest first; the queue is left empty, the event status register as it is.
+void Tds2012::all_events(const Unit& unit, Reply& reply) {
+    if (!require_query(unit)) return;
+    std::string list;
+    Event event;
+    while (events().next(event)) {
+        if (!list.empty()) list += ',';
+        list += std::to_string(event.code) + ",\"" + event.text + "\"";
     }
-    default:
-        undefined_header(unit);
-    }
+    value(unit, reply, list.empty() ? "0,\"No events to report - queue empty\"" : list);
 }
 
 }  // namespace visasim

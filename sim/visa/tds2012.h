@@ -12,52 +12,59 @@ namespace visasim {
 
 class Tds2012 : public Instrument {
 public:
-    static constexpr int kChannels = 2;
-    static constexpr int kRecordLength = 2500;
+    static constexpr int channel_count = 2;
+    static constexpr int record_length = 2500;
 
     Tds2012(std::string resource, std::string serial);
-    const char* model() const override { return "TDS2012"; }
-    void power_up() override;
 
     // Tektronix's number format: the shortest mantissa that gives back the value, e.g. "2.5E1", "4.0E-2".
     static std::string number(double value);
 
-protected:
-    const std::vector<CommandEntry>& commands() const override;
-    bool truncation() const override { return true; }
-    int default_suffix() const override { return -1; }
-    void execute(const Unit& unit, Reply& reply) override;
-    void undefined_header(const Unit& unit) override;
-    void query_interrupted() override;
-
 private:
     enum class Encoding { ascii, ribinary, rpbinary, sribinary, srpbinary };
-    struct Event {
-        int code;
-        std::string text;
-    };
+    static const Command<Tds2012> commands[];
 
-    void reset();
-    void event(int code, const std::string& text);
-    bool set_query_only(const Unit& unit);
-    bool source_valid(int channel) const { return channel >= 1 && channel <= kChannels; }
+    bool truncation() const override { return true; }
+    int default_suffix() const override { return -1; }
+    std::string identification() const override;
+    void reset() override;
+    Event event_for(Error error, const Unit& unit) const override;
+
+    // The reply to a query of one of its own commands, with the header while HEADER is on.
+    void value(const Unit& unit, Reply& reply, const std::string& text) const;
+    void set_boolean(const Unit& unit, bool& target);
+    void set_integer(const Unit& unit, int& target, int low, int high);
+    bool source_valid(int channel) const { return channel >= 1 && channel <= channel_count; }
     // The levels of each channel's record, the same in every TDS2012.
-    static const std::array<std::vector<int>, kChannels>& records();
+    static const std::array<std::vector<int>, channel_count>& records();
     double yoff() const;
     double ymult() const;
-    void curve(Reply& reply);
+    void curve_block(Reply& reply);
+
+    void header(const Unit& unit, Reply& reply);
+    void horizontal_record_length(const Unit& unit, Reply& reply);
+    void select_channel(const Unit& unit, Reply& reply);
+    void data_source(const Unit& unit, Reply& reply);
+    void data_encoding(const Unit& unit, Reply& reply);
+    void data_width(const Unit& unit, Reply& reply);
+    void data_start(const Unit& unit, Reply& reply);
+    void data_stop(const Unit& unit, Reply& reply);
+    void preamble_yoff(const Unit& unit, Reply& reply);
+    void preamble_ymult(const Unit& unit, Reply& reply);
+    void preamble_yzero(const Unit& unit, Reply& reply);
+    void preamble_xincr(const Unit& unit, Reply& reply);
+    void preamble_points(const Unit& unit, Reply& reply);
+    void curve(const Unit& unit, Reply& reply);
+    void all_events(const Unit& unit, Reply& reply);
 
     std::string serial_;
     bool header_ = true;
-    std::array<bool, kChannels> displayed_{};
+    std::array<bool, channel_count> displayed_{};
     int source_ = 1;
     Encoding encoding_ = Encoding::rpbinary;
     int width_ = 1;
     int start_ = 1;
-    int stop_ = kRecordLength;
-    int esr_ = 0;
-    std::vector<Event> events_;
-    // Each channel's record in digitizer levels (-128 to 127 at one byte a point).
+    int stop_ = record_length;
 };
 
 }  // namespace visasim

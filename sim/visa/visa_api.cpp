@@ -1,9 +1,9 @@
-// The VISA calls of drivers/visa.h. Each one takes the library's lock, counts itself against the
-// injected faults, does its work and writes one line to the call log.
+// The VISA calls of drivers/visa.h. Each one runs through the simulated drivers' call guard: it holds the
+// library's lock, counts itself against the injected faults, does its work and writes one line to the
+// call log; no C++ exception leaves it.
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "../../drivers/visa.h"
@@ -15,88 +15,14 @@ using visasim::Simulator;
 
 namespace {
 
-std::string quoted(const char* text) {
-    if (text == nullptr) return "null";
-    std::string out = "\"";
-    for (const char* p = text; *p != '\0'; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (c < 0x20 || c >= 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                out += hex;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
+using simcommon::GuardedCall;
 
-std::string hex(unsigned long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", value);
-    return text;
-}
-
-// No exception leaves a VISA call: the only ones possible here are allocation failures.
+// One VISA call, whole, through the simulated drivers' call guard: body(sim, call) describes the call into
+// call.line() and runs it with call.run().
 template <class Body>
-ViStatus guarded(Body body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return VI_ERROR_ALLOC;
-    }
+ViStatus visa_call(const char* function, Body body) noexcept {
+    return simcommon::driver_call(&Simulator::instance, VI_ERROR_ALLOC, function, body);
 }
-
-// One VISA call: holds the lock from start to end, builds the log line, applies the faults.
-class Call {
-public:
-    explicit Call(const char* function)
-        : sim_(Simulator::instance()), lock_(sim_.mutex), function_(function), line_(function) {}
-
-    Call& arg(const char* name, const std::string& value) {
-        line_ += std::string(" ") + name + "=" + value;
-        return *this;
-    }
-    Call& arg(const char* name, long long value) { return arg(name, std::to_string(value)); }
-
-    template <class Work>
-    ViStatus run(Work work) {
-        ViStatus status = VI_SUCCESS;
-        ViStatus injected = VI_SUCCESS;
-        bool faulted = sim_.fault(function_, injected);
-        if (!faulted || injected >= 0) {
-            try {
-                status = work();
-            } catch (const std::exception&) {
-                status = VI_ERROR_ALLOC;  // nothing thrown here but allocation failures
-            }
-        }
-        // A warning is what a call that did its work returns: it does not hide the work's own failure.
-        if (faulted && (injected < 0 || status >= 0)) status = injected;
-        try {
-            sim_.calls.push_back({line_, status});
-        } catch (const std::exception&) {
-        }
-        return status;
-    }
-
-    Simulator& sim() { return sim_; }
-    std::unique_lock<std::mutex>& lock() { return lock_; }
-
-private:
-    Simulator& sim_;
-    std::unique_lock<std::mutex> lock_;
-    const char* function_;
-    std::string line_;
-};
 
 // The session behind handle when it is an instrument session; status says why not.
 std::shared_ptr<Session> instrument_session(Simulator& sim, ViSession vi, ViStatus& status) {
@@ -127,9 +53,8 @@ visasim::Sink sink_of(Simulator& sim, const std::shared_ptr<Session>& session) {
 }
 
 // Waits for the instrument's next response message, as long as the session's timeout allows.
-visasim::Refill refill_of(Call& call, const std::shared_ptr<Session>& session) {
-    return [&call, session](visasim::ReadBuffer& buffer) -> ViStatus {
-        Simulator& sim = call.sim();
+visasim::Refill refill_of(Simulator& sim, GuardedCall& call, const std::shared_ptr<Session>& session) {
+    return [&sim, &call, session](visasim::ReadBuffer& buffer) -> ViStatus {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(session->timeout_ms);
         for (bool last = false;; ) {
             if (!sim.bus.attached_now(session->device.get())) return VI_ERROR_CONN_LOST;
@@ -148,56 +73,60 @@ visasim::Refill refill_of(Call& call, const std::shared_ptr<Session>& session) {
     };
 }
 
-ViStatus scan(Call& call, const std::shared_ptr<Session>& session, const ViChar* format, va_list* args) {
-    ViStatus status = visasim::scan_text(format, args, session->read, refill_of(call, session));
+ViStatus scan(Simulator& sim, GuardedCall& call, const std::shared_ptr<Session>& session, const ViChar* format,
+              va_list* args) {
+    ViStatus status = visasim::scan_text(format, args, session->read, refill_of(sim, call, session));
     if (session->read_mode == VI_FLUSH_ON_ACCESS) session->read.discard();
     return status;
 }
 
 ViStatus printf_call(ViSession vi, const ViChar* format, va_list* args) {
-    Call call("viPrintf");
-    call.arg("vi", vi).arg("format", quoted(format));
-    return call.run([&]() -> ViStatus {
-        ViStatus status = VI_SUCCESS;
-        auto session = instrument_session(call.sim(), vi, status);
-        if (!session) return status;
-        visasim::FormattedText text;
-        status = visasim::format_text(format, args, text);
-        if (status < 0) return status;
-        return session->write.write(text, session->write_mode, sink_of(call.sim(), session));
+    return visa_call("viPrintf", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi).text("format", format);
+        return call.run([&]() -> ViStatus {
+            ViStatus status = VI_SUCCESS;
+            auto session = instrument_session(sim, vi, status);
+            if (!session) return status;
+            visasim::FormattedText text;
+            status = visasim::format_text(format, args, text);
+            if (status < 0) return status;
+            return session->write.write(text, session->write_mode, sink_of(sim, session));
+        });
     });
 }
 
 ViStatus queryf_call(ViSession vi, const ViChar* write_format, const ViChar* read_format, va_list* args) {
-    Call call("viQueryf");
-    call.arg("vi", vi).arg("writeFormat", quoted(write_format)).arg("readFormat", quoted(read_format));
-    return call.run([&]() -> ViStatus {
-        ViStatus status = VI_SUCCESS;
-        auto session = instrument_session(call.sim(), vi, status);
-        if (!session) return status;
-        if (read_format == nullptr) return VI_ERROR_USER_BUF;
-        visasim::FormattedText text;
-        status = visasim::format_text(write_format, args, text);
-        if (status < 0) return status;
-        // A query reads the reply to itself: what an earlier reply left in the read buffer goes first.
-        session->read.discard();
-        auto sink = sink_of(call.sim(), session);
-        status = session->write.write(text, session->write_mode, sink);
-        if (status < 0) return status;
-        status = session->write.flush(sink);
-        if (status < 0) return status;
-        return scan(call, session, read_format, args);
+    return visa_call("viQueryf", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi).text("writeFormat", write_format).text("readFormat", read_format);
+        return call.run([&]() -> ViStatus {
+            ViStatus status = VI_SUCCESS;
+            auto session = instrument_session(sim, vi, status);
+            if (!session) return status;
+            if (read_format == nullptr) return VI_ERROR_USER_BUF;
+            visasim::FormattedText text;
+            status = visasim::format_text(write_format, args, text);
+            if (status < 0) return status;
+            // A query reads the reply to itself: what an earlier reply left in the read buffer goes first.
+            session->read.discard();
+            auto sink = sink_of(sim, session);
+            status = session->write.write(text, session->write_mode, sink);
+            if (status < 0) return status;
+            status = session->write.flush(sink);
+            if (status < 0) return status;
+            return scan(sim, call, session, read_format, args);
+        });
     });
 }
 
 ViStatus scanf_call(ViSession vi, const ViChar* format, va_list* args) {
-    Call call("viScanf");
-    call.arg("vi", vi).arg("readFormat", quoted(format));
-    return call.run([&]() -> ViStatus {
-        ViStatus status = VI_SUCCESS;
-        auto session = instrument_session(call.sim(), vi, status);
-        if (!session) return status;
-        return scan(call, session, format, args);
+    return visa_call("viScanf", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi).text("readFormat", format);
+        return call.run([&]() -> ViStatus {
+            ViStatus status = VI_SUCCESS;
+            auto session = instrument_session(sim, vi, status);
+            if (!session) return status;
+            return scan(sim, call, session, format, args);
+        });
     });
 }
 
@@ -206,22 +135,19 @@ ViStatus scanf_call(ViSession vi, const ViChar* format, va_list* args) {
 extern "C" {
 
 ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
-    return guarded([&]() -> ViStatus {
-        Call call("viOpenDefaultRM");
+    return visa_call("viOpenDefaultRM", [&](Simulator& sim, GuardedCall& call) {
         return call.run([&]() -> ViStatus {
             if (rm == nullptr) return VI_ERROR_USER_BUF;
-            *rm = call.sim().sessions.open(Session::Kind::resource_manager, 0)->handle;
+            *rm = sim.sessions.open(Session::Kind::resource_manager, 0)->handle;
             return VI_SUCCESS;
         });
     });
 }
 
 ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count, ViChar desc[256]) {
-    return guarded([&]() -> ViStatus {
-        Call call("viFindRsrc");
-        call.arg("rm", rm).arg("expr", quoted(expr));
+    return visa_call("viFindRsrc", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("rm", rm).text("expr", expr);
         return call.run([&]() -> ViStatus {
-            Simulator& sim = call.sim();
             auto manager = sim.sessions.find(rm);
             if (!manager) return VI_ERROR_INV_OBJECT;
             if (manager->kind != Session::Kind::resource_manager) return VI_ERROR_NSUP_OPER;
@@ -246,11 +172,9 @@ ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* li
 }
 
 ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
-    return guarded([&]() -> ViStatus {
-        Call call("viOpen");
-        call.arg("rm", rm).arg("name", quoted(name)).arg("mode", mode).arg("timeout", timeout);
+    return visa_call("viOpen", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout);
         return call.run([&]() -> ViStatus {
-            Simulator& sim = call.sim();
             auto manager = sim.sessions.find(rm);
             if (!manager) return VI_ERROR_INV_OBJECT;
             if (manager->kind != Session::Kind::resource_manager) return VI_ERROR_NSUP_OPER;
@@ -267,17 +191,15 @@ ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode,
 }
 
 ViStatus DRIVER_CALL viClose(ViObject vi) {
-    return guarded([&]() -> ViStatus {
-        Call call("viClose");
-        call.arg("vi", vi);
-        return call.run([&]() -> ViStatus { return call.sim().sessions.close(vi) ? VI_SUCCESS : VI_ERROR_INV_OBJECT; });
+    return visa_call("viClose", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi);
+        return call.run([&] { return sim.sessions.close(vi) ? VI_SUCCESS : VI_ERROR_INV_OBJECT; });
     });
 }
 
 ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
-    return guarded([&]() -> ViStatus {
-        Call call("viStatusDesc");
-        call.arg("vi", vi).arg("status", status);
+    return visa_call("viStatusDesc", [&](Simulator&, GuardedCall& call) {
+        call.line().integer("vi", vi).integer("status", status);
         // Any handle will do, even 0 or a closed one: the text depends on the status alone.
         return call.run([&]() -> ViStatus {
             if (desc == nullptr) return VI_ERROR_USER_BUF;
@@ -290,12 +212,11 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]
 }
 
 ViStatus DRIVER_CALL viClear(ViSession vi) {
-    return guarded([&]() -> ViStatus {
-        Call call("viClear");
-        call.arg("vi", vi);
+    return visa_call("viClear", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
-            auto session = instrument_session(call.sim(), vi, status);
+            auto session = instrument_session(sim, vi, status);
             if (!session) return status;
             session->device->clear();
             session->read.discard();
@@ -306,11 +227,10 @@ ViStatus DRIVER_CALL viClear(ViSession vi) {
 }
 
 ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
-    return guarded([&]() -> ViStatus {
-        Call call("viSetAttribute");
-        call.arg("vi", vi).arg("attr", hex(attr)).arg("value", std::to_string(static_cast<unsigned long long>(value)));
+    return visa_call("viSetAttribute", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi).hex("attr", attr).unsigned_integer("value", value);
         return call.run([&]() -> ViStatus {
-            auto session = call.sim().sessions.find(vi);
+            auto session = sim.sessions.find(vi);
             if (!session) return VI_ERROR_INV_OBJECT;
             if (session->kind != Session::Kind::instrument) return VI_ERROR_NSUP_ATTR;
             switch (attr) {
@@ -335,19 +255,18 @@ ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value)
 }
 
 ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
-    return guarded([&]() -> ViStatus {
-        Call call("viFlush");
-        call.arg("vi", vi).arg("mask", mask);
+    return visa_call("viFlush", [&](Simulator& sim, GuardedCall& call) {
+        call.line().integer("vi", vi).integer("mask", mask);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
-            auto session = instrument_session(call.sim(), vi, status);
+            auto session = instrument_session(sim, vi, status);
             if (!session) return status;
             const unsigned known = VI_READ_BUF | VI_WRITE_BUF | VI_READ_BUF_DISCARD | VI_WRITE_BUF_DISCARD;
             if ((mask & ~known) != 0) return VI_ERROR_INV_MASK;
             if ((mask & VI_READ_BUF) && (mask & VI_READ_BUF_DISCARD)) return VI_ERROR_INV_MASK;
             if ((mask & VI_WRITE_BUF) && (mask & VI_WRITE_BUF_DISCARD)) return VI_ERROR_INV_MASK;
             if (mask & VI_WRITE_BUF) {
-                status = session->write.flush(sink_of(call.sim(), session));
+                status = session->write.flush(sink_of(sim, session));
                 if (status < 0) return status;
             }
             if (mask & VI_WRITE_BUF_DISCARD) session->write.discard();
@@ -362,7 +281,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
     va_list args;
     va_start(args, format);
-    ViStatus status = guarded([&]() { return printf_call(vi, format, &args); });
+    ViStatus status = printf_call(vi, format, &args);
     va_end(args);
     return status;
 }
@@ -370,7 +289,7 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
 ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
     va_list args;
     va_start(args, readFormat);
-    ViStatus status = guarded([&]() { return queryf_call(vi, writeFormat, readFormat, &args); });
+    ViStatus status = queryf_call(vi, writeFormat, readFormat, &args);
     va_end(args);
     return status;
 }
@@ -378,7 +297,7 @@ ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const Vi
 ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
     va_list args;
     va_start(args, readFormat);
-    ViStatus status = guarded([&]() { return scanf_call(vi, readFormat, &args); });
+    ViStatus status = scanf_call(vi, readFormat, &args);
     va_end(args);
     return status;
 }

@@ -85,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             default: {
-                std::unique_ptr<char[]> text(new char[visasim::kTextLimit]);
-                memset(text.get(), 0x55, visasim::kTextLimit);
+                std::unique_ptr<char[]> text(new char[visasim::text_limit]);
+                memset(text.get(), 0x55, visasim::text_limit);
                 status = scan(buffer, refill, "%t", text.get());
-                if (status >= 0) fuzz::require(memchr(text.get(), 0, visasim::kTextLimit) != nullptr, "%t left its text unterminated");
+                if (status >= 0) fuzz::require(memchr(text.get(), 0, visasim::text_limit) != nullptr, "%t left its text unterminated");
                 break;
             }
         }

@@ -287,15 +287,15 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
 
 // Oscilloscopes, through the simulated VISA.
 struct VisaSim {
-    void(DRIVER_CALL* reset)();
-    int(DRIVER_CALL* fail_call)(const char*, ViStatus, int);
-    void(DRIVER_CALL* clear_faults)();
-    int(DRIVER_CALL* override_reply)(const char*, const unsigned char*, size_t);
-    void(DRIVER_CALL* detach_all)();
-    int(DRIVER_CALL* attach)(const char*, const char*, char*, size_t);
-    void(DRIVER_CALL* status_text)(ViStatus, char*);
-    size_t(DRIVER_CALL* call_count)();
-    int(DRIVER_CALL* call)(size_t, char*, size_t, size_t*, ViStatus*);
+    void(DRIVER_CDECL* reset)();
+    int(DRIVER_CDECL* fail_call)(const char*, ViStatus, int);
+    void(DRIVER_CDECL* clear_faults)();
+    int(DRIVER_CDECL* override_reply)(const char*, const unsigned char*, size_t);
+    void(DRIVER_CDECL* detach_all)();
+    int(DRIVER_CDECL* attach)(const char*, const char*, char*, size_t);
+    void(DRIVER_CDECL* status_text)(ViStatus, char*);
+    size_t(DRIVER_CDECL* call_count)();
+    int(DRIVER_CDECL* call)(size_t, char*, size_t, size_t*, ViStatus*);
 };
 
 // The last VISA calls, to show where a failing dialogue went wrong.

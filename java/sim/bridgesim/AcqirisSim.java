@@ -56,8 +56,11 @@ public final class AcqirisSim {
     public static native void setName(String resource, String name);
 
     /**
-     * The driver function of that name returns status on every call (nth 0) or on its nth call from now.
-     * IllegalArgumentException for an unknown function or a negative nth.
+     * The driver function of that name returns status on every call (nth 0) or on its nth call from now. A
+     * one-shot fault takes precedence over an every-call fault; a later fault for the same call (or for every
+     * call) replaces the earlier one. A negative status: the call does nothing else; zero or above: it does its
+     * work and returns that status, unless the work fails. IllegalArgumentException for an unknown function or
+     * a negative nth.
      */
     public static native void failCall(String function, int status, int nth);
 
@@ -89,6 +92,7 @@ public final class AcqirisSim {
     /** Null or empty clears. */
     public static native void setRaw(int[] values);
 
+    /** One line per driver call, oldest first; beyond 100000 lines the oldest is dropped. */
     public static native String[] log();
 
     public static native int[] logStatuses();

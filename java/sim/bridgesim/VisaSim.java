@@ -59,8 +59,10 @@ public final class VisaSim {
 
     /**
      * Makes function ("viPrintf", "viQueryf", ...) return status on every call (nth 0) or on the nth call counted
-     * from now. A negative status: the call does nothing else; zero or above: it does its work and returns that
-     * status. IllegalArgumentException for an unknown function or a negative nth.
+     * from now. A one-shot fault takes precedence over an every-call fault; a later fault for the same call (or
+     * for every call) replaces the earlier one. A negative status: the call does nothing else; zero or above: it
+     * does its work and returns that status, unless the work fails. IllegalArgumentException for an unknown
+     * function or a negative nth.
      */
     public static native void failCall(String function, int status, int nth);
 
@@ -84,6 +86,7 @@ public final class VisaSim {
      */
     public static native String query(String resource, String command);
 
+    /** One line per VISA call, oldest first; beyond 100000 lines the oldest is dropped. */
     public static native String[] calls();
 
     public static native int[] callStatuses();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@
 
 namespace {
 
-const char* const kTds = "USB0::0x0699::0x0368::C010001::INSTR";
-const char* const kMso = "USB0::0x0957::0x175D::MY47000001::INSTR";
+const char* const tds_resource = "USB0::0x0699::0x0368::C010001::INSTR";
+const char* const mso_resource = "USB0::0x0957::0x175D::MY47000001::INSTR";
 
 std::vector<std::string> calls() {
     std::vector<std::string> lines;
@@ -65,8 +66,8 @@ struct Visa : ::testing::Test {
         visasim_reset();
         visasim_set_timeout(50);
         ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
-        ASSERT_EQ(viOpen(rm, kTds, 0, 0, &tds), VI_SUCCESS);
-        ASSERT_EQ(viOpen(rm, kMso, 0, 0, &mso), VI_SUCCESS);
+        ASSERT_EQ(viOpen(rm, tds_resource, 0, 0, &tds), VI_SUCCESS);
+        ASSERT_EQ(viOpen(rm, mso_resource, 0, 0, &mso), VI_SUCCESS);
         visasim_clear_logs();
     }
     void TearDown() override { visasim_reset(); }
@@ -88,7 +89,7 @@ TEST_F(Visa, SearchListsTheAttachedInstrumentsInAttachOrder) {
     char desc[256] = "";
     ASSERT_EQ(viFindRsrc(rm, "USB?*INSTR", &list, &count, desc), VI_SUCCESS);
     EXPECT_EQ(count, 2u);
-    EXPECT_STREQ(desc, kTds);
+    EXPECT_STREQ(desc, tds_resource);
     EXPECT_NE(list, 0u);
 
     visasim_detach_all();
@@ -176,20 +177,20 @@ TEST_F(Visa, NothingAttachedIsNotFound) {
     EXPECT_EQ(viFindRsrc(rm, "USB?*INSTR", &list, &count, desc), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(count, 0u);
     ViSession vi = 0;
-    EXPECT_EQ(viOpen(rm, kTds, 0, 0, &vi), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(viOpen(rm, tds_resource, 0, 0, &vi), VI_ERROR_RSRC_NFOUND);
 }
 
 TEST_F(Visa, OpenFindsNamesCaseInsensitivelyAndRefusesUnknownOnes) {
     ViSession vi = 0;
     EXPECT_EQ(viOpen(rm, "usb0::0x0699::0x0368::c010001::instr", 0, 0, &vi), VI_SUCCESS);
     EXPECT_EQ(viOpen(rm, "USB0::0x0699::0x0368::NOPE::INSTR", 0, 0, &vi), VI_ERROR_RSRC_NFOUND);
-    EXPECT_EQ(viOpen(tds, kTds, 0, 0, &vi), VI_ERROR_NSUP_OPER);  // not a resource manager
+    EXPECT_EQ(viOpen(tds, tds_resource, 0, 0, &vi), VI_ERROR_NSUP_OPER);  // not a resource manager
 }
 
 TEST_F(Visa, ClosingTheResourceManagerEndsEverythingOpenedThroughIt) {
     ViSession other_rm = 0, other = 0;
     ASSERT_EQ(viOpenDefaultRM(&other_rm), VI_SUCCESS);
-    ASSERT_EQ(viOpen(other_rm, kTds, 0, 0, &other), VI_SUCCESS);
+    ASSERT_EQ(viOpen(other_rm, tds_resource, 0, 0, &other), VI_SUCCESS);
     ViFindList list = 0;
     ViUInt32 count = 0;
     char desc[256];
@@ -216,7 +217,7 @@ TEST_F(Visa, ZeroUnknownAndClosedHandlesAreInvalidOnEveryCall) {
         char text[256];
         ViInt32 n = 0;
         EXPECT_EQ(viFindRsrc(vi, "USB?*INSTR", &list, &count, desc), VI_ERROR_INV_OBJECT);
-        EXPECT_EQ(viOpen(vi, kTds, 0, 0, &out), VI_ERROR_INV_OBJECT);
+        EXPECT_EQ(viOpen(vi, tds_resource, 0, 0, &out), VI_ERROR_INV_OBJECT);
         EXPECT_EQ(viClose(vi), VI_ERROR_INV_OBJECT);
         EXPECT_EQ(viClear(vi), VI_ERROR_INV_OBJECT);
         EXPECT_EQ(viSetAttribute(vi, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE), VI_ERROR_INV_OBJECT);
@@ -265,24 +266,24 @@ TEST_F(Visa, QueryReadsTheReply) {
 
 TEST_F(Visa, PrintfWithoutNewlineWaitsForAFlush) {
     ASSERT_EQ(viPrintf(tds, "HEADER OFF"), VI_SUCCESS);
-    EXPECT_EQ(direct(kTds, "HEADER?"), ":HEADER 1");
+    EXPECT_EQ(direct(tds_resource, "HEADER?"), ":HEADER 1");
     ASSERT_EQ(viFlush(tds, VI_WRITE_BUF), VI_SUCCESS);
-    EXPECT_EQ(direct(kTds, "HEADER?"), "0");
+    EXPECT_EQ(direct(tds_resource, "HEADER?"), "0");
 }
 
 TEST_F(Visa, WriteModeRefusesThreeAndKeepsItsMode) {
     EXPECT_EQ(viSetAttribute(tds, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE), VI_ERROR_NSUP_ATTR_STATE);
     // Still flush when full: without a newline nothing is sent.
     ASSERT_EQ(viPrintf(tds, "HEADER OFF"), VI_SUCCESS);
-    EXPECT_EQ(direct(kTds, "HEADER?"), ":HEADER 1");
+    EXPECT_EQ(direct(tds_resource, "HEADER?"), ":HEADER 1");
     ASSERT_EQ(viFlush(tds, VI_WRITE_BUF_DISCARD), VI_SUCCESS);
 
     ASSERT_EQ(viSetAttribute(tds, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_ON_ACCESS), VI_SUCCESS);
     ASSERT_EQ(viPrintf(tds, "HEADER OFF"), VI_SUCCESS);
-    EXPECT_EQ(direct(kTds, "HEADER?"), "0");
+    EXPECT_EQ(direct(tds_resource, "HEADER?"), "0");
     EXPECT_EQ(viSetAttribute(tds, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE), VI_ERROR_NSUP_ATTR_STATE);
     ASSERT_EQ(viPrintf(tds, "HEADER ON"), VI_SUCCESS);
-    EXPECT_EQ(direct(kTds, "HEADER?"), ":HEADER 1");  // still on access
+    EXPECT_EQ(direct(tds_resource, "HEADER?"), ":HEADER 1");  // still on access
 }
 
 TEST_F(Visa, AttributeChecks) {
@@ -363,12 +364,12 @@ TEST_F(Visa, ClearDropsTheDeviceOutputAndBothBuffers) {
     char text[256];
     EXPECT_EQ(viScanf(mso, "%t", text), VI_ERROR_TMO);
     ASSERT_EQ(viFlush(mso, VI_WRITE_BUF), VI_SUCCESS);
-    EXPECT_EQ(direct(kMso, ":WAVEFORM:SOURCE?"), "CHAN1");
+    EXPECT_EQ(direct(mso_resource, ":WAVEFORM:SOURCE?"), "CHAN1");
 }
 
 TEST_F(Visa, DetachedInstrumentLosesItsSessions) {
-    ASSERT_EQ(visasim_detach(kTds), 1);
-    EXPECT_EQ(visasim_detach(kTds), 0);
+    ASSERT_EQ(visasim_detach(tds_resource), 1);
+    EXPECT_EQ(visasim_detach(tds_resource), 0);
     EXPECT_EQ(viPrintf(tds, "*RST\n"), VI_ERROR_CONN_LOST);
     EXPECT_EQ(viClose(tds), VI_SUCCESS);
 }
@@ -382,7 +383,7 @@ TEST_F(Visa, CallLogLinesHaveOneFixedForm) {
     viSetAttribute(tds, VI_ATTR_WR_BUF_OPER_MODE, 3);
     viFlush(tds, 6);
     viScanf(tds, "%ld", &n);
-    viOpen(rm, kTds, 0, 0, &vi);
+    viOpen(rm, tds_resource, 0, 0, &vi);
     viStatusDesc(tds, VI_ERROR_TMO, text);
     viClose(0);
     const std::string t = std::to_string(tds);
@@ -392,7 +393,7 @@ TEST_F(Visa, CallLogLinesHaveOneFixedForm) {
         "viSetAttribute vi=" + t + " attr=0x3FFF002D value=3",
         "viFlush vi=" + t + " mask=6",
         "viScanf vi=" + t + " readFormat=\"%ld\"",
-        "viOpen rm=" + std::to_string(rm) + " name=\"" + kTds + "\" mode=0 timeout=0",
+        "viOpen rm=" + std::to_string(rm) + " name=\"" + tds_resource + "\" mode=0 timeout=0",
         "viStatusDesc vi=" + t + " status=-1073807339",
         "viClose vi=0",
     };
@@ -460,6 +461,74 @@ TEST_F(Visa, NthFaultFiresOnceOnItsTurn) {
     EXPECT_EQ(visasim_fail_call("viScanf", VI_ERROR_IO, -1), -1);
 }
 
+TEST_F(Visa, AOneShotFaultTakesPrecedenceOverAnEveryCallFaultAndALaterOneReplaces) {
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_IO, 0), 0);
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_TMO, 2), 0);
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_CONN_LOST, 4), 0);
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_INV_OBJECT, 4), 0);  // replaces the one for the same call
+    std::vector<ViStatus> statuses;
+    for (int i = 0; i < 4; ++i) statuses.push_back(viClear(tds));
+    EXPECT_EQ(statuses, (std::vector<ViStatus>{VI_ERROR_IO, VI_ERROR_TMO, VI_ERROR_IO, VI_ERROR_INV_OBJECT}));
+    ASSERT_EQ(visasim_fail_call("viClear", VI_ERROR_ALLOC, 0), 0);
+    EXPECT_EQ(viClear(tds), VI_ERROR_ALLOC);
+}
+
+// Every VISA call can be made to fail by its name, and then fails with that status, logged, before any work.
+TEST_F(Visa, EveryFunctionCanBeMadeToFail) {
+    char text[256];
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    ViSession out = 0;
+    ViInt32 n = 0;
+    struct Case {
+        const char* function;
+        std::function<ViStatus()> call;
+    };
+    const Case cases[] = {
+        {"viOpenDefaultRM", [&] { return viOpenDefaultRM(&out); }},
+        {"viFindRsrc", [&] { return viFindRsrc(rm, "USB?*INSTR", &list, &count, text); }},
+        {"viOpen", [&] { return viOpen(rm, tds_resource, 0, 0, &out); }},
+        {"viClose", [&] { return viClose(mso); }},
+        {"viStatusDesc", [&] { return viStatusDesc(tds, VI_ERROR_TMO, text); }},
+        {"viClear", [&] { return viClear(tds); }},
+        {"viSetAttribute", [&] { return viSetAttribute(tds, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE); }},
+        {"viFlush", [&] { return viFlush(tds, VI_WRITE_BUF); }},
+        {"viPrintf", [&] { return viPrintf(tds, "*RST\n"); }},
+        {"viQueryf", [&] { return viQueryf(tds, "*IDN?\n", "%t", text); }},
+        {"viScanf", [&] { return viScanf(tds, "%ld", &n); }},
+    };
+    const ViStatus failure = static_cast<ViStatus>(0xBFFF0F01);
+    for (const Case& c : cases) {
+        visasim_clear_logs();
+        ASSERT_EQ(visasim_fail_call(c.function, failure, 0), 0) << c.function;
+        EXPECT_EQ(c.call(), failure) << c.function;
+        std::vector<std::string> lines = calls();
+        ASSERT_EQ(lines.size(), 1u) << c.function;
+        EXPECT_EQ(lines[0].substr(0, lines[0].find(' ')), c.function);
+        ViStatus logged = 0;
+        ASSERT_EQ(visasim_call(0, nullptr, 0, nullptr, &logged), 0);
+        EXPECT_EQ(logged, failure) << c.function;
+        visasim_clear_faults();
+    }
+    // Nothing reached an instrument, nor was anything closed.
+    EXPECT_EQ(visasim_command_count(), 0u);
+    EXPECT_EQ(viClear(mso), VI_SUCCESS);
+}
+
+TEST_F(Visa, TheCallLogKeepsTheLatestCallsUpToItsCap) {
+    const std::size_t cap = 100000;
+    char text[256];
+    for (std::size_t i = 0; i < cap + 2; ++i) viStatusDesc(static_cast<ViObject>(i), VI_SUCCESS, text);
+    ASSERT_EQ(visasim_call_count(), cap);
+    char line[128];
+    std::size_t length = 0;
+    ASSERT_EQ(visasim_call(0, line, sizeof line, &length, nullptr), 0);
+    EXPECT_STREQ(line, "viStatusDesc vi=2 status=0");
+    ASSERT_EQ(visasim_call(cap - 1, line, sizeof line, &length, nullptr), 0);
+    EXPECT_STREQ(line, "viStatusDesc vi=100001 status=0");
+    EXPECT_EQ(visasim_call(cap, line, sizeof line, &length, nullptr), -1);
+}
+
 TEST_F(Visa, OverrideReplacesTheNextReplyOnce) {
     const unsigned char bytes[] = {'#', '1', '3', 0x00, 0x7F, 0x80};  // no newline
     ASSERT_EQ(visasim_override_reply("CURV?", bytes, sizeof bytes), 0);
@@ -499,10 +568,10 @@ TEST_F(Visa, LargeRepliesPassWhole) {
 
 TEST_F(Visa, ControlQueryBypassesLogsAndOverrides) {
     ASSERT_EQ(visasim_override_reply("*IDN?", reinterpret_cast<const unsigned char*>("FAKE\n"), 5), 0);
-    EXPECT_EQ(direct(kTds, "*IDN?"), "TEKTRONIX,TDS 2012,C010001,CF:91.1CT FV:v22.01");
+    EXPECT_EQ(direct(tds_resource, "*IDN?"), "TEKTRONIX,TDS 2012,C010001,CF:91.1CT FV:v22.01");
     EXPECT_EQ(visasim_command_count(), 0u);
     EXPECT_EQ(visasim_call_count(), 0u);
-    EXPECT_EQ(direct(kTds, "*RST"), "<none>");
+    EXPECT_EQ(direct(tds_resource, "*RST"), "<none>");
     EXPECT_EQ(visasim_query("USB0::nothing", "*IDN?", nullptr, 0, nullptr), -1);
 }
 

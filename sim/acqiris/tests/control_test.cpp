@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr const char* kDc440 = "PCI::BUS29::SLOT14";
-constexpr const char* kDc222 = "PCI::BUS29::SLOT15";
+constexpr const char* dc440_resource = "PCI::BUS29::SLOT14";
+constexpr const char* dc222_resource = "PCI::BUS29::SLOT15";
 
 using ControlTest = SimTest;
 
@@ -43,36 +43,36 @@ TEST_F(ControlTest, InstallPutsADigitizerOfThatModelAtTheResource) {
 }
 
 TEST_F(ControlTest, AnotherModelAtTheSameResourceReplacesTheDigitizerAndItsSessions) {
-    ViSession old_handle = open(kDc440);
-    ASSERT_EQ(aqsim_install(kDc440, "DP210"), 0);
+    ViSession old_handle = open(dc440_resource);
+    ASSERT_EQ(aqsim_install(dc440_resource, "DP210"), 0);
     ViInt32 channels = 0;
     EXPECT_EQ(AcqrsD1_getNbrChannels(old_handle, &channels), AQSIM_ERR_INVALID_SESSION);
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ViInt32 bits = 0;
     ASSERT_EQ(AcqrsD1_getInstrumentInfo(handle, "NbrADCBits", &bits), AQSIM_SUCCESS);
     EXPECT_EQ(bits, 8);
 }
 
 TEST_F(ControlTest, RemoveTakesTheDigitizerAwayWithItsSessions) {
-    ViSession handle = open(kDc222);
-    ASSERT_EQ(aqsim_remove(kDc222), 0);
-    EXPECT_EQ(aqsim_remove(kDc222), -1);
+    ViSession handle = open(dc222_resource);
+    ASSERT_EQ(aqsim_remove(dc222_resource), 0);
+    EXPECT_EQ(aqsim_remove(dc222_resource), -1);
     ViInt32 channels = 0;
     EXPECT_EQ(AcqrsD1_getNbrChannels(handle, &channels), AQSIM_ERR_INVALID_SESSION);
     ViSession none = 0;
-    EXPECT_EQ(AcqrsD1_InitWithOptions(kDc222, 0, 0, "", &none), AQSIM_ERR_NOT_FOUND);
+    EXPECT_EQ(AcqrsD1_InitWithOptions(dc222_resource, 0, 0, "", &none), AQSIM_ERR_NOT_FOUND);
     ViInt32 count = 0;
     ASSERT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_SUCCESS);
     EXPECT_EQ(count, 2);
 }
 
 TEST_F(ControlTest, ResetBringsBackTheStateAtLoad) {
-    ASSERT_EQ(aqsim_remove(kDc440), 0);
+    ASSERT_EQ(aqsim_remove(dc440_resource), 0);
     ASSERT_EQ(aqsim_fail("AcqrsD1_getNbrPhysicalInstruments", -5, 0), 0);
     ASSERT_EQ(aqsim_set_segment_pad(3), 0);
     aqsim_override_memory(1, 1);
     ViSession handle = 0;
-    AcqrsD1_InitWithOptions(kDc222, 0, 0, "", &handle);
+    AcqrsD1_InitWithOptions(dc222_resource, 0, 0, "", &handle);
     aqsim_reset();
     EXPECT_EQ(aqsim_log_count(), 0);
     ViInt32 count = 0;
@@ -80,7 +80,7 @@ TEST_F(ControlTest, ResetBringsBackTheStateAtLoad) {
     EXPECT_EQ(count, 3);
     ViInt32 channels = 0;
     EXPECT_EQ(AcqrsD1_getNbrChannels(handle, &channels), AQSIM_ERR_INVALID_SESSION);
-    handle = open(kDc440);
+    handle = open(dc440_resource);
     EXPECT_EQ(handle, 1u);
     ViInt32 pad = 0, samples = 0, segments = 0;
     ASSERT_EQ(AcqrsD1_getInstrumentInfo(handle, "TbSegmentPad", &pad), AQSIM_SUCCESS);
@@ -97,8 +97,8 @@ TEST_F(ControlTest, ANameOf256CharactersOrMoreFillsTheBufferWithoutATerminator) 
     for (const Case& c : {Case{0, true}, Case{255, true}, Case{256, false}, Case{300, false}}) {
         std::string name(c.length, 'n');
         if (c.length > 0) name[0] = 'A';
-        ASSERT_EQ(aqsim_set_name(kDc440, name.c_str()), 0);
-        ViSession handle = open(kDc440);
+        ASSERT_EQ(aqsim_set_name(dc440_resource, name.c_str()), 0);
+        ViSession handle = open(dc440_resource);
         char buffer[300];
         memset(buffer, '#', sizeof buffer);
         ViInt32 serial, bus, slot;
@@ -116,7 +116,7 @@ TEST_F(ControlTest, ANameOf256CharactersOrMoreFillsTheBufferWithoutATerminator) 
 }
 
 TEST_F(ControlTest, AFailedCallReturnsTheStatusAndPoisonsItsOutputs) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     struct Case {
         const char* function;
         std::function<ViStatus()> call;
@@ -132,7 +132,7 @@ TEST_F(ControlTest, AFailedCallReturnsTheStatusAndPoisonsItsOutputs) {
     const Case cases[] = {
         {"AcqrsD1_getNbrPhysicalInstruments", [&] { return AcqrsD1_getNbrPhysicalInstruments(&a); },
          [&] { return a == AQSIM_POISON_INT; }},
-        {"AcqrsD1_InitWithOptions", [&] { return AcqrsD1_InitWithOptions(kDc440, 0, 0, "", &session); },
+        {"AcqrsD1_InitWithOptions", [&] { return AcqrsD1_InitWithOptions(dc440_resource, 0, 0, "", &session); },
          [&] { return session == static_cast<ViSession>(AQSIM_POISON_INT); }},
         {"AcqrsD1_getInstrumentData", [&] { return AcqrsD1_getInstrumentData(handle, text, &a, &b, &c); },
          [&] { return is_poison_text(text) && a == AQSIM_POISON_INT && b == AQSIM_POISON_INT && c == AQSIM_POISON_INT; }},
@@ -167,8 +167,59 @@ TEST_F(ControlTest, AFailedCallReturnsTheStatusAndPoisonsItsOutputs) {
     }
 }
 
+// Every driver function can be made to fail by its exported name, and then fails with that status, logged
+// under that name.
+TEST_F(ControlTest, EveryDriverFunctionCanBeMadeToFail) {
+    ViSession handle = open(dc440_resource);
+    ViInt32 a = 0, b = 0, c = 0;
+    ViSession session = 0;
+    char text[256];
+    AqReadParameters request = bridge_request(1, 10, 1, 10, 32, 2);
+    std::vector<unsigned char> data(1024);
+    AqDataDescriptor desc{};
+    AqSegmentDescriptor segDesc[1] = {};
+    struct Case {
+        const char* function;
+        std::function<ViStatus()> call;
+    };
+    const Case cases[] = {
+        {"AcqrsD1_getNbrPhysicalInstruments", [&] { return AcqrsD1_getNbrPhysicalInstruments(&a); }},
+        {"AcqrsD1_InitWithOptions", [&] { return AcqrsD1_InitWithOptions(dc440_resource, 0, 0, "", &session); }},
+        {"AcqrsD1_getInstrumentData", [&] { return AcqrsD1_getInstrumentData(handle, text, &a, &b, &c); }},
+        {"AcqrsD1_getNbrChannels", [&] { return AcqrsD1_getNbrChannels(handle, &a); }},
+        {"AcqrsD1_errorMessage", [&] { return AcqrsD1_errorMessage(handle, 0, text); }},
+        {"AcqrsD1_calibrate", [&] { return AcqrsD1_calibrate(handle); }},
+        {"AcqrsD1_configMemory", [&] { return AcqrsD1_configMemory(handle, 10, 1); }},
+        {"AcqrsD1_configHorizontal", [&] { return AcqrsD1_configHorizontal(handle, 1e-9, 0.0); }},
+        {"AcqrsD1_configVertical", [&] { return AcqrsD1_configVertical(handle, 1, 1.0, 0.0, 3, 0); }},
+        {"AcqrsD1_configTrigClass", [&] { return AcqrsD1_configTrigClass(handle, 0, 1, 0, 0, 0.0, 0.0); }},
+        {"AcqrsD1_configTrigSource", [&] { return AcqrsD1_configTrigSource(handle, 1, 0, 0, 0.0, 0.0); }},
+        {"AcqrsD1_acquire", [&] { return AcqrsD1_acquire(handle); }},
+        {"AcqrsD1_waitForEndOfAcquisition", [&] { return AcqrsD1_waitForEndOfAcquisition(handle, 10); }},
+        {"AcqrsD1_forceTrig", [&] { return AcqrsD1_forceTrig(handle); }},
+        {"AcqrsD1_stopAcquisition", [&] { return AcqrsD1_stopAcquisition(handle); }},
+        {"AcqrsD1_getInstrumentInfo", [&] { return AcqrsD1_getInstrumentInfo(handle, "TbSegmentPad", &a); }},
+        {"AcqrsD1_getMemory", [&] { return AcqrsD1_getMemory(handle, &a, &b); }},
+        {"AcqrsD1_readData", [&] { return AcqrsD1_readData(handle, 1, &request, data.data(), &desc, segDesc); }},
+        {"AcqrsD1_closeAll", [&] { return AcqrsD1_closeAll(); }},
+    };
+    const ViStatus failure = static_cast<ViStatus>(0xBFFA0F01u);
+    for (const Case& k : cases) {
+        aqsim_log_clear();
+        ASSERT_EQ(aqsim_fail(k.function, failure, 0), 0) << k.function;
+        EXPECT_EQ(k.call(), failure) << k.function;
+        ASSERT_EQ(aqsim_log_count(), 1) << k.function;
+        std::string line = aqsim_log_entry(0);
+        EXPECT_EQ(line.substr(0, line.find(' ')), k.function);
+        EXPECT_EQ(aqsim_log_status(0), failure) << k.function;
+        aqsim_clear_faults();
+    }
+    // The failed closeAll closed nothing.
+    EXPECT_EQ(AcqrsD1_getNbrChannels(handle, &a), AQSIM_SUCCESS);
+}
+
 TEST_F(ControlTest, AFailedCallDoesNothingElse) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(aqsim_fail("AcqrsD1_configMemory", -3, 1), 0);
     EXPECT_EQ(AcqrsD1_configMemory(handle, 50, 4), -3);
     ViInt32 samples = 0, segments = 0;
@@ -186,7 +237,7 @@ TEST_F(ControlTest, AFailedCallDoesNothingElse) {
 }
 
 TEST_F(ControlTest, AWarningLetsTheCallDoItsWork) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(aqsim_fail("AcqrsD1_configMemory", AQSIM_WARN_SETTING_ADJUSTED, 0), 0);
     EXPECT_EQ(AcqrsD1_configMemory(handle, 50, 4), AQSIM_WARN_SETTING_ADJUSTED);
     // Work that fails still fails.
@@ -199,7 +250,7 @@ TEST_F(ControlTest, AWarningLetsTheCallDoItsWork) {
 }
 
 TEST_F(ControlTest, ATimeOutThenAForcedTriggerThenAnotherFailure) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(aqsim_fail("AcqrsD1_waitForEndOfAcquisition", ACQIRIS_ERROR_ACQ_TIMEOUT, 1), 0);
     ASSERT_EQ(aqsim_fail("AcqrsD1_waitForEndOfAcquisition", AQSIM_ERR_BAD_PARAMETER, 2), 0);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
@@ -213,12 +264,12 @@ TEST_F(ControlTest, FailRefusesUnknownFunctionsAndNegativeCounts) {
     EXPECT_EQ(aqsim_fail("AcqrsD1_nonexistent", -1, 0), -1);
     EXPECT_EQ(aqsim_fail(nullptr, -1, 0), -1);
     EXPECT_EQ(aqsim_fail("AcqrsD1_acquire", -1, -2), -1);
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     EXPECT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
 }
 
 TEST_F(ControlTest, ThePadAndTheMemoryOverrideSteerWhatTheBridgeSizes) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configMemory(handle, 50, 4), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     ASSERT_EQ(aqsim_set_segment_pad(0), 0);
@@ -250,7 +301,7 @@ TEST_F(ControlTest, ThePadAndTheMemoryOverrideSteerWhatTheBridgeSizes) {
 }
 
 TEST_F(ControlTest, RawValuesAndGainOffsetReachTheBridgeAsSet) {
-    ViSession handle = open(kDc222);
+    ViSession handle = open(dc222_resource);
     ASSERT_EQ(AcqrsD1_configMemory(handle, 3, 2), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     const int32_t values[] = {0x7F, 0x80, 0xFF, 1, 2, 3};
@@ -275,7 +326,7 @@ TEST_F(ControlTest, RawValuesAndGainOffsetReachTheBridgeAsSet) {
 }
 
 TEST_F(ControlTest, APlainSignalIsASawtoothPlacedLikeTheSignal) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configMemory(handle, 300, 2), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     aqsim_set_plain_signal(1);
@@ -288,7 +339,7 @@ TEST_F(ControlTest, APlainSignalIsASawtoothPlacedLikeTheSignal) {
         for (int j = 0; j < 300; ++j) ASSERT_EQ(data[static_cast<size_t>(k * 300 + j)], (k * 37 + j) % 200 - 100) << k << " " << j;
     }
     aqsim_reset();
-    handle = open(kDc440);
+    handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configMemory(handle, 300, 2), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_readData(handle, 1, &request, data.data(), &desc, segDesc), AQSIM_SUCCESS);

@@ -1,152 +1,24 @@
-#include "formatted_io.h"
+#include "scanning.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <limits>
+#include <string>
+
+#include "directives.h"
 
 namespace visasim {
 namespace {
 
-// Widths and precisions above this are refused: no directive of an instrument dialogue needs them, and
-// they would let a format ask for unbounded output.
-constexpr long kMaxWidth = 65535;
+using directives::is_digit;
+using directives::is_space;
+using directives::Length;
+using directives::read_count;
+using directives::read_length;
 
-// Arrays longer than this are refused for the same reason.
-constexpr long kMaxArray = 1L << 20;
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Appends value formatted by the C directive directive.
-template <class T>
-ViStatus append_c(std::string& out, const std::string& directive, T value) {
-    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
-    if (n < 0) return VI_ERROR_INV_FMT;
-    std::size_t old = out.size();
-    out.resize(old + static_cast<std::size_t>(n) + 1);
-    std::snprintf(&out[old], static_cast<std::size_t>(n) + 1, directive.c_str(), value);
-    out.resize(old + static_cast<std::size_t>(n));
-    return VI_SUCCESS;
-}
-
-// Reads a decimal number of at most kMaxWidth from p; false when it is larger.
-bool read_count(const char*& p, long& value) {
-    value = 0;
-    while (is_digit(*p)) {
-        value = value * 10 + (*p++ - '0');
-        if (value > kMaxWidth) return false;
-    }
-    return true;
-}
-
-enum class Length { none, h, l, ll, L };
-
-Length read_length(const char*& p) {
-    if (*p == 'h') {
-        ++p;
-        return Length::h;
-    }
-    if (*p == 'l') {
-        ++p;
-        if (*p == 'l') {
-            ++p;
-            return Length::ll;
-        }
-        return Length::l;
-    }
-    if (*p == 'L') {
-        ++p;
-        return Length::L;
-    }
-    return Length::none;
-}
-
-const char* c_length(Length length) {
-    switch (length) {
-    case Length::h: return "h";
-    case Length::l: return "l";
-    case Length::ll: return "ll";
-    case Length::L: return "L";
-    default: return "";
-    }
-}
-
-ViStatus format_directive(const char*& p, va_list* args, std::string& out) {
-    std::string directive = "%";
-    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) directive += *p++;
-    if (*p == ',' || *p == '@' || *p == '!') return VI_ERROR_NSUP_FMT;
-    if (*p == '*') {
-        ++p;
-        long width = va_arg(*args, int);
-        if (width < 0) {
-            directive += '-';
-            width = -width;
-        }
-        if (width > kMaxWidth) return VI_ERROR_INV_FMT;
-        directive += std::to_string(width);
-    } else {
-        long width = 0;
-        const char* digits = p;
-        if (!read_count(p, width)) return VI_ERROR_INV_FMT;
-        directive.append(digits, p);
-    }
-    if (*p == '.') {
-        ++p;
-        long precision = 0;
-        if (*p == '*') {
-            ++p;
-            precision = va_arg(*args, int);
-            if (precision > kMaxWidth) return VI_ERROR_INV_FMT;
-            if (precision >= 0) directive += "." + std::to_string(precision);  // negative: as if omitted
-        } else {
-            if (!read_count(p, precision)) return VI_ERROR_INV_FMT;
-            directive += "." + std::to_string(precision);
-        }
-    }
-    Length length = read_length(p);
-    char conversion = *p;
-    if (conversion == '\0') return VI_ERROR_INV_FMT;
-    ++p;
-    directive += c_length(length);
-    directive += conversion;
-    switch (conversion) {
-    case 'd':
-    case 'i':
-        if (length == Length::ll) return append_c(out, directive, va_arg(*args, long long));
-        if (length == Length::l) return append_c(out, directive, va_arg(*args, long));
-        if (length == Length::L) return VI_ERROR_INV_FMT;
-        return append_c(out, directive, va_arg(*args, int));
-    case 'u':
-    case 'o':
-    case 'x':
-    case 'X':
-        if (length == Length::ll) return append_c(out, directive, va_arg(*args, unsigned long long));
-        if (length == Length::l) return append_c(out, directive, va_arg(*args, unsigned long));
-        if (length == Length::L) return VI_ERROR_INV_FMT;
-        return append_c(out, directive, va_arg(*args, unsigned));
-    case 'c':
-        if (length != Length::none) return VI_ERROR_NSUP_FMT;
-        return append_c(out, directive, va_arg(*args, int));
-    case 's': {
-        if (length != Length::none) return VI_ERROR_NSUP_FMT;
-        const char* text = va_arg(*args, const char*);
-        if (text == nullptr) return VI_ERROR_USER_BUF;
-        return append_c(out, directive, text);
-    }
-    case 'f':
-    case 'F':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G':
-        if (length == Length::L) return append_c(out, directive, va_arg(*args, long double));
-        if (length == Length::h || length == Length::ll) return VI_ERROR_INV_FMT;
-        return append_c(out, directive, va_arg(*args, double));
-    default:
-        return VI_ERROR_NSUP_FMT;  // VISA's %b, %B, %y and the like, and what is no directive at all
-    }
-}
+// Arrays longer than this are refused: no reply of an instrument dialogue needs them, and they would let a
+// format ask for unbounded input.
+constexpr long max_array = 1L << 20;
 
 // Takes bytes out of the read buffer for one scan, refilling it when it runs dry; remembers when END
 // has been read, after which nothing more is taken.
@@ -191,7 +63,7 @@ private:
 enum class Match { ok, none, bad };  // none: END or a failed read came first
 
 // The longest number text a numeric directive accepts.
-constexpr std::size_t kMaxNumber = 64;
+constexpr std::size_t max_number = 64;
 
 Match scan_number(Scanner& in, bool integer, std::string& text) {
     text.clear();
@@ -201,7 +73,7 @@ Match scan_number(Scanner& in, bool integer, std::string& text) {
     auto take_into = [&]() {
         text += static_cast<char>(c);
         in.take();
-        return text.size() <= kMaxNumber;
+        return text.size() <= max_number;
     };
     auto take_digits = [&](bool& any) {
         while (in.peek(c) && is_digit(c)) {
@@ -318,7 +190,7 @@ ViStatus parse_scan_directive(const char*& p, ScanDirective& directive) {
             directive.array = 0;
             while (is_digit(*p)) {
                 directive.array = directive.array * 10 + (*p++ - '0');
-                if (directive.array > kMaxArray) return VI_ERROR_INV_FMT;
+                if (directive.array > max_array) return VI_ERROR_INV_FMT;
             }
             if (directive.array == 0) return VI_ERROR_INV_FMT;
         } else if (*p == '#') {
@@ -436,8 +308,8 @@ private:
         return Match::ok;
     }
 
-    std::size_t text_limit(const ScanDirective& directive) const {
-        std::size_t limit = kTextLimit - 1;
+    std::size_t limit_of(const ScanDirective& directive) const {
+        std::size_t limit = text_limit - 1;
         if (directive.width > 0 && static_cast<std::size_t>(directive.width) < limit) limit = static_cast<std::size_t>(directive.width);
         return limit;
     }
@@ -449,7 +321,7 @@ private:
         in_.skip_space();
         std::uint8_t c = 0;
         if (!in_.peek(c)) return Match::none;
-        std::size_t limit = text_limit(directive);
+        std::size_t limit = limit_of(directive);
         std::size_t n = 0;
         while (n < limit && in_.peek(c) && !is_space(c)) {
             if (at != nullptr) at[n] = static_cast<char>(c);
@@ -467,7 +339,7 @@ private:
         if (!directive.suppress && at == nullptr) return fail(VI_ERROR_USER_BUF);
         std::uint8_t c = 0;
         if (!in_.peek(c)) return Match::none;
-        std::size_t limit = text_limit(directive);
+        std::size_t limit = limit_of(directive);
         std::size_t n = 0;
         while (!in_.ended() && in_.peek(c)) {
             if (at != nullptr && n < limit) at[n++] = static_cast<char>(c);
@@ -545,27 +417,6 @@ bool next_is_char_directive(const char* p) {
 
 }  // namespace
 
-ViStatus format_text(const char* format, va_list* args, FormattedText& out) {
-    if (format == nullptr) return VI_ERROR_USER_BUF;
-    for (const char* p = format; *p != '\0';) {
-        if (*p != '%') {
-            out.text += *p;
-            if (*p == '\n') out.ends.push_back(out.text.size());
-            ++p;
-            continue;
-        }
-        ++p;
-        if (*p == '%') {
-            out.text += '%';
-            ++p;
-            continue;
-        }
-        ViStatus status = format_directive(p, args, out.text);
-        if (status < 0) return status;
-    }
-    return VI_SUCCESS;
-}
-
 ViStatus scan_text(const char* format, va_list* args, ReadBuffer& buffer, const Refill& refill) {
     if (format == nullptr) return VI_ERROR_USER_BUF;
     Scanner in(buffer, refill);
@@ -598,34 +449,6 @@ ViStatus scan_text(const char* format, va_list* args, ReadBuffer& buffer, const 
     }
     if (in.status() < 0) return in.status();
     return run.filled() ? VI_SUCCESS_MAX_CNT : VI_SUCCESS;
-}
-
-ViStatus WriteBuffer::send(bool end, const Sink& sink) {
-    ViStatus status = sink(pending_.data(), pending_.size(), end);
-    pending_.clear();
-    return status;
-}
-
-ViStatus WriteBuffer::write(const FormattedText& text, int mode, const Sink& sink) {
-    std::size_t next_end = 0;
-    for (std::size_t i = 0; i < text.text.size(); ++i) {
-        pending_.push_back(static_cast<std::uint8_t>(text.text[i]));
-        if (next_end < text.ends.size() && text.ends[next_end] == i + 1) {
-            ++next_end;
-            ViStatus status = send(true, sink);
-            if (status < 0) return status;
-        } else if (pending_.size() >= kWriteBufferSize) {
-            ViStatus status = send(false, sink);
-            if (status < 0) return status;
-        }
-    }
-    if (mode == VI_FLUSH_ON_ACCESS) return flush(sink);
-    return VI_SUCCESS;
-}
-
-ViStatus WriteBuffer::flush(const Sink& sink) {
-    if (pending_.empty()) return VI_SUCCESS;
-    return send(true, sink);
 }
 
 }  // namespace visasim

@@ -1,13 +1,14 @@
-// The formatted-I/O engine on its own: formatting, every scan directive the bridges use, and the write
-// buffer's modes, over a fake device that hands out queued response messages.
+// The scanner on its own: every scan directive the bridges use, over a fake device that hands out queued
+// response messages.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "formatted_io.h"
+#include "scanning.h"
 
 using namespace visasim;
 
@@ -48,63 +49,7 @@ struct ScanFixture : ::testing::Test {
     }
 };
 
-ViStatus format(FormattedText& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    ViStatus status = format_text(format, &args, out);
-    va_end(args);
-    return status;
-}
-
-std::string formatted(const char* f, ...) {
-    FormattedText out;
-    va_list args;
-    va_start(args, f);
-    ViStatus status = format_text(f, &args, out);
-    va_end(args);
-    EXPECT_EQ(status, VI_SUCCESS) << f;
-    return out.text;
-}
-
 }  // namespace
-
-TEST(Format, WritesTheCDirectives) {
-    EXPECT_EQ(formatted("HEADER OFF\n"), "HEADER OFF\n");
-    EXPECT_EQ(formatted("SELECT:CH%d ON\n", 2), "SELECT:CH2 ON\n");
-    EXPECT_EQ(formatted("%ld|%5d|%-3d|%+d|%x|%X|%o|%u", -7L, 42, 1, 3, 255u, 255u, 8u, 4000000000u),
-              "-7|   42|1  |+3|ff|FF|10|4000000000");
-    EXPECT_EQ(formatted("%s=%c%%", "name", 'v'), "name=v%");
-    EXPECT_EQ(formatted("%.3f %e %g", 2.5, 25.0, 0.04), "2.500 2.500000e+01 0.04");
-    EXPECT_EQ(formatted("[%*d] [%.*s]", 4, 7, 2, "abcdef"), "[   7] [ab]");
-    EXPECT_EQ(formatted("%lld %hd", 1LL << 40, 5), "1099511627776 5");
-}
-
-TEST(Format, MarksEndAfterEveryNewlineOfTheFormatOnly) {
-    FormattedText out;
-    ASSERT_EQ(format(out, "A\nB %s\n", "x\ny"), VI_SUCCESS);
-    EXPECT_EQ(out.text, "A\nB x\ny\n");
-    // The newline inside the argument is data, not the end of a message.
-    EXPECT_EQ(out.ends, (std::vector<std::size_t>{2, 8}));
-}
-
-TEST(Format, RefusesWhatItCannotWriteSafely) {
-    struct Case {
-        const char* format;
-        ViStatus status;
-    };
-    const Case cases[] = {
-        {"abc%", VI_ERROR_INV_FMT},        {"%99999999d", VI_ERROR_INV_FMT}, {"%.70000f", VI_ERROR_INV_FMT},
-        {"%b", VI_ERROR_NSUP_FMT},         {"%,3d", VI_ERROR_NSUP_FMT},      {"%@1d", VI_ERROR_NSUP_FMT},
-        {"%q", VI_ERROR_NSUP_FMT},         {"%Ld", VI_ERROR_INV_FMT},        {"%ls", VI_ERROR_NSUP_FMT},
-    };
-    for (const Case& c : cases) {
-        FormattedText out;
-        EXPECT_EQ(format(out, c.format, 1), c.status) << c.format;
-    }
-    FormattedText out;
-    EXPECT_EQ(format(out, "%s", static_cast<const char*>(nullptr)), VI_ERROR_USER_BUF);
-    EXPECT_EQ(format_text(nullptr, nullptr, out), VI_ERROR_USER_BUF);
-}
 
 TEST_F(ScanFixture, TextTakesTheWholeReplyWithItsEnd) {
     device.replies = {"TEKTRONIX,TDS 2012,C010001,CF:91.1CT FV:v22.01\n"};
@@ -118,11 +63,11 @@ TEST_F(ScanFixture, TextIsBoundedAtTheFixedLimitAndDropsTheRest) {
     std::string reply(1000, 'x');
     reply += "\n";
     device.replies = {reply, "next\n"};
-    char text[kTextLimit + 16];
+    char text[text_limit + 16];
     std::memset(text, '#', sizeof text);
     ASSERT_EQ(scan("%t", text), VI_SUCCESS);
-    EXPECT_EQ(std::strlen(text), kTextLimit - 1);
-    EXPECT_EQ(text[kTextLimit], '#');  // nothing written past the limit
+    EXPECT_EQ(std::strlen(text), text_limit - 1);
+    EXPECT_EQ(text[text_limit], '#');  // nothing written past the limit
     EXPECT_TRUE(buffer.exhausted());   // the rest of the reply was read and dropped
     ASSERT_EQ(scan("%t", text), VI_SUCCESS);
     EXPECT_STREQ(text, "next\n");
@@ -338,69 +283,4 @@ TEST_F(ScanFixture, UnknownOrMalformedDirectives) {
     EXPECT_EQ(scan("%", &v), VI_ERROR_INV_FMT);
     EXPECT_EQ(scan("%,0lf", &v), VI_ERROR_INV_FMT);
     EXPECT_EQ(scan("%ld", static_cast<ViInt32*>(nullptr)), VI_ERROR_USER_BUF);
-}
-
-namespace {
-
-struct Sent {
-    std::string bytes;
-    bool end;
-};
-
-struct WriteFixture : ::testing::Test {
-    std::vector<Sent> sent;
-    WriteBuffer buffer;
-    Sink sink = [this](const std::uint8_t* data, std::size_t size, bool end) {
-        sent.push_back({std::string(reinterpret_cast<const char*>(data), size), end});
-        return VI_SUCCESS;
-    };
-    FormattedText text(const char* t) {
-        FormattedText out;
-        format(out, "%s", t);
-        // Mark the newlines as the format's own, as "text" with the newline written in the format would.
-        for (std::size_t i = 0; i < out.text.size(); ++i) {
-            if (out.text[i] == '\n') out.ends.push_back(i + 1);
-        }
-        return out;
-    }
-};
-
-}  // namespace
-
-TEST_F(WriteFixture, WhenFullSendsAtEveryEnd) {
-    ASSERT_EQ(buffer.write(text("*IDN?\nHEAD"), VI_FLUSH_WHEN_FULL, sink), VI_SUCCESS);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes, "*IDN?\n");
-    EXPECT_TRUE(sent[0].end);
-    EXPECT_EQ(buffer.size(), 4u);  // "HEAD" waits for its end or a flush
-    ASSERT_EQ(buffer.flush(sink), VI_SUCCESS);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].bytes, "HEAD");
-    EXPECT_TRUE(sent[1].end);
-    ASSERT_EQ(buffer.flush(sink), VI_SUCCESS);
-    EXPECT_EQ(sent.size(), 2u);  // nothing to send
-}
-
-TEST_F(WriteFixture, WhenFullSendsFullBuffersWithoutEnd) {
-    std::string big(kWriteBufferSize * 2 + 10, 'a');
-    ASSERT_EQ(buffer.write(text(big.c_str()), VI_FLUSH_WHEN_FULL, sink), VI_SUCCESS);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].bytes.size(), kWriteBufferSize);
-    EXPECT_FALSE(sent[0].end);
-    EXPECT_FALSE(sent[1].end);
-    EXPECT_EQ(buffer.size(), 10u);
-}
-
-TEST_F(WriteFixture, OnAccessSendsAtTheEndOfEveryCall) {
-    ASSERT_EQ(buffer.write(text("DATA:START 1"), VI_FLUSH_ON_ACCESS, sink), VI_SUCCESS);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes, "DATA:START 1");
-    EXPECT_EQ(buffer.size(), 0u);
-}
-
-TEST_F(WriteFixture, DiscardDropsWithoutSending) {
-    ASSERT_EQ(buffer.write(text("partial"), VI_FLUSH_WHEN_FULL, sink), VI_SUCCESS);
-    buffer.discard();
-    ASSERT_EQ(buffer.flush(sink), VI_SUCCESS);
-    EXPECT_TRUE(sent.empty());
 }

@@ -52,14 +52,14 @@ TEST(Signal, IsASineOfFortyPercentOfFullScaleWithSmallNoise) {
     for (int64_t j = 0; j < 2000; ++j) {
         double clean = clean_volts(3, 1, 2, j, 0.5);
         double noise = noise_volts(3, 1, 2, j, 0.5);
-        EXPECT_LT(fabs(noise), kNoiseAmplitude * 0.5);
+        EXPECT_LT(fabs(noise), noise_amplitude * 0.5);
         EXPECT_DOUBLE_EQ(signal_volts(3, 1, 2, j, 0.5), clean + noise);
         lowest = fmin(lowest, clean);
         highest = fmax(highest, clean);
     }
     EXPECT_NEAR(highest, 0.2, 1e-3);
     EXPECT_NEAR(lowest, -0.2, 1e-3);
-    // One period is kSignalPeriod samples.
+    // One period is signal_period samples.
     EXPECT_NEAR(clean_volts(1, 2, 7, 10, 1.0), clean_volts(1, 2, 7, 110, 1.0), 1e-12);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace aqsim;
 
-constexpr unsigned char kUntouched = 0xA5;
+constexpr unsigned char untouched_byte = 0xA5;
 
 // A digitizer with 50 samples x 4 segments acquired, and a read request of the size a bridge makes.
 class ReadoutTest : public ::testing::Test {
@@ -42,12 +42,12 @@ protected:
         return request;
     }
 
-    // Checks and, when the check passes, reads into buffers filled with kUntouched.
+    // Checks and, when the check passes, reads into buffers filled with untouched_byte.
     ViStatus read(const Digitizer& digitizer, const AqReadParameters& request, ViInt32 channel = 1) {
-        raw.assign(static_cast<size_t>(request.dataArraySize > 0 ? request.dataArraySize : 0) + 64, kUntouched);
+        raw.assign(static_cast<size_t>(request.dataArraySize > 0 ? request.dataArraySize : 0) + 64, untouched_byte);
         segments.assign(static_cast<size_t>(request.segDescArraySize > 0 ? request.segDescArraySize : 0) + 64,
-                        kUntouched);
-        memset(&desc, kUntouched, sizeof desc);
+                        untouched_byte);
+        memset(&desc, untouched_byte, sizeof desc);
         ViStatus status = check_read(digitizer, pad, channel, &request, raw.data(), &desc, segments.data());
         if (status == AQSIM_SUCCESS) read_data(digitizer, channel, request, raw.data(), &desc, segments.data(), overrides);
         return status;
@@ -61,13 +61,13 @@ protected:
 
     bool all_untouched(size_t from = 0) const {
         for (size_t i = from; i < raw.size(); ++i) {
-            if (raw[i] != kUntouched) return false;
+            if (raw[i] != untouched_byte) return false;
         }
         return true;
     }
 
-    static constexpr ViInt32 kPad = 14;
-    ViInt32 pad = kPad;  // what read() passes
+    static constexpr ViInt32 default_pad = 14;
+    ViInt32 pad = default_pad;  // what read() passes
     Digitizer dc440{*find_model("DC440"), 1, 29, 14};
     std::vector<unsigned char> raw;
     std::vector<unsigned char> segments;
@@ -76,15 +76,15 @@ protected:
 };
 
 TEST_F(ReadoutTest, TheBridgesRequestIsTheDocumentedSize) {
-    AqReadParameters request = request_for(dc440, kPad);
+    AqReadParameters request = request_for(dc440, default_pad);
     EXPECT_EQ(request.dataArraySize, 640);
-    EXPECT_EQ(required_data_size(dc440.model(), 50, kPad, 4), 640);
-    EXPECT_EQ(required_data_size(*find_model("DC222"), 50, kPad, 4), 320);
+    EXPECT_EQ(required_data_size(dc440.model(), 50, default_pad, 4), 640);
+    EXPECT_EQ(required_data_size(*find_model("DC222"), 50, default_pad, 4), 320);
     EXPECT_EQ(read(dc440, request), AQSIM_SUCCESS);
 }
 
 TEST_F(ReadoutTest, SegmentKStartsAtKTimesTheSegmentOffset) {
-    AqReadParameters request = request_for(dc440, kPad);
+    AqReadParameters request = request_for(dc440, default_pad);
     request.nbrSamplesInSeg = 20;
     request.segmentOffset = 30;
     ASSERT_EQ(read(dc440, request), AQSIM_SUCCESS);
@@ -96,8 +96,8 @@ TEST_F(ReadoutTest, SegmentKStartsAtKTimesTheSegmentOffset) {
                 double volts = signal_volts(1, 1, k, j, vertical.full_scale);
                 EXPECT_EQ(raw16(index), quantise(volts, vertical.offset, vertical.full_scale, 16)) << k << "/" << j;
             } else if (k < 3) {
-                EXPECT_EQ(raw[2 * index], kUntouched) << "gap of segment " << k << " written";
-                EXPECT_EQ(raw[2 * index + 1], kUntouched);
+                EXPECT_EQ(raw[2 * index], untouched_byte) << "gap of segment " << k << " written";
+                EXPECT_EQ(raw[2 * index + 1], untouched_byte);
             }
         }
     }
@@ -105,7 +105,7 @@ TEST_F(ReadoutTest, SegmentKStartsAtKTimesTheSegmentOffset) {
 }
 
 TEST_F(ReadoutTest, ADescriptorTellsHowToTurnRawValuesIntoVolts) {
-    ASSERT_EQ(read(dc440, request_for(dc440, kPad)), AQSIM_SUCCESS);
+    ASSERT_EQ(read(dc440, request_for(dc440, default_pad)), AQSIM_SUCCESS);
     EXPECT_EQ(desc.vGain, 0.5 / 65536);
     EXPECT_EQ(desc.vOffset, 0.02);
     EXPECT_EQ(desc.sampTime, 2e-9);
@@ -116,7 +116,7 @@ TEST_F(ReadoutTest, ADescriptorTellsHowToTurnRawValuesIntoVolts) {
     for (int k = 0; k < 4; ++k) {
         for (int j = 0; j < 50; ++j) {
             double volts = raw16(static_cast<size_t>(k * 50 + j)) * desc.vGain - desc.vOffset;
-            EXPECT_NEAR(volts, clean_volts(1, 1, k, j, 0.5), kNoiseAmplitude * 0.5 + desc.vGain) << k << "/" << j;
+            EXPECT_NEAR(volts, clean_volts(1, 1, k, j, 0.5), noise_amplitude * 0.5 + desc.vGain) << k << "/" << j;
         }
     }
     AqSegmentDescriptor record[4];
@@ -130,13 +130,13 @@ TEST_F(ReadoutTest, ADescriptorTellsHowToTurnRawValuesIntoVolts) {
         }
     }
     size_t after = 4 * sizeof(AqSegmentDescriptor);
-    for (size_t i = after; i < segments.size(); ++i) ASSERT_EQ(segments[i], kUntouched) << i;
+    for (size_t i = after; i < segments.size(); ++i) ASSERT_EQ(segments[i], untouched_byte) << i;
 }
 
 TEST_F(ReadoutTest, AReadOfPartOfTheMemoryGivesTheSameSamples) {
-    ASSERT_EQ(read(dc440, request_for(dc440, kPad)), AQSIM_SUCCESS);
+    ASSERT_EQ(read(dc440, request_for(dc440, default_pad)), AQSIM_SUCCESS);
     std::vector<unsigned char> whole = raw;
-    AqReadParameters request = request_for(dc440, kPad);
+    AqReadParameters request = request_for(dc440, default_pad);
     request.firstSegment = 2;
     request.nbrSegments = 2;
     request.firstSampleInSeg = 10;
@@ -155,13 +155,13 @@ TEST_F(ReadoutTest, AReadOfPartOfTheMemoryGivesTheSameSamples) {
 TEST_F(ReadoutTest, EightBitModelsWriteOneByteAValue) {
     Digitizer dc222(*find_model("DC222"), 1, 29, 15);
     prepare(dc222, 50, 4);
-    AqReadParameters request = request_for(dc222, kPad);
+    AqReadParameters request = request_for(dc222, default_pad);
     EXPECT_EQ(request.dataArraySize, 320);
     ASSERT_EQ(read(dc222, request), AQSIM_SUCCESS);
     EXPECT_EQ(desc.vGain, 0.5 / 256);
     for (int j = 0; j < 200; ++j) {
         double volts = static_cast<int8_t>(raw[static_cast<size_t>(j)]) * desc.vGain - desc.vOffset;
-        EXPECT_NEAR(volts, clean_volts(1, 1, j / 50, j % 50, 0.5), kNoiseAmplitude * 0.5 + desc.vGain) << j;
+        EXPECT_NEAR(volts, clean_volts(1, 1, j / 50, j % 50, 0.5), noise_amplitude * 0.5 + desc.vGain) << j;
     }
     EXPECT_TRUE(all_untouched(200));
 }
@@ -199,36 +199,36 @@ TEST_F(ReadoutTest, AWrongRequestIsRefusedAndNothingIsWritten) {
         {"negative descriptors", [](AqReadParameters& r) { r.segDescArraySize = -64; }, AQSIM_ERR_SEGDESC_ARRAY_SIZE},
     };
     for (const Case& c : cases) {
-        AqReadParameters request = request_for(dc440, kPad);
+        AqReadParameters request = request_for(dc440, default_pad);
         c.change(request);
         AqReadParameters sized = request;
         if (sized.dataArraySize > 4096 || sized.dataArraySize < 0) sized.dataArraySize = 640;  // our buffer
-        raw.assign(static_cast<size_t>(sized.dataArraySize) + 64, kUntouched);
-        segments.assign(128, kUntouched);
-        memset(&desc, kUntouched, sizeof desc);
-        EXPECT_EQ(check_read(dc440, kPad, 1, &request, raw.data(), &desc, segments.data()), c.status) << c.what;
+        raw.assign(static_cast<size_t>(sized.dataArraySize) + 64, untouched_byte);
+        segments.assign(128, untouched_byte);
+        memset(&desc, untouched_byte, sizeof desc);
+        EXPECT_EQ(check_read(dc440, default_pad, 1, &request, raw.data(), &desc, segments.data()), c.status) << c.what;
     }
 }
 
 TEST_F(ReadoutTest, ExactlyTheDocumentedRoomIsEnough) {
-    AqReadParameters request = request_for(dc440, kPad);
+    AqReadParameters request = request_for(dc440, default_pad);
     request.dataArraySize = 640;
     request.segDescArraySize = 64;
     EXPECT_EQ(read(dc440, request), AQSIM_SUCCESS);
-    EXPECT_EQ(check_read(dc440, kPad + 1, 1, &request, raw.data(), &desc, segments.data()),
+    EXPECT_EQ(check_read(dc440, default_pad + 1, 1, &request, raw.data(), &desc, segments.data()),
               AQSIM_ERR_DATA_ARRAY_SIZE);
 }
 
 TEST_F(ReadoutTest, TheChannelAndThePointersAreCheckedFirst) {
-    AqReadParameters request = request_for(dc440, kPad);
-    raw.assign(1024, kUntouched);
-    segments.assign(128, kUntouched);
-    EXPECT_EQ(check_read(dc440, kPad, 1, nullptr, raw.data(), &desc, segments.data()), AQSIM_ERR_NULL_POINTER);
-    EXPECT_EQ(check_read(dc440, kPad, 1, &request, nullptr, &desc, segments.data()), AQSIM_ERR_NULL_POINTER);
-    EXPECT_EQ(check_read(dc440, kPad, 1, &request, raw.data(), nullptr, segments.data()), AQSIM_ERR_NULL_POINTER);
-    EXPECT_EQ(check_read(dc440, kPad, 1, &request, raw.data(), &desc, nullptr), AQSIM_ERR_NULL_POINTER);
+    AqReadParameters request = request_for(dc440, default_pad);
+    raw.assign(1024, untouched_byte);
+    segments.assign(128, untouched_byte);
+    EXPECT_EQ(check_read(dc440, default_pad, 1, nullptr, raw.data(), &desc, segments.data()), AQSIM_ERR_NULL_POINTER);
+    EXPECT_EQ(check_read(dc440, default_pad, 1, &request, nullptr, &desc, segments.data()), AQSIM_ERR_NULL_POINTER);
+    EXPECT_EQ(check_read(dc440, default_pad, 1, &request, raw.data(), nullptr, segments.data()), AQSIM_ERR_NULL_POINTER);
+    EXPECT_EQ(check_read(dc440, default_pad, 1, &request, raw.data(), &desc, nullptr), AQSIM_ERR_NULL_POINTER);
     for (ViInt32 channel : {0, 3, -1}) {
-        EXPECT_EQ(check_read(dc440, kPad, channel, &request, raw.data(), &desc, segments.data()),
+        EXPECT_EQ(check_read(dc440, default_pad, channel, &request, raw.data(), &desc, segments.data()),
                   AQSIM_ERR_INVALID_CHANNEL);
     }
     EXPECT_EQ(read(dc440, request, 2), AQSIM_SUCCESS);
@@ -236,21 +236,21 @@ TEST_F(ReadoutTest, TheChannelAndThePointersAreCheckedFirst) {
 
 TEST_F(ReadoutTest, OnlyAFinishedAcquisitionCanBeRead) {
     Digitizer fresh(*find_model("DC440"), 1, 0, 0);
-    AqReadParameters request = request_for(dc440, kPad);
-    raw.assign(1024, kUntouched);
-    segments.assign(128, kUntouched);
-    EXPECT_EQ(check_read(fresh, kPad, 1, &request, raw.data(), &desc, segments.data()), AQSIM_ERR_NO_ACQUISITION);
+    AqReadParameters request = request_for(dc440, default_pad);
+    raw.assign(1024, untouched_byte);
+    segments.assign(128, untouched_byte);
+    EXPECT_EQ(check_read(fresh, default_pad, 1, &request, raw.data(), &desc, segments.data()), AQSIM_ERR_NO_ACQUISITION);
     ASSERT_EQ(fresh.config_trig_source(1, 0, 0, 80.0, 0.0), AQSIM_SUCCESS);
     fresh.acquire();
-    EXPECT_EQ(check_read(fresh, kPad, 1, &request, raw.data(), &desc, segments.data()), AQSIM_ERR_ACQ_RUNNING);
+    EXPECT_EQ(check_read(fresh, default_pad, 1, &request, raw.data(), &desc, segments.data()), AQSIM_ERR_ACQ_RUNNING);
     fresh.stop();
-    EXPECT_EQ(check_read(fresh, kPad, 1, &request, raw.data(), &desc, segments.data()), AQSIM_ERR_NO_ACQUISITION);
+    EXPECT_EQ(check_read(fresh, default_pad, 1, &request, raw.data(), &desc, segments.data()), AQSIM_ERR_NO_ACQUISITION);
 }
 
 TEST_F(ReadoutTest, OverriddenRawValuesAreTruncatedToTheWidthAndBoundedByTheArray) {
     std::vector<int32_t> values = {1, -1, 0x12345, -200, 32767, 40000};
     overrides.raw = &values;
-    AqReadParameters request = request_for(dc440, kPad);
+    AqReadParameters request = request_for(dc440, default_pad);
     ASSERT_EQ(read(dc440, request), AQSIM_SUCCESS);
     EXPECT_EQ(raw16(0), 1);
     EXPECT_EQ(raw16(1), -1);
@@ -272,11 +272,11 @@ TEST_F(ReadoutTest, OverriddenRawValuesAreTruncatedToTheWidthAndBoundedByTheArra
 }
 
 TEST_F(ReadoutTest, OverriddenGainAndOffsetAreReportedButTheRawValuesStayReal) {
-    ASSERT_EQ(read(dc440, request_for(dc440, kPad)), AQSIM_SUCCESS);
+    ASSERT_EQ(read(dc440, request_for(dc440, default_pad)), AQSIM_SUCCESS);
     std::vector<unsigned char> real = raw;
     overrides.gain = 0.25;
     overrides.offset = 1.0;
-    ASSERT_EQ(read(dc440, request_for(dc440, kPad)), AQSIM_SUCCESS);
+    ASSERT_EQ(read(dc440, request_for(dc440, default_pad)), AQSIM_SUCCESS);
     EXPECT_EQ(desc.vGain, 0.25);
     EXPECT_EQ(desc.vOffset, 1.0);
     EXPECT_TRUE(memcmp(real.data(), raw.data(), 400) == 0);

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* kDc440 = "PCI::BUS29::SLOT14";
-constexpr const char* kDc222 = "PCI::BUS29::SLOT15";
-constexpr const char* kDp210 = "PCI::INSTR0";
+constexpr const char* dc440_resource = "PCI::BUS29::SLOT14";
+constexpr const char* dc222_resource = "PCI::BUS29::SLOT15";
+constexpr const char* dp210_resource = "PCI::INSTR0";
 
 using DriverTest = SimTest;
 
@@ -27,7 +27,7 @@ TEST_F(DriverTest, AtLoadThreeDigitizersAreInstalled) {
         const char* name;
         ViInt32 pad;
     };
-    for (const Case& c : {Case{kDc440, "DC440", 32}, Case{kDc222, "DC222", 64}, Case{kDp210, "DP210", 64}}) {
+    for (const Case& c : {Case{dc440_resource, "DC440", 32}, Case{dc222_resource, "DC222", 64}, Case{dp210_resource, "DP210", 64}}) {
         ViSession handle = open(c.resource);
         char name[256];
         ViInt32 serial = 0, bus = -1, slot = -1, channels = 0, pad = -1;
@@ -39,7 +39,7 @@ TEST_F(DriverTest, AtLoadThreeDigitizersAreInstalled) {
         ASSERT_EQ(AcqrsD1_getInstrumentInfo(handle, "TbSegmentPad", &pad), AQSIM_SUCCESS);
         EXPECT_EQ(pad, c.pad) << c.resource;
     }
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ViInt32 serial = 0, bus = 0, slot = 0;
     char name[256];
     ASSERT_EQ(AcqrsD1_getInstrumentData(handle, name, &serial, &bus, &slot), AQSIM_SUCCESS);
@@ -53,14 +53,14 @@ TEST_F(DriverTest, WithNoDigitizerTheCountIsZeroAndNothingOpens) {
     ASSERT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_SUCCESS);
     EXPECT_EQ(count, 0);
     ViSession handle = 77;
-    EXPECT_EQ(AcqrsD1_InitWithOptions(kDc440, 0, 0, "", &handle), AQSIM_ERR_NOT_FOUND);
+    EXPECT_EQ(AcqrsD1_InitWithOptions(dc440_resource, 0, 0, "", &handle), AQSIM_ERR_NOT_FOUND);
     EXPECT_EQ(handle, 77u);
 }
 
 TEST_F(DriverTest, EachOpenGivesANewHandleAndTheOldOneStaysValid) {
-    ViSession first = open(kDc440);
-    ViSession second = open(kDc440);
-    ViSession third = open(kDp210);
+    ViSession first = open(dc440_resource);
+    ViSession second = open(dc440_resource);
+    ViSession third = open(dp210_resource);
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
     EXPECT_EQ(third, 3u);
@@ -81,11 +81,11 @@ TEST_F(DriverTest, OnlyTheExactResourceNameOpens) {
         EXPECT_EQ(AcqrsD1_InitWithOptions(resource, 0, 0, "", &handle), AQSIM_ERR_NOT_FOUND) << resource;
     }
     EXPECT_EQ(AcqrsD1_InitWithOptions(nullptr, 0, 0, "", &handle), AQSIM_ERR_NULL_POINTER);
-    EXPECT_EQ(AcqrsD1_InitWithOptions(kDc440, 0, 0, "", nullptr), AQSIM_ERR_NULL_POINTER);
+    EXPECT_EQ(AcqrsD1_InitWithOptions(dc440_resource, 0, 0, "", nullptr), AQSIM_ERR_NULL_POINTER);
 }
 
 TEST_F(DriverTest, EveryCallOnAZeroUnknownOrClosedHandleIsAnInvalidSession) {
-    ViSession closed = open(kDc440);
+    ViSession closed = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_closeAll(), AQSIM_SUCCESS);
     char name[256];
     ViInt32 a = 0, b = 0, c = 0;
@@ -110,7 +110,7 @@ TEST_F(DriverTest, EveryCallOnAZeroUnknownOrClosedHandleIsAnInvalidSession) {
         [&](ViSession h) { return AcqrsD1_getMemory(h, &a, &b); },
         [&](ViSession h) { return AcqrsD1_readData(h, 1, &request, data, &desc, segDesc); },
     };
-    ViSession live = open(kDc440);
+    ViSession live = open(dc440_resource);
     for (ViSession handle : {ViSession{0}, closed, ViSession{live + 1}, ViSession{0xFFFFFFFFu}}) {
         for (size_t i = 0; i < sizeof calls / sizeof calls[0]; ++i) {
             EXPECT_EQ(calls[i](handle), AQSIM_ERR_INVALID_SESSION) << "call " << i << " on handle " << handle;
@@ -120,32 +120,32 @@ TEST_F(DriverTest, EveryCallOnAZeroUnknownOrClosedHandleIsAnInvalidSession) {
 }
 
 TEST_F(DriverTest, CloseAllClosesEverySessionAndHandlesAreNotReused) {
-    ViSession first = open(kDc440);
-    ViSession second = open(kDc222);
+    ViSession first = open(dc440_resource);
+    ViSession second = open(dc222_resource);
     ASSERT_EQ(AcqrsD1_closeAll(), AQSIM_SUCCESS);
     ViInt32 channels = 0;
     EXPECT_EQ(AcqrsD1_getNbrChannels(first, &channels), AQSIM_ERR_INVALID_SESSION);
     EXPECT_EQ(AcqrsD1_getNbrChannels(second, &channels), AQSIM_ERR_INVALID_SESSION);
-    EXPECT_EQ(open(kDc440), 3u);
+    EXPECT_EQ(open(dc440_resource), 3u);
     EXPECT_EQ(AcqrsD1_closeAll(), AQSIM_SUCCESS);
 }
 
 TEST_F(DriverTest, SettingsOutliveTheSessionUnlessTheOpenResets) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configMemory(handle, 50, 4), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_closeAll(), AQSIM_SUCCESS);
     ViInt32 samples = 0, segments = 0;
-    handle = open(kDc440);
+    handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_getMemory(handle, &samples, &segments), AQSIM_SUCCESS);
     EXPECT_EQ(samples, 50);
-    ASSERT_EQ(AcqrsD1_InitWithOptions(kDc440, 0, 1, "", &handle), AQSIM_SUCCESS);
+    ASSERT_EQ(AcqrsD1_InitWithOptions(dc440_resource, 0, 1, "", &handle), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_getMemory(handle, &samples, &segments), AQSIM_SUCCESS);
     EXPECT_EQ(samples, 1000);
     EXPECT_EQ(segments, 1);
 }
 
 TEST_F(DriverTest, AnUnknownInformationItemIsAnError) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ViInt32 value = 12345;
     EXPECT_EQ(AcqrsD1_getInstrumentInfo(handle, "TbSegmentPadding", &value), AQSIM_ERR_UNKNOWN_ITEM);
     EXPECT_EQ(AcqrsD1_getInstrumentInfo(handle, "", &value), AQSIM_ERR_UNKNOWN_ITEM);
@@ -157,7 +157,7 @@ TEST_F(DriverTest, AnUnknownInformationItemIsAnError) {
 }
 
 TEST_F(DriverTest, WrongSettingsAreRefusedThroughTheEntryPoints) {
-    ViSession handle = open(kDc222);
+    ViSession handle = open(dc222_resource);
     EXPECT_EQ(AcqrsD1_configMemory(handle, 0, 1), AQSIM_ERR_BAD_PARAMETER);
     EXPECT_EQ(AcqrsD1_configMemory(handle, 40000000, 1), AQSIM_ERR_MEMORY_LAYOUT);
     EXPECT_EQ(AcqrsD1_configHorizontal(handle, 0.0, 0.0), AQSIM_ERR_BAD_PARAMETER);
@@ -170,14 +170,14 @@ TEST_F(DriverTest, WrongSettingsAreRefusedThroughTheEntryPoints) {
 }
 
 TEST_F(DriverTest, AWaitEndsWhenTheTriggerLevelLiesInsideTheSignal) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configTrigSource(handle, 1, 0, 0, 39.0, 0.0), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 1000), AQSIM_SUCCESS);
 }
 
 TEST_F(DriverTest, ALevelBeyondTheSignalTimesOutAtOnceUntilATriggerIsForced) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     // Full scale matters not: the level is a percentage of the channel's full scale.
     ASSERT_EQ(AcqrsD1_configVertical(handle, 1, 0.05, 0.0, 3, 0), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_configTrigSource(handle, 1, 0, 0, 41.0, 0.0), AQSIM_SUCCESS);
@@ -191,7 +191,7 @@ TEST_F(DriverTest, ALevelBeyondTheSignalTimesOutAtOnceUntilATriggerIsForced) {
 }
 
 TEST_F(DriverTest, AStoppedAcquisitionCannotBeRead) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configTrigSource(handle, 1, 0, 0, -60.0, 0.0), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_stopAcquisition(handle), AQSIM_SUCCESS);
@@ -210,7 +210,7 @@ TEST_F(DriverTest, ABridgesReadGivesTheSignalInVolts) {
         ViInt32 dataType;
         int bytes;
     };
-    for (const Case& c : {Case{kDc440, 1, 2}, Case{kDc222, 0, 1}, Case{kDp210, 0, 1}}) {
+    for (const Case& c : {Case{dc440_resource, 1, 2}, Case{dc222_resource, 0, 1}, Case{dp210_resource, 0, 1}}) {
         ViSession handle = open(c.resource);
         ASSERT_EQ(AcqrsD1_calibrate(handle), AQSIM_SUCCESS);
         ASSERT_EQ(AcqrsD1_configMemory(handle, 50, 4), AQSIM_SUCCESS);
@@ -239,7 +239,7 @@ TEST_F(DriverTest, ABridgesReadGivesTheSignalInVolts) {
             }
             double volts = raw * desc.vGain - desc.vOffset;
             double expected = aqsim::clean_volts(1, 2, i / 50, i % 50, 0.5);
-            ASSERT_NEAR(volts, expected, 0.5 * aqsim::kNoiseAmplitude + desc.vGain) << c.resource << " value " << i;
+            ASSERT_NEAR(volts, expected, 0.5 * aqsim::noise_amplitude + desc.vGain) << c.resource << " value " << i;
         }
     }
 }
@@ -254,16 +254,16 @@ TEST_F(DriverTest, TheSameAcquisitionGivesTheSameDataAndTheNextOneOther) {
         EXPECT_EQ(AcqrsD1_readData(handle, 1, &request, data.data(), &desc, segDesc), AQSIM_SUCCESS);
         return data;
     };
-    std::vector<unsigned char> first = acquire_and_read(open(kDc440));
-    std::vector<unsigned char> second = acquire_and_read(open(kDc440));
+    std::vector<unsigned char> first = acquire_and_read(open(dc440_resource));
+    std::vector<unsigned char> second = acquire_and_read(open(dc440_resource));
     aqsim_reset();
-    std::vector<unsigned char> again = acquire_and_read(open(kDc440));
+    std::vector<unsigned char> again = acquire_and_read(open(dc440_resource));
     EXPECT_EQ(first, again);
     EXPECT_NE(first, second);
 }
 
 TEST_F(DriverTest, ReadDataBeforeAnyAcquisitionIsRefused) {
-    ViSession handle = open(kDc222);
+    ViSession handle = open(dc222_resource);
     AqReadParameters request = bridge_request(0, 1000, 1, 1000, 64, 1);
     std::vector<unsigned char> data(static_cast<size_t>(request.dataArraySize), 0xEE);
     AqDataDescriptor desc{};
@@ -289,7 +289,7 @@ TEST_F(DriverTest, ErrorMessageWorksOnAnyHandle) {
 }
 
 TEST_F(DriverTest, EveryCallIsLoggedWithItsArgumentsAndStatus) {
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configVertical(handle, 2, 0.5, 0.1, 3, 0), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_configHorizontal(handle, 1e-9, -1.5e-9), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_configTrigClass(handle, 0, 1, 0, 0, 0.0, 0.0), AQSIM_SUCCESS);
@@ -321,7 +321,7 @@ TEST_F(DriverTest, EveryCallIsLoggedWithItsArgumentsAndStatus) {
 
 TEST_F(DriverTest, AReadIsLoggedWithItsRequestSpelledOut) {
     ASSERT_EQ(aqsim_set_segment_pad(14), 0);
-    ViSession handle = open(kDc440);
+    ViSession handle = open(dc440_resource);
     ASSERT_EQ(AcqrsD1_configMemory(handle, 50, 4), AQSIM_SUCCESS);
     ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
     AqReadParameters request = bridge_request(1, 50, 4, 50, 14, 2);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const ViStatus kTable[] = {
+const ViStatus table[] = {
     AQSIM_SUCCESS,           AQSIM_WARN_SETTING_ADJUSTED, AQSIM_WARN_NOT_CALIBRATED, AQSIM_ERR_INVALID_SESSION,
     AQSIM_ERR_NOT_FOUND,     AQSIM_ERR_NULL_POINTER,      AQSIM_ERR_OUT_OF_MEMORY,   AQSIM_ERR_BAD_PARAMETER,
     AQSIM_ERR_INVALID_CHANNEL, AQSIM_ERR_MEMORY_LAYOUT,   AQSIM_ERR_UNKNOWN_ITEM,    AQSIM_ERR_NO_ACQUISITION,
@@ -27,7 +27,7 @@ std::string text_of(ViStatus status) {
 
 TEST(StatusText, EveryStatusOfTheTableHasATextOfItsOwn) {
     std::set<std::string> texts;
-    for (ViStatus status : kTable) {
+    for (ViStatus status : table) {
         EXPECT_TRUE(aqsim::is_known_status(status)) << std::hex << status;
         std::string text = text_of(status);
         EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
@@ -41,7 +41,7 @@ TEST(StatusText, TheTimeOutHasTheDriversOwnWords) {
 }
 
 TEST(StatusText, ErrorsAreNegativeAndWarningsAreNot) {
-    for (ViStatus status : kTable) {
+    for (ViStatus status : table) {
         unsigned high = static_cast<ViUInt32>(status) >> 16;
         if (status == AQSIM_SUCCESS) continue;
         if (status < 0) {

@@ -1,0 +1,106 @@
+// What every call into a simulated driver goes through: one lock for the whole call, one line in the call
+// log, the fault injected into it, and a barrier that keeps every C++ exception inside the call.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "../../drivers/vitypes.h"
+#include "call_log.h"
+#include "fault_switches.h"
+
+namespace simcommon {
+
+// Runs body and returns its result, or failure when it throws, whatever it throws: no C++ exception leaves a
+// driver or control call.
+template <class Result, class Body>
+Result barrier(Result failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// The state that every simulated driver keeps besides its instruments. Its driver and control calls hold
+// mutex from start to end, so one call at a time sees and changes the driver.
+struct DriverCore {
+    // functions: those whose calls can be made to fail. exception_status: what a call returns when its work
+    // throws (an allocation that failed, as a rule).
+    DriverCore(std::vector<const char*> functions, ViStatus exception_status)
+        : faults(std::move(functions)), exception_status(exception_status) {}
+
+    std::mutex mutex;
+    FaultSwitches faults;
+    CallLog log;
+    const ViStatus exception_status;
+};
+
+// One call of a driver function, from construction to destruction under the driver's lock.
+class GuardedCall {
+public:
+    GuardedCall(DriverCore& driver, const char* function)
+        : driver_(driver), lock_(driver.mutex), function_(function), line_(function) {}
+    GuardedCall(const GuardedCall&) = delete;
+    GuardedCall& operator=(const GuardedCall&) = delete;
+
+    // The call's log line, for its arguments.
+    LogLine& line() { return line_; }
+    // The lock the call holds, for a call that waits on a condition of the driver.
+    std::unique_lock<std::mutex>& lock() { return lock_; }
+
+    // Counts the call against the fault switches. An injected failure (a negative status) replaces the
+    // work: poison fills the call's outputs and the status is returned. An injected warning (zero or above)
+    // lets the work run and replaces only a status that lets a caller go on, never the work's own failure.
+    // Work that throws gives the driver's exception status. The line is logged with the status returned.
+    template <class Work, class Poison>
+    ViStatus run(Work&& work, Poison&& poison) {
+        std::optional<ViStatus> injected = driver_.faults.on_call(function_);
+        ViStatus status;
+        if (injected && *injected < 0) {
+            poison();
+            status = *injected;
+        } else {
+            status = barrier(driver_.exception_status, work);
+            if (injected && status >= 0) status = *injected;
+        }
+        driver_.log.add(line_.str(), status);
+        return status;
+    }
+
+    template <class Work>
+    ViStatus run(Work&& work) {
+        return run(work, [] {});
+    }
+
+private:
+    DriverCore& driver_;
+    std::unique_lock<std::mutex> lock_;
+    const char* function_;
+    LogLine line_;
+};
+
+// The whole of one driver call: instance() gives the driver's state (made at the first call, which may
+// throw as well), body(state, call) describes the call into call.line() and runs it with call.run().
+template <class State, class Body>
+ViStatus driver_call(State& (*instance)(), ViStatus exception_status, const char* function, Body&& body) noexcept {
+    return barrier(exception_status, [&]() -> ViStatus {
+        State& state = instance();
+        GuardedCall call(state, function);
+        return body(state, call);
+    });
+}
+
+// The whole of one control call: action(state) under the driver's lock, or failure when anything throws.
+template <class Result, class State, class Action>
+Result control_call(State& (*instance)(), Result failure, Action&& action) noexcept {
+    return barrier(failure, [&]() -> Result {
+        State& state = instance();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return action(state);
+    });
+}
+
+}  // namespace simcommon

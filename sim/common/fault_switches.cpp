@@ -1,0 +1,47 @@
+#include "fault_switches.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace simcommon {
+
+bool FaultSwitches::knows(const char* function) const {
+    if (function == nullptr) return false;
+    for (const char* name : functions_) {
+        if (strcmp(name, function) == 0) return true;
+    }
+    return false;
+}
+
+bool FaultSwitches::fail(const char* function, ViStatus status, int32_t nth) {
+    if (!knows(function) || nth < 0) return false;
+    Switch& entry = switches_[function];
+    if (nth == 0) {
+        entry.always = status;
+        return true;
+    }
+    uint64_t call = entry.calls + static_cast<uint64_t>(nth);
+    entry.once.erase(std::remove_if(entry.once.begin(), entry.once.end(),
+                                    [call](const OneShot& shot) { return shot.call == call; }),
+                     entry.once.end());
+    entry.once.push_back(OneShot{call, status});
+    return true;
+}
+
+std::optional<ViStatus> FaultSwitches::on_call(const char* function) {
+    auto found = switches_.find(function);
+    if (found == switches_.end()) return std::nullopt;
+    Switch& entry = found->second;
+    ++entry.calls;
+    for (auto shot = entry.once.begin(); shot != entry.once.end(); ++shot) {
+        if (shot->call == entry.calls) {
+            ViStatus status = shot->status;
+            entry.once.erase(shot);
+            return status;
+        }
+    }
+    return entry.always;
+}
+
+}  // namespace simcommon

@@ -1,0 +1,168 @@
+// What every virtual instrument has from its base: the IEEE 488.2 common commands, the error/event queue
+// and its standard event status register, the same on each instrument but for its own wording.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mso7104.h"
+#include "tds2012.h"
+
+using visasim::Instrument;
+
+namespace {
+
+struct Model {
+    const char* name;
+    std::function<std::unique_ptr<Instrument>()> make;
+    std::string identification;
+    const char* headers_on;               // what makes the instrument put headers on its replies, if it can
+    std::function<std::string(int)> esr;  // the reply to *ESR? for a register value
+    // The events queued, oldest first, read off the queue by the instrument's own query.
+    std::function<std::vector<std::string>(Instrument&)> drain;
+};
+
+void PrintTo(const Model& model, std::ostream* out) { *out << model.name; }
+
+std::string ask(Instrument& instrument, const std::string& message) {
+    std::vector<std::uint8_t> bytes;
+    if (!instrument.query_direct(message, bytes)) return "<none>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The TDS2012 lists all its events at once; each is code,"text".
+std::vector<std::string> tds_events(Instrument& tds) {
+    std::string reply = ask(tds, "HEADER OFF;ALLEV?");
+    std::vector<std::string> events;
+    if (reply == "0,\"No events to report - queue empty\"\n") return events;
+    std::size_t start = 0;
+    while (start < reply.size() && reply[start] != '\n') {
+        std::size_t open = reply.find('"', start);
+        std::size_t close = reply.find('"', open + 1);
+        events.push_back(reply.substr(start, close + 1 - start));
+        start = close + 2;
+    }
+    return events;
+}
+
+// The MSO7104 gives one error a query, the oldest first.
+std::vector<std::string> mso_events(Instrument& mso) {
+    std::vector<std::string> events;
+    for (std::string reply; (reply = ask(mso, ":SYST:ERR?")) != "+0,\"No error\"\n";) {
+        events.push_back(reply.substr(0, reply.size() - 1));
+        if (events.size() > 100) break;
+    }
+    return events;
+}
+
+const Model models[] = {
+    {"TDS2012",
+     [] {
+         auto tds = std::make_unique<visasim::Tds2012>("USB0::0x0699::0x0368::C1::INSTR", "C1");
+         ask(*tds, "HEADER OFF");
+         return std::unique_ptr<Instrument>(std::move(tds));
+     },
+     "TEKTRONIX,TDS 2012,C1,CF:91.1CT FV:v22.01", "HEADER ON", [](int value) { return std::to_string(value); }, tds_events},
+    {"MSO7104",
+     [] { return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>("USB0::0x0957::0x175D::M1::INSTR", "M1")); },
+     "AGILENT TECHNOLOGIES,MSO7104A,M1,05.50.0000", "", [](int value) { return (value >= 0 ? "+" : "") + std::to_string(value); },
+     mso_events},
+};
+
+class CommonCommands : public ::testing::TestWithParam<Model> {};
+
+TEST_P(CommonCommands, IdentificationAndOperationCompleteCarryNoHeader) {
+    const Model& model = GetParam();
+    std::unique_ptr<Instrument> instrument = model.make();
+    ask(*instrument, model.headers_on);  // and yet none on these replies
+    EXPECT_EQ(ask(*instrument, "*IDN?"), model.identification + "\n");
+    EXPECT_EQ(ask(*instrument, "*idn?"), model.identification + "\n");
+    EXPECT_EQ(ask(*instrument, "*OPC?"), "1\n");
+    EXPECT_EQ(ask(*instrument, "*OPC"), "<none>");
+    EXPECT_EQ(ask(*instrument, "*OPC?;*IDN?"), "1;" + model.identification + "\n");
+    EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0) + "\n");
+}
+
+// The form a command does not have: a set of a query, a query of a set; and headers that are no command.
+TEST_P(CommonCommands, TheWrongFormIsACommandErrorThatIsQueued) {
+    const Model& model = GetParam();
+    const char* const wrong[] = {"*IDN", "*ESR", "*RST?", "*CLS?", "*IDN:X?", "*FOO?", "*"};
+    for (const char* message : wrong) {
+        std::unique_ptr<Instrument> instrument = model.make();
+        ask(*instrument, message);
+        EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0x20) + "\n") << message;
+        EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0) + "\n") << "the reading clears the register";
+        EXPECT_EQ(model.drain(*instrument).size(), 1u) << message;
+        EXPECT_EQ(model.drain(*instrument).size(), 0u) << message;
+    }
+}
+
+TEST_P(CommonCommands, ClearStatusEmptiesTheRegisterAndTheQueueButResetKeepsThem) {
+    const Model& model = GetParam();
+    std::unique_ptr<Instrument> instrument = model.make();
+    ask(*instrument, "*RST?;*IDN");
+    ask(*instrument, "*RST");
+    EXPECT_EQ(model.drain(*instrument).size(), 2u);
+    ask(*instrument, "*RST?");
+    ask(*instrument, "*RST");
+    EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0x20) + "\n");
+    ask(*instrument, "*RST?;*IDN");
+    ask(*instrument, "*CLS");
+    EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0) + "\n");
+    EXPECT_EQ(model.drain(*instrument).size(), 0u);
+}
+
+TEST_P(CommonCommands, AnInterruptedQueryIsAQueryError) {
+    const Model& model = GetParam();
+    std::unique_ptr<Instrument> instrument = model.make();
+    const std::string first = "*IDN?\n";
+    const std::string second = "*ESR?\n";
+    instrument->receive(reinterpret_cast<const std::uint8_t*>(first.data()), first.size(), true);
+    instrument->receive(reinterpret_cast<const std::uint8_t*>(second.data()), second.size(), true);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(instrument->take_response(bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), model.esr(0x04) + "\n");
+    EXPECT_FALSE(instrument->take_response(bytes));
+    std::vector<std::string> events = model.drain(*instrument);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].find("410,\"Query INTERRUPTED\""), std::string::npos) << events[0];
+}
+
+// A full queue keeps the oldest events and drops the new ones; their class still sets the register.
+TEST_P(CommonCommands, AFullQueueDropsTheNewestEvents) {
+    const Model& model = GetParam();
+    std::unique_ptr<Instrument> instrument = model.make();
+    ask(*instrument, "*CLS");
+    for (int i = 0; i < 40; ++i) ask(*instrument, "*RST?");
+    ask(*instrument, "*CLS?;*IDN");
+    std::vector<std::string> events = model.drain(*instrument);
+    std::size_t capacity = std::string(model.name) == "TDS2012" ? 32 : 30;
+    ASSERT_EQ(events.size(), capacity);
+    EXPECT_NE(events.back().find("113,"), std::string::npos) << events.back();
+    EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0x20) + "\n");
+    ask(*instrument, "*IDN");
+    EXPECT_EQ(model.drain(*instrument).size(), 1u) << "room again once read";
+}
+
+TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
+    visasim::Tds2012 tds{"USB0::0x0699::0x0368::C1::INSTR", "C1"};
+    ask(tds, "HEADER OFF;*IDN;*RST?;DATA:ENCDG NONSENSE");
+    EXPECT_EQ(ask(tds, "ALLEV?"),
+              "113,\"Undefined header; Query only - *IDN\",113,\"Undefined header; Command not found - *RST?\","
+              "224,\"Illegal parameter value - DATA:ENCDG NONSENSE\"\n");
+    visasim::Mso7104 mso{"USB0::0x0957::0x175D::M1::INSTR", "M1"};
+    ask(mso, "*IDN;*RST?;:WAV:FORM NONSENSE");
+    EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-113,\"Undefined header\"\n");
+    EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-113,\"Undefined header\"\n");
+    EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-224,\"Illegal parameter value\"\n");
+    EXPECT_EQ(ask(mso, ":SYST:ERR?"), "+0,\"No error\"\n");
+    EXPECT_EQ(ask(mso, "*ESR?"), "+48\n");  // command and execution error
+}
+
+INSTANTIATE_TEST_SUITE_P(BothInstruments, CommonCommands, ::testing::ValuesIn(models),
+                         [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.name); });
+
+}  // namespace

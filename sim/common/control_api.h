@@ -4,7 +4,7 @@
 // no alias; on 64-bit Windows there is only one convention anyway.
 #pragma once
 
-#include "../../common/platform.h"
+#include "../../drivers/linkage.h"
 
 #define SIM_CONTROL_API DRIVER_API
 #define SIM_CONTROL_CALL DRIVER_CDECL

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../common/platform.h"
+#include "../../drivers/linkage.h"
 #include "../../drivers/vitypes.h"
 #include "bridge_natives.h"
 #include "minijni.h"

@@ -1,12 +1,22 @@
-// The conversion kernels of the bridges against a memcpy of the same output size, from 1e3 to 1e7 samples.
-// Every benchmark reports bytes of output (doubles) per second; the table printed at the end divides each
-// kernel's time by the memcpy time of the same size, measured in the same run.
+// The conversion kernels of the bridges, in cache and out of cache, against memcpy and memset of the same
+// output bytes measured in the same run (the machine's limits for writing that many doubles). Every raw type
+// the bridges convert in one pass is timed through each kernel: the plain loop as the compiler builds it,
+// SSE2 with cached stores, SSE2 with streaming stores, and what the bridges call (the dispatch). Then the
+// choice of the streaming threshold: both kinds of stores, each followed by one pass that reads the output
+// as the Java caller does next, over a sweep of sizes. Last, an AVX2 version of the 16-bit kernel, only
+// to see whether a wider unit would pay. The table printed at the end gives ns per sample, output bytes
+// per second, the ratios to memcpy and memset of the same bytes, and the bytes each path moves per sample.
 #include <benchmark/benchmark.h>
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BENCH_AVX2_CANDIDATE 1
+#endif
 
 #include <map>
 #include <string>
@@ -24,6 +34,18 @@ std::vector<Raw> rawRamp(size_t count) {
     return raw;
 }
 
+// A Java array's elements are 8-byte aligned, and as often on an odd multiple of 8 as on 16: the output
+// starts one double into a 64-byte aligned buffer, so that the kernels take their head element.
+struct Output {
+    explicit Output(size_t count) : storage(count + 8) {
+        uintptr_t address = reinterpret_cast<uintptr_t>(storage.data());
+        size_t skip = ((64 - address % 64) % 64) / sizeof(double);
+        data = storage.data() + skip + 1;
+    }
+    std::vector<double> storage;
+    double* data;
+};
+
 void setOutputBytes(benchmark::State& state, size_t count) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(count * sizeof(double)));
 }
@@ -31,39 +53,79 @@ void setOutputBytes(benchmark::State& state, size_t count) {
 void memcpyOutput(benchmark::State& state) {
     size_t count = static_cast<size_t>(state.range(0));
     std::vector<double> from(count, 1.5);
-    std::vector<double> to(count);
+    Output to(count);
     for (auto _ : state) {
-        memcpy(to.data(), from.data(), count * sizeof(double));
-        benchmark::DoNotOptimize(to.data());
+        memcpy(to.data, from.data(), count * sizeof(double));
+        benchmark::DoNotOptimize(to.data);
         benchmark::ClobberMemory();
     }
     setOutputBytes(state, count);
 }
 
+void memsetOutput(benchmark::State& state) {
+    size_t count = static_cast<size_t>(state.range(0));
+    Output to(count);
+    for (auto _ : state) {
+        memset(to.data, 0, count * sizeof(double));
+        benchmark::DoNotOptimize(to.data);
+        benchmark::ClobberMemory();
+    }
+    setOutputBytes(state, count);
+}
+
+enum class Path { plain, sse2_cached, sse2_streaming, dispatched };
+
 template <class Raw>
+void convertSamples(Path path, const Raw* raw, size_t count, double* out) {
+    const double gain = 1.0 / 256.0;
+    const double offset = 0.01;
+    switch (path) {
+    case Path::plain: conversion::samplesPlain(raw, count, gain, offset, out); break;
+    case Path::sse2_cached: conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Path::sse2_streaming:
+        conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        break;
+    case Path::dispatched: convertDigitizerSamples(raw, count, gain, offset, out); break;
+    }
+}
+
+void convertLevels(Path path, const uint8_t* levels, size_t count, double* out) {
+    const double increment = 0.004, origin = -0.1, reference = 128.0;
+    switch (path) {
+    case Path::plain: conversion::levelsPlain(levels, count, increment, origin, reference, out); break;
+    case Path::sse2_cached:
+        conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
+        break;
+    case Path::sse2_streaming:
+        conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        break;
+    case Path::dispatched: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
+    }
+}
+
+template <class Raw, Path path>
 void digitizerSamples(benchmark::State& state) {
     size_t count = static_cast<size_t>(state.range(0));
     std::vector<Raw> raw = rawRamp<Raw>(count);
-    std::vector<double> out(count);
-    double gain = 1.0 / 256.0;
-    double offset = 0.01;
+    Output out(count);
     for (auto _ : state) {
         benchmark::DoNotOptimize(raw.data());
-        convertDigitizerSamples(raw.data(), count, gain, offset, out.data());
-        benchmark::DoNotOptimize(out.data());
+        convertSamples(path, raw.data(), count, out.data);
+        benchmark::DoNotOptimize(out.data);
         benchmark::ClobberMemory();
     }
     setOutputBytes(state, count);
 }
 
+template <Path path>
 void mso7104Levels(benchmark::State& state) {
     size_t count = static_cast<size_t>(state.range(0));
     std::vector<uint8_t> levels = rawRamp<uint8_t>(count);
-    std::vector<double> out(count);
+    Output out(count);
     for (auto _ : state) {
         benchmark::DoNotOptimize(levels.data());
-        convertPreambleLevels(levels.data(), count, 0.004, -0.1, 128.0, out.data());
-        benchmark::DoNotOptimize(out.data());
+        convertLevels(path, levels.data(), count, out.data);
+        benchmark::DoNotOptimize(out.data);
         benchmark::ClobberMemory();
     }
     setOutputBytes(state, count);
@@ -73,25 +135,116 @@ void mso7104Levels(benchmark::State& state) {
 void tds2012Points(benchmark::State& state) {
     size_t count = static_cast<size_t>(state.range(0));
     std::vector<int8_t> points = rawRamp<int8_t>(count);
-    std::vector<double> out(count);
+    Output out(count);
     float yoffset = 3.0f;
     float ymult = 0.04f;
     for (auto _ : state) {
         benchmark::DoNotOptimize(points.data());
-        for (size_t i = 0; i < count; ++i) out[i] = convertCurvePoint(points[i], yoffset, ymult);
-        benchmark::DoNotOptimize(out.data());
+        for (size_t i = 0; i < count; ++i) out.data[i] = convertCurvePoint(points[i], yoffset, ymult);
+        benchmark::DoNotOptimize(out.data);
         benchmark::ClobberMemory();
     }
     setOutputBytes(state, count);
 }
 
+// Reads every element, with enough independent sums that the pass runs at the speed of the loads.
+double readAll(const double* values, size_t count) {
+    double sums[8] = {};
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        for (size_t lane = 0; lane < 8; ++lane) sums[lane] += values[i + lane];
+    }
+    for (; i < count; ++i) sums[0] += values[i];
+    double sum = 0;
+    for (double lane : sums) sum += lane;
+    return sum;
+}
+
+// The 16-bit kernel followed by what the Java caller does next: one pass that reads every element.
+template <conversion::Stores stores>
+void convertThenRead(benchmark::State& state) {
+    size_t count = static_cast<size_t>(state.range(0));
+    std::vector<int16_t> raw = rawRamp<int16_t>(count);
+    Output out(count);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(raw.data());
+        conversion::samplesSse2(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
+        benchmark::DoNotOptimize(readAll(out.data, count));
+    }
+    setOutputBytes(state, count);
+}
+
+#ifdef BENCH_AVX2_CANDIDATE
+// Four doubles a store; the head elements bring the output to 32-byte alignment.
+template <bool streaming>
+__attribute__((target("avx2"))) void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset,
+                                                 double* out) {
+    size_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) out[i] = raw[i] * gain - offset;
+    __m256d g = _mm256_set1_pd(gain), o = _mm256_set1_pd(offset);
+    for (; count - i >= 8; i += 8) {
+        __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)));
+        __m256d low = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), g), o);
+        __m256d high = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), g), o);
+        if (streaming) {
+            _mm256_stream_pd(out + i, low);
+            _mm256_stream_pd(out + i + 4, high);
+        } else {
+            _mm256_store_pd(out + i, low);
+            _mm256_store_pd(out + i + 4, high);
+        }
+    }
+    for (; i < count; ++i) out[i] = raw[i] * gain - offset;
+    if (streaming) _mm_sfence();
+}
+
+template <bool streaming>
+void avx2Candidate(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    size_t count = static_cast<size_t>(state.range(0));
+    std::vector<int16_t> raw = rawRamp<int16_t>(count);
+    Output out(count);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(raw.data());
+        samplesAvx2<streaming>(raw.data(), count, 1.0 / 256.0, 0.01, out.data);
+        benchmark::DoNotOptimize(out.data);
+        benchmark::ClobberMemory();
+    }
+    setOutputBytes(state, count);
+}
+#endif
+
+// What a path moves per sample when its data is not in cache: raw bytes read, and each double written
+// (8 bytes) plus, for a cached store, the line read for ownership first (8 bytes more). memcpy and memset
+// are counted with cached stores (glibc switches to streaming stores above a size of its own choosing).
+const char* bytesMoved(const std::string& name) {
+    static const std::map<std::string, const char*> moved = {
+        {"memcpy_output", "24"}, {"memset_output", "16"},
+        {"dc222_int8_plain", "17"}, {"dc222_int8_sse2_cached", "17"}, {"dc222_int8_sse2_streaming", "9"},
+        {"dc222_int8_dispatched", "17|9"}, {"dc440_int16_plain", "18"}, {"dc440_int16_sse2_cached", "18"},
+        {"dc440_int16_sse2_streaming", "10"}, {"dc440_int16_dispatched", "18|10"},
+        {"mso7104_levels_plain", "17"}, {"mso7104_levels_sse2_cached", "17"},
+        {"mso7104_levels_sse2_streaming", "9"}, {"mso7104_levels_dispatched", "17|9"},
+        {"tds2012_points", "17"}, {"dc440_int16_cached_then_read", "26"},
+        {"dc440_int16_streaming_then_read", "18"}, {"dc440_int16_avx2_cached", "18"},
+        {"dc440_int16_avx2_streaming", "10"},
+    };
+    auto found = moved.find(name);
+    return found == moved.end() ? "?" : found->second;
+}
+
 // Prints as the console does, and keeps each run's time per iteration for the table of ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            if (run.iterations == 0 || run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             std::string name = run.benchmark_name();
             size_t slash = name.rfind('/');
             if (slash == std::string::npos) continue;
@@ -103,15 +256,24 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto memcpy_times = times_.find("memcpy_output");
-        if (memcpy_times == times_.end()) return;
-        printf("\nkernel\tsamples\tns_per_sample\tGB_per_s_out\tratio_to_memcpy\n");
+        auto memset_times = times_.find("memset_output");
+        if (memcpy_times == times_.end() || memset_times == times_.end()) return;
+        printf("\nstreaming threshold: %zu bytes of output (%zu samples)\n", conversion::streaming_threshold_bytes,
+               conversion::streaming_threshold_bytes / sizeof(double));
+        printf("\npath\tsamples\tns_per_sample\tGB_per_s_out\t÷memcpy\t÷memset\tbytes_moved_per_sample\n");
         for (const auto& kernel : times_) {
             for (const auto& size : kernel.second) {
-                auto reference = memcpy_times->second.find(size.first);
-                if (reference == memcpy_times->second.end()) continue;
                 double samples = static_cast<double>(size.first);
-                printf("%s\t%ld\t%.3f\t%.2f\t%.2f\n", kernel.first.c_str(), size.first, size.second * 1e9 / samples,
-                       samples * sizeof(double) / size.second / 1e9, size.second / reference->second);
+                auto by_memcpy = memcpy_times->second.find(size.first);
+                auto by_memset = memset_times->second.find(size.first);
+                printf("%s\t%ld\t%.3f\t%.2f\t", kernel.first.c_str(), size.first, size.second * 1e9 / samples,
+                       samples * sizeof(double) / size.second / 1e9);
+                if (by_memcpy != memcpy_times->second.end() && by_memset != memset_times->second.end()) {
+                    printf("%.2f\t%.2f\t", size.second / by_memcpy->second, size.second / by_memset->second);
+                } else {
+                    printf("-\t-\t");
+                }
+                printf("%s\n", bytesMoved(kernel.first));
             }
         }
         fflush(stdout);
@@ -121,17 +283,46 @@ private:
     std::map<std::string, std::map<long, double>> times_;
 };
 
+// In the first-level cache, in the second (65,536 samples: 512 KiB of doubles), in the third, and out of
+// every cache (4,194,304 and 10,000,000 samples: 32 MiB and 80 MB of doubles besides their raw values).
 void sizes(benchmark::internal::Benchmark* b) {
-    for (int64_t n = 1000; n <= 10000000; n *= 10) b->Arg(n);
+    for (int64_t n : {1000, 10000, 65536, 1000000, 4194304, 10000000}) b->Arg(n);
+}
+
+// From 256 KiB to 128 MiB of output, a factor of two apart, with the points between them where cached and
+// streaming stores cross on this machine (8 to 48 MiB).
+void thresholdSweep(benchmark::internal::Benchmark* b) {
+    for (int64_t n = int64_t{1} << 15; n <= int64_t{1} << 24; n *= 2) {
+        b->Arg(n);
+        if (n >= int64_t{1} << 20 && n <= int64_t{1} << 22) b->Arg(n + n / 2);
+    }
 }
 
 }  // namespace
 
-BENCHMARK(memcpyOutput)->Name("memcpy_output")->Apply(sizes);
-BENCHMARK(digitizerSamples<int8_t>)->Name("dc222_int8")->Apply(sizes);
-BENCHMARK(digitizerSamples<int16_t>)->Name("dc440_int16")->Apply(sizes);
+BENCHMARK(memcpyOutput)->Name("memcpy_output")->Apply(sizes)->Apply(thresholdSweep);
+BENCHMARK(memsetOutput)->Name("memset_output")->Apply(sizes)->Apply(thresholdSweep);
+BENCHMARK(digitizerSamples<int8_t, Path::plain>)->Name("dc222_int8_plain")->Apply(sizes);
+BENCHMARK(digitizerSamples<int8_t, Path::sse2_cached>)->Name("dc222_int8_sse2_cached")->Apply(sizes);
+BENCHMARK(digitizerSamples<int8_t, Path::sse2_streaming>)->Name("dc222_int8_sse2_streaming")->Apply(sizes);
+BENCHMARK(digitizerSamples<int8_t, Path::dispatched>)->Name("dc222_int8_dispatched")->Apply(sizes);
+BENCHMARK(digitizerSamples<int16_t, Path::plain>)->Name("dc440_int16_plain")->Apply(sizes);
+BENCHMARK(digitizerSamples<int16_t, Path::sse2_cached>)->Name("dc440_int16_sse2_cached")->Apply(sizes);
+BENCHMARK(digitizerSamples<int16_t, Path::sse2_streaming>)->Name("dc440_int16_sse2_streaming")->Apply(sizes);
+BENCHMARK(digitizerSamples<int16_t, Path::dispatched>)->Name("dc440_int16_dispatched")->Apply(sizes);
+BENCHMARK(mso7104Levels<Path::plain>)->Name("mso7104_levels_plain")->Apply(sizes);
+BENCHMARK(mso7104Levels<Path::sse2_cached>)->Name("mso7104_levels_sse2_cached")->Apply(sizes);
+BENCHMARK(mso7104Levels<Path::sse2_streaming>)->Name("mso7104_levels_sse2_streaming")->Apply(sizes);
+BENCHMARK(mso7104Levels<Path::dispatched>)->Name("mso7104_levels_dispatched")->Apply(sizes);
 BENCHMARK(tds2012Points)->Name("tds2012_points")->Apply(sizes);
-BENCHMARK(mso7104Levels)->Name("mso7104_levels")->Apply(sizes);
+BENCHMARK(convertThenRead<conversion::Stores::cached>)->Name("dc440_int16_cached_then_read")->Apply(thresholdSweep);
+BENCHMARK(convertThenRead<conversion::Stores::streaming>)
+    ->Name("dc440_int16_streaming_then_read")
+    ->Apply(thresholdSweep);
+#ifdef BENCH_AVX2_CANDIDATE
+BENCHMARK(avx2Candidate<false>)->Name("dc440_int16_avx2_cached")->Apply(sizes);
+BENCHMARK(avx2Candidate<true>)->Name("dc440_int16_avx2_streaming")->Apply(sizes);
+#endif
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

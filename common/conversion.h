@@ -1,20 +1,72 @@
 // The conversion kernels: raw instrument values into physical values, one pass, no copy of their own.
+// The loops live in conversion.cpp (plain) and conversion_sse2.cpp (SSE2), both built without contraction
+// of a multiply and an add into one rounding, so that every kernel gives the plain formula's doubles bit
+// for bit.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#define CONVERSION_SSE2_KERNELS 1
+#endif
+
+namespace conversion {
+
+// How a vector kernel writes the doubles: through the cache, where the Java reader finds them next, or
+// with streaming stores that go to memory without first reading each line of the output.
+enum class Stores { cached, streaming };
+
+// Outputs above this many bytes are written with streaming stores. Measured on a 15-core EPYC (1 MiB of
+// second-level cache per core, 32 MiB shared third level) with bench/conversion_bench: up to 2 MiB of
+// output the cached kernel, followed by a reader of its output, is as fast or faster; from 4 MiB on,
+// streaming stores save about a third of the time, kernel and reader together, and the gain grows with
+// the size. The threshold sits between the two measured points.
+constexpr size_t streaming_threshold_bytes = size_t{3} << 20;
+
+// The kind of store for an output of count doubles.
+inline Stores storesFor(size_t count) {
+    return count > streaming_threshold_bytes / sizeof(double) ? Stores::streaming : Stores::cached;
+}
+
+// raw × gain − offset, the product rounded to double before the subtraction.
+void samplesPlain(const int8_t* raw, size_t count, double gain, double offset, double* out);
+void samplesPlain(const int16_t* raw, size_t count, double gain, double offset, double* out);
+// (level − reference) × increment + origin, each step rounded to double.
+void levelsPlain(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                 double* out);
+
+#ifdef CONVERSION_SSE2_KERNELS
+// True when the processor runs SSE2: always on x86-64, asked of the processor (cpuid) on 32-bit x86.
+bool processorHasSse2();
+
+// The same formulas two doubles at a time; only to be called when processorHasSse2(). Streaming stores
+// are fenced before the kernel returns, so the caller may hand the output over at once.
+void samplesSse2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samplesSse2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levelsSse2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                double* out, Stores stores);
+#endif
+
+// The fastest kernel that the processor runs, with the stores given (the plain loop has only one kind).
+void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
+            Stores stores);
+
+}  // namespace conversion
+
 // Digitizer raw values (signed 8- or 16-bit) into volts: raw × gain − offset, the product formed first.
 template <class Raw>
 inline void convertDigitizerSamples(const Raw* raw, size_t count, double gain, double offset, double* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<double>(raw[i]) * gain - offset;
+    conversion::samples(raw, count, gain, offset, out, conversion::storesFor(count));
 }
 
 // MSO7104 levels (unsigned bytes) into the channel's unit with the preamble's increment, origin and
 // reference: (level − reference) × increment + origin.
 inline void convertPreambleLevels(const uint8_t* levels, size_t count, double increment, double origin,
                                   double reference, double* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = (static_cast<double>(levels[i]) - reference) * increment + origin;
+    conversion::levels(levels, count, increment, origin, reference, out, conversion::storesFor(count));
 }
 
 // One TDS2012 curve point (a signed byte) into the channel's unit with YOFF and YMULT.

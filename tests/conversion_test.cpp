@@ -45,8 +45,9 @@ std::string show(double value) {
 }
 
 // On 32-bit x86 the library's plain loop runs on the x87 unit (it is built for processors without SSE2).
-// Its NaN results are NaN, but which operand's payload a NaN carries follows the x87 rules; and a result
-// in the subnormal range may be rounded twice there (see conversion.cpp).
+// Its NaN results are NaN, but which operand's payload a NaN carries follows the x87 rules; and a product
+// in the subnormal range may be rounded twice there (see conversion.cpp), which can move the result by
+// one unit in its last place.
 #if defined(__i386__) || defined(_M_IX86)
 constexpr bool plain_on_x87 = true;
 #else
@@ -77,8 +78,8 @@ const double gains[] = {1.0 / 256.0, 0.25, -0.1, 0.1234567891234567, 1.0, 0.0, -
                         DBL_MIN, 3.7e-310, min_subnormal, inf, nan_value};
 const double offsets[] = {0.0, -0.0, 0.01, -1e-3, 1.0 / 3.0, 1e300, DBL_MAX, 2.5e-310, -inf, nan_value};
 
-// Whether a gain makes the x87 loop's subnormal double rounding possible: the products of the normal and
-// of the exactly representable subnormal gains are rounded once.
+// Whether a gain makes the x87 loop's subnormal double rounding possible: the products of the normal gains
+// and of the smallest subnormal (exact for every raw value) are rounded once, as in SSE2.
 bool subnormalProducts(double gain) {
     return gain != 0.0 && fabs(gain) < DBL_MIN && gain != min_subnormal;
 }
@@ -170,10 +171,7 @@ void compareOutput(const std::string& what, const double* out, size_t count, For
     for (size_t i = 0; i < count; ++i) {
         double expected = formula(i);
         if (sameDouble(expected, out[i], loose_nan)) continue;
-        if (loose_subnormal && fabs(expected) < DBL_MIN && fabs(out[i]) < DBL_MIN &&
-            fabs(expected - out[i]) <= min_subnormal) {
-            continue;
-        }
+        if (loose_subnormal && (out[i] == nextafter(expected, inf) || out[i] == nextafter(expected, -inf))) continue;
         check(false, what + ": element " + std::to_string(i) + " expected " + show(expected) + ", got " + show(out[i]));
         return;
     }

@@ -1,22 +1,17 @@
 // The conversion kernels of the bridges, in cache and out of cache, against memcpy and memset of the same
-// output bytes measured in the same run (the machine's limits for writing that many doubles). Every raw type
-// the bridges convert in one pass is timed through each kernel: the plain loop as the compiler builds it,
-// SSE2 with cached stores, SSE2 with streaming stores, and what the bridges call (the dispatch). Then the
-// choice of the streaming threshold: both kinds of stores, each followed by one pass that reads the output
-// as the Java caller does next, over a sweep of sizes. Last, an AVX2 version of the 16-bit kernel, only
-// to see whether a wider unit would pay. The table printed at the end gives ns per sample, output bytes
-// per second, the ratios to memcpy and memset of the same bytes, and the bytes each path moves per sample.
+// output bytes measured in the same run (the machine's limits for writing that many doubles). Every raw
+// type the bridges convert in one pass is timed through each kernel: the plain loop as the compiler builds
+// it, SSE2 with cached stores, SSE2 with streaming stores, AVX2 (cached stores; x86-64) and what the
+// bridges call (the dispatch). Then the choice of the streaming threshold: both kinds of stores, each
+// followed by one pass that reads the output as the Java caller does next, over a sweep of sizes. The
+// table printed at the end gives ns per sample, output bytes per second, the ratios to memcpy and memset
+// of the same bytes, and the bytes each path moves per sample.
 #include <benchmark/benchmark.h>
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BENCH_AVX2_CANDIDATE 1
-#endif
 
 #include <map>
 #include <string>
@@ -73,7 +68,7 @@ void memsetOutput(benchmark::State& state) {
     setOutputBytes(state, count);
 }
 
-enum class Path { plain, sse2_cached, sse2_streaming, dispatched };
+enum class Path { plain, sse2_cached, sse2_streaming, avx2, dispatched };
 
 template <class Raw>
 void convertSamples(Path path, const Raw* raw, size_t count, double* out) {
@@ -84,6 +79,11 @@ void convertSamples(Path path, const Raw* raw, size_t count, double* out) {
     case Path::sse2_cached: conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
     case Path::sse2_streaming:
         conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        break;
+    case Path::avx2:
+#ifdef CONVERSION_AVX2_KERNELS
+        conversion::samplesAvx2(raw, count, gain, offset, out);
+#endif
         break;
     case Path::dispatched: convertDigitizerSamples(raw, count, gain, offset, out); break;
     }
@@ -99,12 +99,29 @@ void convertLevels(Path path, const uint8_t* levels, size_t count, double* out) 
     case Path::sse2_streaming:
         conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
+    case Path::avx2:
+#ifdef CONVERSION_AVX2_KERNELS
+        conversion::levelsAvx2(levels, count, increment, origin, reference, out);
+#endif
+        break;
     case Path::dispatched: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
     }
 }
 
+// The AVX2 kernels only where the processor runs them.
+bool skipped(benchmark::State& state, Path path) {
+#ifdef CONVERSION_AVX2_KERNELS
+    if (path != Path::avx2 || conversion::processorHasAvx2()) return false;
+#else
+    if (path != Path::avx2) return false;
+#endif
+    state.SkipWithError("no AVX2 on this processor");
+    return true;
+}
+
 template <class Raw, Path path>
 void digitizerSamples(benchmark::State& state) {
+    if (skipped(state, path)) return;
     size_t count = static_cast<size_t>(state.range(0));
     std::vector<Raw> raw = rawRamp<Raw>(count);
     Output out(count);
@@ -119,6 +136,7 @@ void digitizerSamples(benchmark::State& state) {
 
 template <Path path>
 void mso7104Levels(benchmark::State& state) {
+    if (skipped(state, path)) return;
     size_t count = static_cast<size_t>(state.range(0));
     std::vector<uint8_t> levels = rawRamp<uint8_t>(count);
     Output out(count);
@@ -174,48 +192,6 @@ void convertThenRead(benchmark::State& state) {
     setOutputBytes(state, count);
 }
 
-#ifdef BENCH_AVX2_CANDIDATE
-// Four doubles a store; the head elements bring the output to 32-byte alignment.
-template <bool streaming>
-__attribute__((target("avx2"))) void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset,
-                                                 double* out) {
-    size_t i = 0;
-    for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) out[i] = raw[i] * gain - offset;
-    __m256d g = _mm256_set1_pd(gain), o = _mm256_set1_pd(offset);
-    for (; count - i >= 8; i += 8) {
-        __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)));
-        __m256d low = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), g), o);
-        __m256d high = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), g), o);
-        if (streaming) {
-            _mm256_stream_pd(out + i, low);
-            _mm256_stream_pd(out + i + 4, high);
-        } else {
-            _mm256_store_pd(out + i, low);
-            _mm256_store_pd(out + i + 4, high);
-        }
-    }
-    for (; i < count; ++i) out[i] = raw[i] * gain - offset;
-    if (streaming) _mm_sfence();
-}
-
-template <bool streaming>
-void avx2Candidate(benchmark::State& state) {
-    if (!__builtin_cpu_supports("avx2")) {
-        state.SkipWithError("no AVX2 on this processor");
-        return;
-    }
-    size_t count = static_cast<size_t>(state.range(0));
-    std::vector<int16_t> raw = rawRamp<int16_t>(count);
-    Output out(count);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(raw.data());
-        samplesAvx2<streaming>(raw.data(), count, 1.0 / 256.0, 0.01, out.data);
-        benchmark::DoNotOptimize(out.data);
-        benchmark::ClobberMemory();
-    }
-    setOutputBytes(state, count);
-}
-#endif
 
 // What a path moves per sample when its data is not in cache: raw bytes read, and each double written
 // (8 bytes) plus, for a cached store, the line read for ownership first (8 bytes more). memcpy and memset
@@ -229,8 +205,8 @@ const char* bytesMoved(const std::string& name) {
         {"mso7104_levels_plain", "17"}, {"mso7104_levels_sse2_cached", "17"},
         {"mso7104_levels_sse2_streaming", "9"}, {"mso7104_levels_dispatched", "17|9"},
         {"tds2012_points", "17"}, {"dc440_int16_cached_then_read", "26"},
-        {"dc440_int16_streaming_then_read", "18"}, {"dc440_int16_avx2_cached", "18"},
-        {"dc440_int16_avx2_streaming", "10"},
+        {"dc440_int16_streaming_then_read", "18"}, {"dc222_int8_avx2", "17"},
+        {"dc440_int16_avx2", "18"}, {"mso7104_levels_avx2", "17"},
     };
     auto found = moved.find(name);
     return found == moved.end() ? "?" : found->second;
@@ -305,24 +281,23 @@ BENCHMARK(memsetOutput)->Name("memset_output")->Apply(sizes)->Apply(thresholdSwe
 BENCHMARK(digitizerSamples<int8_t, Path::plain>)->Name("dc222_int8_plain")->Apply(sizes);
 BENCHMARK(digitizerSamples<int8_t, Path::sse2_cached>)->Name("dc222_int8_sse2_cached")->Apply(sizes);
 BENCHMARK(digitizerSamples<int8_t, Path::sse2_streaming>)->Name("dc222_int8_sse2_streaming")->Apply(sizes);
+BENCHMARK(digitizerSamples<int8_t, Path::avx2>)->Name("dc222_int8_avx2")->Apply(sizes);
 BENCHMARK(digitizerSamples<int8_t, Path::dispatched>)->Name("dc222_int8_dispatched")->Apply(sizes);
 BENCHMARK(digitizerSamples<int16_t, Path::plain>)->Name("dc440_int16_plain")->Apply(sizes);
 BENCHMARK(digitizerSamples<int16_t, Path::sse2_cached>)->Name("dc440_int16_sse2_cached")->Apply(sizes);
 BENCHMARK(digitizerSamples<int16_t, Path::sse2_streaming>)->Name("dc440_int16_sse2_streaming")->Apply(sizes);
+BENCHMARK(digitizerSamples<int16_t, Path::avx2>)->Name("dc440_int16_avx2")->Apply(sizes);
 BENCHMARK(digitizerSamples<int16_t, Path::dispatched>)->Name("dc440_int16_dispatched")->Apply(sizes);
 BENCHMARK(mso7104Levels<Path::plain>)->Name("mso7104_levels_plain")->Apply(sizes);
 BENCHMARK(mso7104Levels<Path::sse2_cached>)->Name("mso7104_levels_sse2_cached")->Apply(sizes);
 BENCHMARK(mso7104Levels<Path::sse2_streaming>)->Name("mso7104_levels_sse2_streaming")->Apply(sizes);
+BENCHMARK(mso7104Levels<Path::avx2>)->Name("mso7104_levels_avx2")->Apply(sizes);
 BENCHMARK(mso7104Levels<Path::dispatched>)->Name("mso7104_levels_dispatched")->Apply(sizes);
 BENCHMARK(tds2012Points)->Name("tds2012_points")->Apply(sizes);
 BENCHMARK(convertThenRead<conversion::Stores::cached>)->Name("dc440_int16_cached_then_read")->Apply(thresholdSweep);
 BENCHMARK(convertThenRead<conversion::Stores::streaming>)
     ->Name("dc440_int16_streaming_then_read")
     ->Apply(thresholdSweep);
-#ifdef BENCH_AVX2_CANDIDATE
-BENCHMARK(avx2Candidate<false>)->Name("dc440_int16_avx2_cached")->Apply(sizes);
-BENCHMARK(avx2Candidate<true>)->Name("dc440_int16_avx2_streaming")->Apply(sizes);
-#endif
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -64,6 +64,9 @@ constexpr bool sse2 = true;
 const bool sse2 = processorHasSse2();
 #endif
 #endif
+#ifdef CONVERSION_AVX2_KERNELS
+const bool avx2 = processorHasAvx2();
+#endif
 
 }  // namespace
 
@@ -99,7 +102,35 @@ bool processorHasSse2() {
 }
 #endif
 
+#ifdef CONVERSION_AVX2_KERNELS
+bool processorHasAvx2() {
+#if defined(__GNUC__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
+    unsigned enabled_low = 0, enabled_high = 0;
+    __asm__("xgetbv" : "=a"(enabled_low), "=d"(enabled_high) : "c"(0));
+    if ((enabled_low & 6) != 6) return false;  // the system saves the SSE and AVX registers
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & bit_AVX2) != 0;
+#else
+    int registers[4] = {};
+    __cpuid(registers, 1);
+    if ((registers[2] & (1 << 27)) == 0 || (registers[2] & (1 << 28)) == 0) return false;
+    if ((_xgetbv(0) & 6) != 6) return false;
+    __cpuid(registers, 0);
+    if (registers[0] < 7) return false;
+    __cpuidex(registers, 7, 0);
+    return (registers[1] & (1 << 5)) != 0;
+#endif
+}
+#endif
+
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+#ifdef CONVERSION_AVX2_KERNELS
+    if (avx2 && stores == Stores::cached) return samplesAvx2(raw, count, gain, offset, out);
+#endif
 #ifdef CONVERSION_SSE2_KERNELS
     if (sse2) return samplesSse2(raw, count, gain, offset, out, stores);
 #endif
@@ -108,6 +139,9 @@ void samples(const int8_t* raw, size_t count, double gain, double offset, double
 }
 
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+#ifdef CONVERSION_AVX2_KERNELS
+    if (avx2 && stores == Stores::cached) return samplesAvx2(raw, count, gain, offset, out);
+#endif
 #ifdef CONVERSION_SSE2_KERNELS
     if (sse2) return samplesSse2(raw, count, gain, offset, out, stores);
 #endif
@@ -117,6 +151,9 @@ void samples(const int16_t* raw, size_t count, double gain, double offset, doubl
 
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
             Stores stores) {
+#ifdef CONVERSION_AVX2_KERNELS
+    if (avx2 && stores == Stores::cached) return levelsAvx2(levels, count, increment, origin, reference, out);
+#endif
 #ifdef CONVERSION_SSE2_KERNELS
     if (sse2) return levelsSse2(levels, count, increment, origin, reference, out, stores);
 #endif

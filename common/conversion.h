@@ -1,7 +1,7 @@
 // The conversion kernels: raw instrument values into physical values, one pass, no copy of their own.
-// The loops live in conversion.cpp (plain) and conversion_sse2.cpp (SSE2), both built without contraction
-// of a multiply and an add into one rounding, so that every kernel gives the plain formula's doubles bit
-// for bit.
+// The loops live in conversion.cpp (plain), conversion_sse2.cpp (SSE2) and conversion_avx2.cpp (AVX2, on
+// x86-64), all built without contraction of a multiply and an add into one rounding, so that every kernel
+// gives the plain formula's doubles bit for bit.
 #pragma once
 
 #include <stddef.h>
@@ -9,6 +9,9 @@
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #define CONVERSION_SSE2_KERNELS 1
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+#define CONVERSION_AVX2_KERNELS 1
 #endif
 
 namespace conversion {
@@ -48,7 +51,19 @@ void levelsSse2(const uint8_t* levels, size_t count, double increment, double or
                 double* out, Stores stores);
 #endif
 
-// The fastest kernel that the processor runs, with the stores given (the plain loop has only one kind).
+#ifdef CONVERSION_AVX2_KERNELS
+// True when the processor runs AVX2 and the system keeps its registers (cpuid and xgetbv).
+bool processorHasAvx2();
+
+// The same formulas four doubles at a time, with cached stores; only to be called when processorHasAvx2().
+void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out);
+void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out);
+void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                double* out);
+#endif
+
+// The fastest kernel that the processor runs, with the stores given: AVX2 for cached stores where the
+// processor has it, otherwise SSE2 where it has that, otherwise the plain loop (which has only one kind).
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,

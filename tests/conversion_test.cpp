@@ -85,14 +85,24 @@ bool subnormalProducts(double gain) {
 }
 
 // One kernel under test: fills out[0..count) from the raw values with one pair of coefficients.
-enum class Kernel { plain, sse2_cached, sse2_streaming, chosen };
-const Kernel kernels[] = {Kernel::plain, Kernel::sse2_cached, Kernel::sse2_streaming, Kernel::chosen};
+enum class Kernel { plain, sse2_cached, sse2_streaming, avx2, chosen };
+
+// Every kernel that this processor runs.
+std::vector<Kernel> kernelsHere() {
+    std::vector<Kernel> kernels = {Kernel::plain, Kernel::sse2_cached, Kernel::sse2_streaming, Kernel::chosen};
+#ifdef CONVERSION_AVX2_KERNELS
+    if (conversion::processorHasAvx2()) kernels.push_back(Kernel::avx2);
+#endif
+    return kernels;
+}
+const std::vector<Kernel> kernels = kernelsHere();
 
 const char* nameOf(Kernel kernel) {
     switch (kernel) {
     case Kernel::plain: return "plain";
     case Kernel::sse2_cached: return "sse2 cached";
     case Kernel::sse2_streaming: return "sse2 streaming";
+    case Kernel::avx2: return "avx2";
     case Kernel::chosen: return "chosen";
     }
     return "?";
@@ -105,6 +115,11 @@ void runSamples(Kernel kernel, const Raw* raw, size_t count, double gain, double
     case Kernel::sse2_cached: conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
     case Kernel::sse2_streaming:
         conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        break;
+    case Kernel::avx2:
+#ifdef CONVERSION_AVX2_KERNELS
+        conversion::samplesAvx2(raw, count, gain, offset, out);
+#endif
         break;
     case Kernel::chosen: convertDigitizerSamples(raw, count, gain, offset, out); break;
     }
@@ -119,6 +134,11 @@ void runLevels(Kernel kernel, const uint8_t* levels, size_t count, double increm
         break;
     case Kernel::sse2_streaming:
         conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        break;
+    case Kernel::avx2:
+#ifdef CONVERSION_AVX2_KERNELS
+        conversion::levelsAvx2(levels, count, increment, origin, reference, out);
+#endif
         break;
     case Kernel::chosen: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
     }
@@ -242,7 +262,7 @@ void shortCounts() {
     for (Kernel kernel : kernels) {
         for (size_t first = 0; first < 4; ++first) {
             for (size_t shift = 0; shift < 4; ++shift) {
-                for (size_t count = 0; count <= 40; ++count) {
+                for (size_t count = 0; count <= 44; ++count) {
                     std::string what = std::string(nameOf(kernel)) + " count " + std::to_string(count) + " input at " +
                                        std::to_string(first) + " output shift " + std::to_string(shift);
                     GuardedOutput out16(count, shift), out8(count, shift), out_levels(count, shift);
@@ -358,6 +378,9 @@ int main() {
     x87ControlRestored();  // first: it leaves the x87 unit at 64-bit precision for the rest
 #endif
     check(conversion::processorHasSse2(), "this test runs on a processor with SSE2");
+#ifdef CONVERSION_AVX2_KERNELS
+    if (!conversion::processorHasAvx2()) printf("no AVX2 on this processor: its kernels are not tested\n");
+#endif
     everyRawValue<int16_t>("int16");
     everyRawValue<int8_t>("int8");
     everyLevel();

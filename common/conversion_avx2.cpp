@@ -1,0 +1,87 @@
+// The AVX2 conversion kernels of x86-64, with cached stores only: where the output stays in cache they
+// convert about twice as fast as SSE2; beyond the streaming threshold memory sets the pace and the SSE2
+// streaming kernel serves. Same operations, same order as the plain loop; runs only after
+// processorHasAvx2().
+#include "conversion.h"
+
+#ifdef CONVERSION_AVX2_KERNELS
+
+#include <immintrin.h>
+#include <stdint.h>
+
+namespace conversion {
+
+namespace {
+
+struct Digitizer {
+    __m256d gain;
+    __m256d offset;
+    __m256d operator()(__m256d raw) const { return _mm256_sub_pd(_mm256_mul_pd(raw, gain), offset); }
+};
+
+struct Levels {
+    __m256d increment;
+    __m256d origin;
+    __m256d reference;
+    __m256d operator()(__m256d level) const {
+        return _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(level, reference), increment), origin);
+    }
+};
+
+// Eight raw values from raw onwards as eight 32-bit integers, sign- or zero-extended.
+inline __m256i widen(const int16_t* raw) {
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw)));
+}
+
+inline __m256i widen(const int8_t* raw) {
+    return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw)));
+}
+
+inline __m256i widen(const uint8_t* levels) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels)));
+}
+
+// One value in the low lane of a vector, the other lanes unused.
+template <class Raw, class Formula>
+inline void convertOne(Raw raw, const Formula& formula, double* out) {
+    __m256d value = _mm256_castpd128_pd256(_mm_cvtsi32_sd(_mm_setzero_pd(), raw));
+    _mm_store_sd(out, _mm256_castpd256_pd128(formula(value)));
+}
+
+template <class Raw, class Formula>
+void convert(const Raw* raw, size_t count, const Formula& formula, double* out) {
+    size_t i = 0;
+    // Up to three head elements bring an 8-byte aligned output to 32 bytes, so that no store splits a
+    // cache line; an output that is not even 8-byte aligned is written unaligned throughout.
+    if ((reinterpret_cast<uintptr_t>(out) & 7) == 0) {
+        for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) convertOne(raw[i], formula, out + i);
+    }
+    for (; count - i >= 8; i += 8) {
+        __m256i values = widen(raw + i);
+        _mm256_storeu_pd(out + i, formula(_mm256_cvtepi32_pd(_mm256_castsi256_si128(values))));
+        _mm256_storeu_pd(out + i + 4, formula(_mm256_cvtepi32_pd(_mm256_extracti128_si256(values, 1))));
+    }
+    for (; i < count; ++i) convertOne(raw[i], formula, out + i);
+    // Leaves the upper halves of the registers clear for SSE code that follows.
+    _mm256_zeroupper();
+}
+
+}  // namespace
+
+void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out) {
+    convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out);
+}
+
+void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out) {
+    convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out);
+}
+
+void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                double* out) {
+    convert(levels, count, Levels{_mm256_set1_pd(increment), _mm256_set1_pd(origin), _mm256_set1_pd(reference)},
+            out);
+}
+
+}  // namespace conversion
+
+#endif  // CONVERSION_AVX2_KERNELS

@@ -41,10 +41,10 @@ inline __m256i widen(const uint8_t* levels) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels)));
 }
 
-// One value in the low lane of a vector, the other lanes unused.
+// One value in the low lane of a vector, the other lanes zero.
 template <class Raw, class Formula>
 inline void convertOne(Raw raw, const Formula& formula, double* out) {
-    __m256d value = _mm256_castpd128_pd256(_mm_cvtsi32_sd(_mm_setzero_pd(), raw));
+    __m256d value = _mm256_set_pd(0.0, 0.0, 0.0, static_cast<double>(raw));
     _mm_store_sd(out, _mm256_castpd256_pd128(formula(value)));
 }
 

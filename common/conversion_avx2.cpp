@@ -9,6 +9,15 @@
 #include <immintrin.h>
 #include <stdint.h>
 
+// Every function of this file is built for AVX2, whatever the flags of the build that takes it in (the
+// compiler's own; MSVC builds the intrinsics as they are).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
 namespace conversion {
 
 namespace {
@@ -83,5 +92,11 @@ void levelsAvx2(const uint8_t* levels, size_t count, double increment, double or
 }
 
 }  // namespace conversion
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
 
 #endif  // CONVERSION_AVX2_KERNELS

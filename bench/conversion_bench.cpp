@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,12 +222,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations == 0 || run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
-            size_t slash = name.rfind('/');
-            if (slash == std::string::npos) continue;
-            double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            times_[name.substr(0, slash)][strtol(name.c_str() + slash + 1, nullptr, 10)] = seconds;
+            // The median of the repetitions (or the one run, when there is one).
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (run.iterations == 0 || run.error_occurred || !(median || single)) continue;
+            double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            times_[run.run_name.function_name][strtol(run.run_name.args.c_str(), nullptr, 10)] = seconds;
         }
     }
 
@@ -261,45 +263,70 @@ private:
 
 // In the first-level cache, in the second (65,536 samples: 512 KiB of doubles), in the third, and out of
 // every cache (4,194,304 and 10,000,000 samples: 32 MiB and 80 MB of doubles besides their raw values).
-void sizes(benchmark::internal::Benchmark* b) {
-    for (int64_t n : {1000, 10000, 65536, 1000000, 4194304, 10000000}) b->Arg(n);
-}
+const int64_t sizes[] = {1000, 10000, 65536, 1000000, 4194304, 10000000};
 
 // From 256 KiB to 128 MiB of output, a factor of two apart, with the points between them where cached and
-// streaming stores cross on this machine (8 to 48 MiB).
-void thresholdSweep(benchmark::internal::Benchmark* b) {
+// streaming stores cross on this machine (12 to 48 MiB).
+std::vector<int64_t> sweepSizes() {
+    std::vector<int64_t> sweep;
     for (int64_t n = int64_t{1} << 15; n <= int64_t{1} << 24; n *= 2) {
-        b->Arg(n);
-        if (n >= int64_t{1} << 20 && n <= int64_t{1} << 22) b->Arg(n + n / 2);
+        sweep.push_back(n);
+        if (n >= int64_t{1} << 20 && n <= int64_t{1} << 22) sweep.push_back(n + n / 2);
+    }
+    return sweep;
+}
+
+enum class Over { sizes, sweep, both };
+
+struct Entry {
+    const char* name;
+    void (*function)(benchmark::State&);
+    Over over;
+};
+
+const Entry entries[] = {
+    {"memcpy_output", memcpyOutput, Over::both},
+    {"memset_output", memsetOutput, Over::both},
+    {"dc222_int8_plain", digitizerSamples<int8_t, Path::plain>, Over::sizes},
+    {"dc222_int8_sse2_cached", digitizerSamples<int8_t, Path::sse2_cached>, Over::sizes},
+    {"dc222_int8_sse2_streaming", digitizerSamples<int8_t, Path::sse2_streaming>, Over::sizes},
+    {"dc222_int8_avx2", digitizerSamples<int8_t, Path::avx2>, Over::sizes},
+    {"dc222_int8_dispatched", digitizerSamples<int8_t, Path::dispatched>, Over::sizes},
+    {"dc440_int16_plain", digitizerSamples<int16_t, Path::plain>, Over::sizes},
+    {"dc440_int16_sse2_cached", digitizerSamples<int16_t, Path::sse2_cached>, Over::sizes},
+    {"dc440_int16_sse2_streaming", digitizerSamples<int16_t, Path::sse2_streaming>, Over::sizes},
+    {"dc440_int16_avx2", digitizerSamples<int16_t, Path::avx2>, Over::sizes},
+    {"dc440_int16_dispatched", digitizerSamples<int16_t, Path::dispatched>, Over::sizes},
+    {"mso7104_levels_plain", mso7104Levels<Path::plain>, Over::sizes},
+    {"mso7104_levels_sse2_cached", mso7104Levels<Path::sse2_cached>, Over::sizes},
+    {"mso7104_levels_sse2_streaming", mso7104Levels<Path::sse2_streaming>, Over::sizes},
+    {"mso7104_levels_avx2", mso7104Levels<Path::avx2>, Over::sizes},
+    {"mso7104_levels_dispatched", mso7104Levels<Path::dispatched>, Over::sizes},
+    {"tds2012_points", tds2012Points, Over::sizes},
+    {"dc440_int16_cached_then_read", convertThenRead<conversion::Stores::cached>, Over::sweep},
+    {"dc440_int16_streaming_then_read", convertThenRead<conversion::Stores::streaming>, Over::sweep},
+};
+
+// Every figure is the median of five runs: the machine may be shared.
+void registerAll() {
+    const std::vector<int64_t> sweep = sweepSizes();
+    for (const Entry& entry : entries) {
+        std::vector<int64_t> counts;
+        if (entry.over != Over::sweep) counts.assign(std::begin(sizes), std::end(sizes));
+        for (int64_t n : sweep) {
+            bool listed = std::find(counts.begin(), counts.end(), n) != counts.end();
+            if (entry.over != Over::sizes && !listed) counts.push_back(n);
+        }
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(entry.name, entry.function);
+        for (int64_t n : counts) b->Arg(n);
+        b->Repetitions(5)->ReportAggregatesOnly(true);
     }
 }
 
 }  // namespace
 
-BENCHMARK(memcpyOutput)->Name("memcpy_output")->Apply(sizes)->Apply(thresholdSweep);
-BENCHMARK(memsetOutput)->Name("memset_output")->Apply(sizes)->Apply(thresholdSweep);
-BENCHMARK(digitizerSamples<int8_t, Path::plain>)->Name("dc222_int8_plain")->Apply(sizes);
-BENCHMARK(digitizerSamples<int8_t, Path::sse2_cached>)->Name("dc222_int8_sse2_cached")->Apply(sizes);
-BENCHMARK(digitizerSamples<int8_t, Path::sse2_streaming>)->Name("dc222_int8_sse2_streaming")->Apply(sizes);
-BENCHMARK(digitizerSamples<int8_t, Path::avx2>)->Name("dc222_int8_avx2")->Apply(sizes);
-BENCHMARK(digitizerSamples<int8_t, Path::dispatched>)->Name("dc222_int8_dispatched")->Apply(sizes);
-BENCHMARK(digitizerSamples<int16_t, Path::plain>)->Name("dc440_int16_plain")->Apply(sizes);
-BENCHMARK(digitizerSamples<int16_t, Path::sse2_cached>)->Name("dc440_int16_sse2_cached")->Apply(sizes);
-BENCHMARK(digitizerSamples<int16_t, Path::sse2_streaming>)->Name("dc440_int16_sse2_streaming")->Apply(sizes);
-BENCHMARK(digitizerSamples<int16_t, Path::avx2>)->Name("dc440_int16_avx2")->Apply(sizes);
-BENCHMARK(digitizerSamples<int16_t, Path::dispatched>)->Name("dc440_int16_dispatched")->Apply(sizes);
-BENCHMARK(mso7104Levels<Path::plain>)->Name("mso7104_levels_plain")->Apply(sizes);
-BENCHMARK(mso7104Levels<Path::sse2_cached>)->Name("mso7104_levels_sse2_cached")->Apply(sizes);
-BENCHMARK(mso7104Levels<Path::sse2_streaming>)->Name("mso7104_levels_sse2_streaming")->Apply(sizes);
-BENCHMARK(mso7104Levels<Path::avx2>)->Name("mso7104_levels_avx2")->Apply(sizes);
-BENCHMARK(mso7104Levels<Path::dispatched>)->Name("mso7104_levels_dispatched")->Apply(sizes);
-BENCHMARK(tds2012Points)->Name("tds2012_points")->Apply(sizes);
-BENCHMARK(convertThenRead<conversion::Stores::cached>)->Name("dc440_int16_cached_then_read")->Apply(thresholdSweep);
-BENCHMARK(convertThenRead<conversion::Stores::streaming>)
-    ->Name("dc440_int16_streaming_then_read")
-    ->Apply(thresholdSweep);
-
 int main(int argc, char** argv) {
+    registerAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -20,12 +20,13 @@ namespace conversion {
 // with streaming stores that go to memory without first reading each line of the output.
 enum class Stores { cached, streaming };
 
-// Outputs above this many bytes are written with streaming stores. Measured on a 15-core EPYC (1 MiB of
-// second-level cache per core, 32 MiB shared third level) with bench/conversion_bench: up to 2 MiB of
-// output the cached kernel, followed by a reader of its output, is as fast or faster; from 4 MiB on,
-// streaming stores save about a third of the time, kernel and reader together, and the gain grows with
-// the size. The threshold sits between the two measured points.
-constexpr size_t streaming_threshold_bytes = size_t{3} << 20;
+// Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench on
+// a 15-core EPYC (1 MiB of second-level cache per core, 32 MiB of shared third level), the 16-bit kernel
+// followed by one pass that reads its output, as the Java caller does next: up to 16 MiB of output,
+// cached stores take 0.27 to 0.30 ns per sample and streaming stores 0.43; at 24 MiB both about 0.40;
+// from 32 MiB on, streaming stores save 10 to 15 % (and the kernel alone 15 to 20 %), since the output no
+// longer stays in cache and its lines are not read before they are written.
+constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
 
 // The kind of store for an output of count doubles.
 inline Stores storesFor(size_t count) {

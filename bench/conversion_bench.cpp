@@ -1,11 +1,10 @@
 // The conversion kernels of the bridges, in cache and out of cache, against memcpy and memset of the same
 // output bytes measured in the same run (the machine's limits for writing that many doubles). Every raw
 // type the bridges convert in one pass is timed through each kernel: the plain loop as the compiler builds
-// it, SSE2 with cached stores, SSE2 with streaming stores, AVX2 (cached stores; x86-64) and what the
-// bridges call (the dispatch). Then the choice of the streaming threshold: both kinds of stores, each
-// followed by one pass that reads the output as the Java caller does next, over a sweep of sizes. The
-// table printed at the end gives ns per sample, output bytes per second, the ratios to memcpy and memset
-// of the same bytes, and the bytes each path moves per sample.
+// it, SSE2 and AVX2 (x86-64), each with cached and with streaming stores, and what the bridges call (the
+// dispatch). The table printed after Google Benchmark's gives ns per sample, output
+// bytes per second, the ratios to memcpy and memset of the same bytes, and the bytes each path moves per
+// sample. Last, the pairs that choose the streaming threshold (thresholdPairs).
 #include <benchmark/benchmark.h>
 
 #include <stdint.h>
@@ -14,7 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
-#include <iterator>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,7 +69,7 @@ void memsetOutput(benchmark::State& state) {
     setOutputBytes(state, count);
 }
 
-enum class Path { plain, sse2_cached, sse2_streaming, avx2, dispatched };
+enum class Path { plain, sse2_cached, sse2_streaming, avx2_cached, avx2_streaming, dispatched };
 
 template <class Raw>
 void convertSamples(Path path, const Raw* raw, size_t count, double* out) {
@@ -82,11 +81,15 @@ void convertSamples(Path path, const Raw* raw, size_t count, double* out) {
     case Path::sse2_streaming:
         conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
-    case Path::avx2:
 #ifdef CONVERSION_AVX2_KERNELS
-        conversion::samplesAvx2(raw, count, gain, offset, out);
-#endif
+    case Path::avx2_cached: conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Path::avx2_streaming:
+        conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
+#else
+    case Path::avx2_cached:
+    case Path::avx2_streaming: break;
+#endif
     case Path::dispatched: convertDigitizerSamples(raw, count, gain, offset, out); break;
     }
 }
@@ -101,21 +104,28 @@ void convertLevels(Path path, const uint8_t* levels, size_t count, double* out) 
     case Path::sse2_streaming:
         conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
-    case Path::avx2:
 #ifdef CONVERSION_AVX2_KERNELS
-        conversion::levelsAvx2(levels, count, increment, origin, reference, out);
-#endif
+    case Path::avx2_cached:
+        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
         break;
+    case Path::avx2_streaming:
+        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        break;
+#else
+    case Path::avx2_cached:
+    case Path::avx2_streaming: break;
+#endif
     case Path::dispatched: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
     }
 }
 
 // The AVX2 kernels only where the processor runs them.
 bool skipped(benchmark::State& state, Path path) {
+    bool avx2 = path == Path::avx2_cached || path == Path::avx2_streaming;
 #ifdef CONVERSION_AVX2_KERNELS
-    if (path != Path::avx2 || conversion::processorHasAvx2()) return false;
+    if (!avx2 || conversion::processorHasAvx2()) return false;
 #else
-    if (path != Path::avx2) return false;
+    if (!avx2) return false;
 #endif
     state.SkipWithError("no AVX2 on this processor");
     return true;
@@ -180,20 +190,54 @@ double readAll(const double* values, size_t count) {
     return sum;
 }
 
-// The 16-bit kernel followed by what the Java caller does next: one pass that reads every element.
-template <conversion::Stores stores>
-void convertThenRead(benchmark::State& state) {
-    size_t count = static_cast<size_t>(state.range(0));
-    std::vector<int16_t> raw = rawRamp<int16_t>(count);
-    Output out(count);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(raw.data());
-        conversion::samplesSse2(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
-        benchmark::DoNotOptimize(readAll(out.data, count));
+// The choice of the streaming threshold, measured in pairs: at each size, rounds that run the kernel
+// that the bridges get with cached stores and the one with streaming stores, alone and each followed by a
+// pass that reads the output (as the Java caller does next), and memcpy and memset of the same output
+// bytes, right after each other in an order that turns from round to round, so that all see the same load
+// of a shared machine. Prints the median of each, in ns per sample.
+void thresholdPairs(const std::vector<int64_t>& sweep) {
+    using Clock = std::chrono::steady_clock;
+    const char* names[] = {"cached",  "streaming", "cached_then_read", "streaming_then_read",
+                           "memcpy", "memset",    "sse2_streaming"};
+    constexpr size_t variants = sizeof names / sizeof names[0];
+    printf("\nthreshold pairs: the 16-bit kernel as the bridges choose it, ns per sample, median of the rounds\n");
+    printf("samples\toutput_MiB");
+    for (const char* name : names) printf("\t%s", name);
+    printf("\trounds\n");
+    for (int64_t n : sweep) {
+        size_t count = static_cast<size_t>(n);
+        std::vector<int16_t> raw = rawRamp<int16_t>(count);
+        std::vector<double> from(count, 1.5);
+        Output out(count);
+        size_t rounds = std::max<size_t>(41, std::min<size_t>(101, (size_t{1} << 26) / count));
+        std::vector<double> times[variants];
+        for (size_t round = 0; round < rounds; ++round) {
+            for (size_t k = 0; k < variants; ++k) {
+                size_t variant = (k + round) % variants;
+                conversion::Stores stores =
+                    variant == 0 || variant == 2 ? conversion::Stores::cached : conversion::Stores::streaming;
+                Clock::time_point start = Clock::now();
+                if (variant < 4) conversion::samples(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
+                if (variant == 2 || variant == 3) benchmark::DoNotOptimize(readAll(out.data, count));
+                if (variant == 4) memcpy(out.data, from.data(), count * sizeof(double));
+                if (variant == 5) memset(out.data, 0, count * sizeof(double));
+#ifdef CONVERSION_SSE2_KERNELS
+                if (variant == 6) conversion::samplesSse2(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
+#endif
+                benchmark::DoNotOptimize(out.data);
+                benchmark::ClobberMemory();
+                times[variant].push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+            }
+        }
+        printf("%lld\t%.1f", static_cast<long long>(n), static_cast<double>(count * sizeof(double)) / (1 << 20));
+        for (std::vector<double>& t : times) {
+            std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+            printf("\t%.3f", t[t.size() / 2] / static_cast<double>(count));
+        }
+        printf("\t%zu\n", rounds);
     }
-    setOutputBytes(state, count);
+    fflush(stdout);
 }
-
 
 // What a path moves per sample when its data is not in cache: raw bytes read, and each double written
 // (8 bytes) plus, for a cached store, the line read for ownership first (8 bytes more). memcpy and memset
@@ -206,9 +250,9 @@ const char* bytesMoved(const std::string& name) {
         {"dc440_int16_sse2_streaming", "10"}, {"dc440_int16_dispatched", "18|10"},
         {"mso7104_levels_plain", "17"}, {"mso7104_levels_sse2_cached", "17"},
         {"mso7104_levels_sse2_streaming", "9"}, {"mso7104_levels_dispatched", "17|9"},
-        {"tds2012_points", "17"}, {"dc440_int16_cached_then_read", "26"},
-        {"dc440_int16_streaming_then_read", "18"}, {"dc222_int8_avx2", "17"},
-        {"dc440_int16_avx2", "18"}, {"mso7104_levels_avx2", "17"},
+        {"tds2012_points", "17"}, {"dc222_int8_avx2_cached", "17"},
+        {"dc222_int8_avx2_streaming", "9"}, {"dc440_int16_avx2_cached", "18"}, {"dc440_int16_avx2_streaming", "10"},
+        {"mso7104_levels_avx2_cached", "17"}, {"mso7104_levels_avx2_streaming", "9"},
     };
     auto found = moved.find(name);
     return found == moved.end() ? "?" : found->second;
@@ -276,49 +320,40 @@ std::vector<int64_t> sweepSizes() {
     return sweep;
 }
 
-enum class Over { sizes, sweep, both };
-
 struct Entry {
     const char* name;
     void (*function)(benchmark::State&);
-    Over over;
 };
 
 const Entry entries[] = {
-    {"memcpy_output", memcpyOutput, Over::both},
-    {"memset_output", memsetOutput, Over::both},
-    {"dc222_int8_plain", digitizerSamples<int8_t, Path::plain>, Over::sizes},
-    {"dc222_int8_sse2_cached", digitizerSamples<int8_t, Path::sse2_cached>, Over::sizes},
-    {"dc222_int8_sse2_streaming", digitizerSamples<int8_t, Path::sse2_streaming>, Over::sizes},
-    {"dc222_int8_avx2", digitizerSamples<int8_t, Path::avx2>, Over::sizes},
-    {"dc222_int8_dispatched", digitizerSamples<int8_t, Path::dispatched>, Over::sizes},
-    {"dc440_int16_plain", digitizerSamples<int16_t, Path::plain>, Over::sizes},
-    {"dc440_int16_sse2_cached", digitizerSamples<int16_t, Path::sse2_cached>, Over::sizes},
-    {"dc440_int16_sse2_streaming", digitizerSamples<int16_t, Path::sse2_streaming>, Over::sizes},
-    {"dc440_int16_avx2", digitizerSamples<int16_t, Path::avx2>, Over::sizes},
-    {"dc440_int16_dispatched", digitizerSamples<int16_t, Path::dispatched>, Over::sizes},
-    {"mso7104_levels_plain", mso7104Levels<Path::plain>, Over::sizes},
-    {"mso7104_levels_sse2_cached", mso7104Levels<Path::sse2_cached>, Over::sizes},
-    {"mso7104_levels_sse2_streaming", mso7104Levels<Path::sse2_streaming>, Over::sizes},
-    {"mso7104_levels_avx2", mso7104Levels<Path::avx2>, Over::sizes},
-    {"mso7104_levels_dispatched", mso7104Levels<Path::dispatched>, Over::sizes},
-    {"tds2012_points", tds2012Points, Over::sizes},
-    {"dc440_int16_cached_then_read", convertThenRead<conversion::Stores::cached>, Over::sweep},
-    {"dc440_int16_streaming_then_read", convertThenRead<conversion::Stores::streaming>, Over::sweep},
+    {"memcpy_output", memcpyOutput},
+    {"memset_output", memsetOutput},
+    {"dc222_int8_plain", digitizerSamples<int8_t, Path::plain>},
+    {"dc222_int8_sse2_cached", digitizerSamples<int8_t, Path::sse2_cached>},
+    {"dc222_int8_sse2_streaming", digitizerSamples<int8_t, Path::sse2_streaming>},
+    {"dc222_int8_avx2_cached", digitizerSamples<int8_t, Path::avx2_cached>},
+    {"dc222_int8_avx2_streaming", digitizerSamples<int8_t, Path::avx2_streaming>},
+    {"dc222_int8_dispatched", digitizerSamples<int8_t, Path::dispatched>},
+    {"dc440_int16_plain", digitizerSamples<int16_t, Path::plain>},
+    {"dc440_int16_sse2_cached", digitizerSamples<int16_t, Path::sse2_cached>},
+    {"dc440_int16_sse2_streaming", digitizerSamples<int16_t, Path::sse2_streaming>},
+    {"dc440_int16_avx2_cached", digitizerSamples<int16_t, Path::avx2_cached>},
+    {"dc440_int16_avx2_streaming", digitizerSamples<int16_t, Path::avx2_streaming>},
+    {"dc440_int16_dispatched", digitizerSamples<int16_t, Path::dispatched>},
+    {"mso7104_levels_plain", mso7104Levels<Path::plain>},
+    {"mso7104_levels_sse2_cached", mso7104Levels<Path::sse2_cached>},
+    {"mso7104_levels_sse2_streaming", mso7104Levels<Path::sse2_streaming>},
+    {"mso7104_levels_avx2_cached", mso7104Levels<Path::avx2_cached>},
+    {"mso7104_levels_avx2_streaming", mso7104Levels<Path::avx2_streaming>},
+    {"mso7104_levels_dispatched", mso7104Levels<Path::dispatched>},
+    {"tds2012_points", tds2012Points},
 };
 
 // Every figure is the median of five runs: the machine may be shared.
 void registerAll() {
-    const std::vector<int64_t> sweep = sweepSizes();
     for (const Entry& entry : entries) {
-        std::vector<int64_t> counts;
-        if (entry.over != Over::sweep) counts.assign(std::begin(sizes), std::end(sizes));
-        for (int64_t n : sweep) {
-            bool listed = std::find(counts.begin(), counts.end(), n) != counts.end();
-            if (entry.over != Over::sizes && !listed) counts.push_back(n);
-        }
         benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(entry.name, entry.function);
-        for (int64_t n : counts) b->Arg(n);
+        for (int64_t n : sizes) b->Arg(n);
         b->Repetitions(5)->ReportAggregatesOnly(true);
     }
 }
@@ -332,5 +367,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    thresholdPairs(sweepSizes());
     return 0;
 }

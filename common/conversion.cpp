@@ -17,8 +17,8 @@ namespace {
 // gives, the unit rounds every result to 53 bits while the loop runs (the precision control; the word in
 // force is restored after), and rounded() passes each product through memory, which also gives it the
 // range of a double (an overflow becomes an infinity before the offset is subtracted). What stays wider is
-// the exponent of an intermediate result, so a product or result below the smallest normal double can be
-// rounded twice, in the last bit of a subnormal value.
+// the exponent of an intermediate result: a product below the smallest normal double (a subnormal gain)
+// can be rounded twice, which may move the result by one unit in its last place.
 class DoublePrecision {
 public:
     DoublePrecision() {
@@ -129,7 +129,7 @@ bool processorHasAvx2() {
 
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
 #ifdef CONVERSION_AVX2_KERNELS
-    if (avx2 && stores == Stores::cached) return samplesAvx2(raw, count, gain, offset, out);
+    if (avx2) return samplesAvx2(raw, count, gain, offset, out, stores);
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
     if (sse2) return samplesSse2(raw, count, gain, offset, out, stores);
@@ -140,7 +140,7 @@ void samples(const int8_t* raw, size_t count, double gain, double offset, double
 
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
 #ifdef CONVERSION_AVX2_KERNELS
-    if (avx2 && stores == Stores::cached) return samplesAvx2(raw, count, gain, offset, out);
+    if (avx2) return samplesAvx2(raw, count, gain, offset, out, stores);
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
     if (sse2) return samplesSse2(raw, count, gain, offset, out, stores);
@@ -152,7 +152,7 @@ void samples(const int16_t* raw, size_t count, double gain, double offset, doubl
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
             Stores stores) {
 #ifdef CONVERSION_AVX2_KERNELS
-    if (avx2 && stores == Stores::cached) return levelsAvx2(levels, count, increment, origin, reference, out);
+    if (avx2) return levelsAvx2(levels, count, increment, origin, reference, out, stores);
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
     if (sse2) return levelsSse2(levels, count, increment, origin, reference, out, stores);

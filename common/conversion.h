@@ -20,12 +20,13 @@ namespace conversion {
 // with streaming stores that go to memory without first reading each line of the output.
 enum class Stores { cached, streaming };
 
-// Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench on
-// a 15-core EPYC (1 MiB of second-level cache per core, 32 MiB of shared third level), the 16-bit kernel
-// followed by one pass that reads its output, as the Java caller does next: up to 16 MiB of output,
-// cached stores take 0.27 to 0.30 ns per sample and streaming stores 0.43; at 24 MiB both about 0.40;
-// from 32 MiB on, streaming stores save 10 to 15 % (and the kernel alone 15 to 20 %), since the output no
-// longer stays in cache and its lines are not read before they are written.
+// Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench
+// (its threshold pairs) on a 15-core EPYC with 1 MiB of second-level cache per core and 32 MiB of shared
+// third level: the 16-bit kernel followed by one pass that reads its output, as the Java caller does next,
+// takes 1.2 to 1.5 times as long with streaming stores up to 16 MiB of output (the output would have stayed
+// in cache), about as long at 24 MiB, and 0.9 to 0.97 times as long from 32 MiB on, where the output no
+// longer fits and streaming spares the reading of each line before it is written. The kernel alone gains
+// 5 to 20 % there. The threshold sits at the crossing.
 constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
 
 // The kind of store for an output of count doubles.
@@ -56,15 +57,16 @@ void levelsSse2(const uint8_t* levels, size_t count, double increment, double or
 // True when the processor runs AVX2 and the system keeps its registers (cpuid and xgetbv).
 bool processorHasAvx2();
 
-// The same formulas four doubles at a time, with cached stores; only to be called when processorHasAvx2().
-void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out);
-void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out);
+// The same formulas four doubles at a time; only to be called when processorHasAvx2(). Streaming stores
+// are fenced before the kernel returns.
+void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
-                double* out);
+                double* out, Stores stores);
 #endif
 
-// The fastest kernel that the processor runs, with the stores given: AVX2 for cached stores where the
-// processor has it, otherwise SSE2 where it has that, otherwise the plain loop (which has only one kind).
+// The fastest kernel that the processor runs, with the stores given: AVX2 where the processor has it,
+// otherwise SSE2 where it has that, otherwise the plain loop (which has only one kind of store).
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,

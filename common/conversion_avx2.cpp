@@ -1,7 +1,6 @@
-// The AVX2 conversion kernels of x86-64, with cached stores only: where the output stays in cache they
-// convert about twice as fast as SSE2; beyond the streaming threshold memory sets the pace and the SSE2
-// streaming kernel serves. Same operations, same order as the plain loop; runs only after
-// processorHasAvx2().
+// The AVX2 conversion kernels of x86-64: where the output stays in cache they convert about twice as fast
+// as SSE2 (measured with bench/conversion_bench); beyond it their streaming stores do at least as well as
+// SSE2's. Same operations, same order as the plain loop; run only after processorHasAvx2().
 #include "conversion.h"
 
 #ifdef CONVERSION_AVX2_KERNELS
@@ -57,38 +56,58 @@ inline void convertOne(Raw raw, const Formula& formula, double* out) {
     _mm_store_sd(out, _mm256_castpd256_pd128(formula(value)));
 }
 
+template <bool streaming, class Raw, class Formula>
+void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& formula, double* out) {
+    size_t i = first;
+    for (; count - i >= 8; i += 8) {
+        __m256i values = widen(raw + i);
+        __m256d low = formula(_mm256_cvtepi32_pd(_mm256_castsi256_si128(values)));
+        __m256d high = formula(_mm256_cvtepi32_pd(_mm256_extracti128_si256(values, 1)));
+        if (streaming) {
+            _mm256_stream_pd(out + i, low);
+            _mm256_stream_pd(out + i + 4, high);
+        } else {
+            _mm256_storeu_pd(out + i, low);
+            _mm256_storeu_pd(out + i + 4, high);
+        }
+    }
+    for (; i < count; ++i) convertOne(raw[i], formula, out + i);
+}
+
 template <class Raw, class Formula>
-void convert(const Raw* raw, size_t count, const Formula& formula, double* out) {
+void convert(const Raw* raw, size_t count, const Formula& formula, double* out, Stores stores) {
     size_t i = 0;
     // Up to three head elements bring an 8-byte aligned output to 32 bytes, so that no store splits a
     // cache line; an output that is not even 8-byte aligned is written unaligned throughout.
-    if ((reinterpret_cast<uintptr_t>(out) & 7) == 0) {
+    bool aligned = (reinterpret_cast<uintptr_t>(out) & 7) == 0;
+    if (aligned) {
         for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) convertOne(raw[i], formula, out + i);
     }
-    for (; count - i >= 8; i += 8) {
-        __m256i values = widen(raw + i);
-        _mm256_storeu_pd(out + i, formula(_mm256_cvtepi32_pd(_mm256_castsi256_si128(values))));
-        _mm256_storeu_pd(out + i + 4, formula(_mm256_cvtepi32_pd(_mm256_extracti128_si256(values, 1))));
+    if (stores == Stores::streaming && aligned) {
+        convertFrom<true>(i, raw, count, formula, out);
+        // The stores are weakly ordered: all of them reach memory before whatever the caller does next.
+        _mm_sfence();
+    } else {
+        convertFrom<false>(i, raw, count, formula, out);
     }
-    for (; i < count; ++i) convertOne(raw[i], formula, out + i);
     // Leaves the upper halves of the registers clear for SSE code that follows.
     _mm256_zeroupper();
 }
 
 }  // namespace
 
-void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out) {
-    convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out);
+void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+    convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out, stores);
 }
 
-void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out) {
-    convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out);
+void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+    convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out, stores);
 }
 
 void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
-                double* out) {
+                double* out, Stores stores) {
     convert(levels, count, Levels{_mm256_set1_pd(increment), _mm256_set1_pd(origin), _mm256_set1_pd(reference)},
-            out);
+            out, stores);
 }
 
 }  // namespace conversion

@@ -85,13 +85,16 @@ bool subnormalProducts(double gain) {
 }
 
 // One kernel under test: fills out[0..count) from the raw values with one pair of coefficients.
-enum class Kernel { plain, sse2_cached, sse2_streaming, avx2, chosen };
+enum class Kernel { plain, sse2_cached, sse2_streaming, avx2_cached, avx2_streaming, chosen };
 
 // Every kernel that this processor runs.
 std::vector<Kernel> kernelsHere() {
     std::vector<Kernel> kernels = {Kernel::plain, Kernel::sse2_cached, Kernel::sse2_streaming, Kernel::chosen};
 #ifdef CONVERSION_AVX2_KERNELS
-    if (conversion::processorHasAvx2()) kernels.push_back(Kernel::avx2);
+    if (conversion::processorHasAvx2()) {
+        kernels.push_back(Kernel::avx2_cached);
+        kernels.push_back(Kernel::avx2_streaming);
+    }
 #endif
     return kernels;
 }
@@ -102,7 +105,8 @@ const char* nameOf(Kernel kernel) {
     case Kernel::plain: return "plain";
     case Kernel::sse2_cached: return "sse2 cached";
     case Kernel::sse2_streaming: return "sse2 streaming";
-    case Kernel::avx2: return "avx2";
+    case Kernel::avx2_cached: return "avx2 cached";
+    case Kernel::avx2_streaming: return "avx2 streaming";
     case Kernel::chosen: return "chosen";
     }
     return "?";
@@ -116,11 +120,15 @@ void runSamples(Kernel kernel, const Raw* raw, size_t count, double gain, double
     case Kernel::sse2_streaming:
         conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
-    case Kernel::avx2:
 #ifdef CONVERSION_AVX2_KERNELS
-        conversion::samplesAvx2(raw, count, gain, offset, out);
-#endif
+    case Kernel::avx2_cached: conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Kernel::avx2_streaming:
+        conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
+#else
+    case Kernel::avx2_cached:
+    case Kernel::avx2_streaming: break;
+#endif
     case Kernel::chosen: convertDigitizerSamples(raw, count, gain, offset, out); break;
     }
 }
@@ -135,11 +143,17 @@ void runLevels(Kernel kernel, const uint8_t* levels, size_t count, double increm
     case Kernel::sse2_streaming:
         conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
-    case Kernel::avx2:
 #ifdef CONVERSION_AVX2_KERNELS
-        conversion::levelsAvx2(levels, count, increment, origin, reference, out);
-#endif
+    case Kernel::avx2_cached:
+        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
         break;
+    case Kernel::avx2_streaming:
+        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        break;
+#else
+    case Kernel::avx2_cached:
+    case Kernel::avx2_streaming: break;
+#endif
     case Kernel::chosen: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
     }
 }

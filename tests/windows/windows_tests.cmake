@@ -69,7 +69,10 @@ endif()
 # in a 32-bit build). The test's own arithmetic is SSE2, so that its reference rounds as double.
 add_executable(conversion_test ${CMAKE_SOURCE_DIR}/tests/conversion_test.cpp)
 target_link_libraries(conversion_test PRIVATE common_conversion)
-target_compile_options(conversion_test PRIVATE -ffp-contract=off $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:-msse2 -mfpmath=sse>)
+target_compile_options(conversion_test PRIVATE -ffp-contract=off)
+if(BRIDGE_WINDOWS_ARCH STREQUAL x86)
+  target_compile_options(conversion_test PRIVATE -msse2 -mfpmath=sse)
+endif()
 if(BRIDGE_WINE)
   add_test(NAME wine_conversion_test COMMAND ${BRIDGE_WINE} $<TARGET_FILE:conversion_test>)
   set_tests_properties(wine_conversion_test PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}"

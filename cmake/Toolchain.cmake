@@ -21,6 +21,14 @@ function(bridge_strict_link target)
   endif()
 endfunction()
 
+# The libraries that ship are built for speed: -O3 in place of RelWithDebInfo's -O2, its debug information
+# kept (Release is -O3 already). The sanitizer and fuzz builds keep their own flags.
+function(bridge_optimize target)
+  if(NOT MSVC AND NOT BRIDGE_SANITIZE AND NOT BRIDGE_FUZZ)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O3>)
+  endif()
+endfunction()
+
 # Windows builds with MinGW-w64: DLL naming, the static runtime, the drivers' import libraries.
 if(WIN32 AND NOT MSVC)
   include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
@@ -54,4 +62,5 @@ function(add_bridge target)
                                              RUNTIME_OUTPUT_DIRECTORY ${BRIDGE_OUTPUT_DIR})
   bridge_strict_link(${target})
   bridge_natives_defined(${target})
+  bridge_optimize(${target})
 endfunction()

@@ -1,20 +1,90 @@
 // The conversion kernels: raw instrument values into physical values, one pass, no copy of their own.
+// The loops live in conversion.cpp (plain), conversion_sse2.cpp (SSE2) and conversion_avx2.cpp (AVX2, on
+// x86-64), all built without contraction of a multiply and an add into one rounding, so that every kernel
+// gives the plain formula's doubles bit for bit.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#define CONVERSION_SSE2_KERNELS 1
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+#define CONVERSION_AVX2_KERNELS 1
+#endif
+
+namespace conversion {
+
+// How a vector kernel writes the doubles: through the cache, where the Java reader finds them next, or
+// with streaming stores that go to memory without first reading each line of the output.
+enum class Stores { cached, streaming };
+
+// Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench
+// (its threshold pairs) on a 15-core EPYC with 1 MiB of second-level cache per core and 32 MiB of shared
+// third level: the 16-bit kernel followed by one pass that reads its output, as the Java caller does next,
+// takes 1.1 to 2 times as long with streaming stores up to 16 MiB of output (which would have stayed in
+// cache), about as long at 24 MiB, and 0.86 to 0.95 times as long from 32 MiB on, where the output no
+// longer fits and streaming spares the reading of each line before it is written. The threshold sits at
+// the crossing.
+constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
+
+// The kind of store for an output of count doubles.
+inline Stores storesFor(size_t count) {
+    return count > streaming_threshold_bytes / sizeof(double) ? Stores::streaming : Stores::cached;
+}
+
+// raw × gain − offset, the product rounded to double before the subtraction.
+void samplesPlain(const int8_t* raw, size_t count, double gain, double offset, double* out);
+void samplesPlain(const int16_t* raw, size_t count, double gain, double offset, double* out);
+// (level − reference) × increment + origin, each step rounded to double.
+void levelsPlain(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                 double* out);
+
+#ifdef CONVERSION_SSE2_KERNELS
+// True when the processor runs SSE2: always on x86-64, asked of the processor (cpuid) on 32-bit x86.
+bool processorHasSse2();
+
+// The same formulas two doubles at a time; only to be called when processorHasSse2(). Streaming stores
+// are fenced before the kernel returns, so the caller may hand the output over at once.
+void samplesSse2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samplesSse2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levelsSse2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                double* out, Stores stores);
+#endif
+
+#ifdef CONVERSION_AVX2_KERNELS
+// True when the processor runs AVX2 and the system keeps its registers (cpuid and xgetbv).
+bool processorHasAvx2();
+
+// The same formulas four doubles at a time; only to be called when processorHasAvx2(). Streaming stores
+// are fenced before the kernel returns.
+void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+                double* out, Stores stores);
+#endif
+
+// The fastest kernel that the processor runs, with the stores given: AVX2 where the processor has it,
+// otherwise SSE2 where it has that, otherwise the plain loop (which has only one kind of store).
+void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
+            Stores stores);
+
+}  // namespace conversion
+
 // Digitizer raw values (signed 8- or 16-bit) into volts: raw × gain − offset, the product formed first.
 template <class Raw>
 inline void convertDigitizerSamples(const Raw* raw, size_t count, double gain, double offset, double* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<double>(raw[i]) * gain - offset;
+    conversion::samples(raw, count, gain, offset, out, conversion::storesFor(count));
 }
 
 // MSO7104 levels (unsigned bytes) into the channel's unit with the preamble's increment, origin and
 // reference: (level − reference) × increment + origin.
 inline void convertPreambleLevels(const uint8_t* levels, size_t count, double increment, double origin,
                                   double reference, double* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = (static_cast<double>(levels[i]) - reference) * increment + origin;
+    conversion::levels(levels, count, increment, origin, reference, out, conversion::storesFor(count));
 }
 
 // One TDS2012 curve point (a signed byte) into the channel's unit with YOFF and YMULT.

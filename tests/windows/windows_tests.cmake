@@ -76,3 +76,24 @@ if(BRIDGE_WINE)
 else()
   message(WARNING "wine not found: the Windows DLLs are checked, but not run")
 endif()
+
+# A 32-bit bridge runs on a processor without SSE: SSE code in the SSE2 conversion kernels alone.
+if(BRIDGE_WINDOWS_ARCH STREQUAL x86)
+  list(TRANSFORM windows_bridges REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
+  add_test(NAME windows_x86_without_sse
+           COMMAND bash ${windows_tests_dir}/check_no_sse.sh ${CMAKE_OBJDUMP} ${bridge_dlls})
+endif()
+
+# The conversion kernels against the formula under Wine: the SSE2 kernels and the plain loop (the x87 one
+# in a 32-bit build). The test's own arithmetic is SSE2, so that its reference rounds as double.
+add_executable(conversion_test ${CMAKE_SOURCE_DIR}/tests/conversion_test.cpp)
+target_link_libraries(conversion_test PRIVATE common_conversion)
+target_compile_options(conversion_test PRIVATE -ffp-contract=off)
+if(BRIDGE_WINDOWS_ARCH STREQUAL x86)
+  target_compile_options(conversion_test PRIVATE -msse2 -mfpmath=sse)
+endif()
+if(BRIDGE_WINE)
+  add_test(NAME wine_conversion_test COMMAND ${BRIDGE_WINE} $<TARGET_FILE:conversion_test>)
+  set_tests_properties(wine_conversion_test PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}"
+                       TIMEOUT 300 LABELS wine)
+endif()

@@ -15,47 +15,8 @@ final class Acqiris {
     static final int WARNING = 0x3FFA4F02;
     static final int ACQ_TIMEOUT = 0xBFFA4900;
 
-    static final SimulatedDriver DRIVER = new SimulatedDriver() {
-        @Override
-        public List<String> callNames() {
-            return calls();
-        }
-
-        @Override
-        public void clearLog() {
-            AcqirisSim.clearLog();
-        }
-
-        @Override
-        public void fail(String function, int status, int nth) {
-            AcqirisSim.failCall(function, status, nth);
-        }
-
-        @Override
-        public void clearFaults() {
-            AcqirisSim.clearFaults();
-        }
-
-        @Override
-        public String textOf(int status) {
-            return AcqirisSim.errorText(status);
-        }
-
-        @Override
-        public String messageCall() {
-            return "AcqrsD1_errorMessage";
-        }
-
-        @Override
-        public int failure() {
-            return FAILURE;
-        }
-
-        @Override
-        public int warning() {
-            return WARNING;
-        }
-    };
+    static final SimulatedDriver DRIVER = new SimulatedDriver(Acqiris::calls, AcqirisSim::clearLog, AcqirisSim::failCall,
+            AcqirisSim::clearFaults, AcqirisSim::errorText, "AcqrsD1_errorMessage", FAILURE, WARNING);
 
     private static final Pattern HANDLE = Pattern.compile("instrument=\\d+");
     private static final Pattern POINTER = Pattern.compile("rawData=(0x[0-9a-fA-F]+|null)");

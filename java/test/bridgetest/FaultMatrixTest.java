@@ -67,7 +67,7 @@ class FaultMatrixTest {
     private void prepare(EntryPoint entry) throws Throwable {
         subject.reset();
         entry.prepare().execute();
-        driver.clearLog();
+        driver.clearLog().run();
     }
 
     @Test
@@ -78,7 +78,7 @@ class FaultMatrixTest {
             prepare(entry);
             Object clean = outcome(entry);
             assertFalse(clean instanceof DeviceException, entry.name() + " fails without a fault: " + clean);
-            List<String> sequence = driver.callNames();
+            List<String> sequence = driver.callNames().get();
             List<String> callbacks = List.copyOf(subject.callbacks());
             assertFalse(sequence.isEmpty(), entry.name() + " makes no driver call");
             for (int i = 0; i < sequence.size(); i++) {
@@ -88,23 +88,23 @@ class FaultMatrixTest {
 
                 cases++;
                 prepare(entry);
-                driver.fail(call, driver.failure(), nth);
+                driver.fail().set(call, driver.failure(), nth);
                 Object failed = outcome(entry);
-                checkFailure(problems, label + " failing", entry, call, i, sequence, failed, driver.callNames());
-                driver.clearFaults();
+                checkFailure(problems, label + " failing", entry, call, i, sequence, failed, driver.callNames().get());
+                driver.clearFaults().run();
                 subject.cleanSession();
 
                 cases++;
                 prepare(entry);
-                driver.fail(call, driver.warning(), nth);
+                driver.fail().set(call, driver.warning(), nth);
                 Object warned = outcome(entry);
                 if (warned instanceof DeviceException) problems.add(label + " warning: raised " + warned);
                 else if (clean instanceof Boolean && !clean.equals(warned))
                     problems.add(label + " warning: returned " + warned + ", not " + clean);
-                if (!driver.callNames().equals(sequence)) problems.add(label + " warning: calls " + fold(driver.callNames()));
+                if (!driver.callNames().get().equals(sequence)) problems.add(label + " warning: calls " + fold(driver.callNames().get()));
                 if (!subject.callbacks().equals(callbacks))
                     problems.add(label + " warning: callbacks " + subject.callbacks() + ", not " + callbacks);
-                driver.clearFaults();
+                driver.clearFaults().run();
             }
         }
         assertTrue(problems.isEmpty(), problems.size() + " of " + cases + " cases wrong:\n" + String.join("\n", problems));
@@ -118,7 +118,7 @@ class FaultMatrixTest {
             return;
         }
         List<String> after = made.subList(Math.min(made.size(), index + 1), made.size());
-        String failureText = driver.textOf(driver.failure());
+        String failureText = driver.textOf().apply(driver.failure());
         if (entry.ignored().contains(call)) {
             // The entry point goes on with its next driver call, and whatever it raises in the end is not this
             // status. (After a wait that did not time out, the next call may differ from the clean run's: the

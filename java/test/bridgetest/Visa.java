@@ -12,47 +12,8 @@ final class Visa {
     static final int FAILURE = 0xBFFF0F01;  // a status VISA does not know: its text names it
     static final int WARNING = 0x3FFF0F02;
 
-    static final SimulatedDriver DRIVER = new SimulatedDriver() {
-        @Override
-        public List<String> callNames() {
-            return names();
-        }
-
-        @Override
-        public void clearLog() {
-            VisaSim.clearLogs();
-        }
-
-        @Override
-        public void fail(String function, int status, int nth) {
-            VisaSim.failCall(function, status, nth);
-        }
-
-        @Override
-        public void clearFaults() {
-            VisaSim.clearFaults();
-        }
-
-        @Override
-        public String textOf(int status) {
-            return VisaSim.statusText(status);
-        }
-
-        @Override
-        public String messageCall() {
-            return "viStatusDesc";
-        }
-
-        @Override
-        public int failure() {
-            return FAILURE;
-        }
-
-        @Override
-        public int warning() {
-            return WARNING;
-        }
-    };
+    static final SimulatedDriver DRIVER = new SimulatedDriver(Visa::names, VisaSim::clearLogs, VisaSim::failCall, VisaSim::clearFaults,
+            VisaSim::statusText, "viStatusDesc", FAILURE, WARNING);
 
     private Visa() {}
 

@@ -16,7 +16,7 @@ ViStatus WriteBuffer::write(const FormattedText& text, int mode, const Sink& sin
             ++next_end;
             ViStatus status = send(true, sink);
             if (status < 0) return status;
-        } else if (pending_.size() >= write_buffer_size) {
+        } else if (pending_.size() >= capacity_) {
             ViStatus status = send(false, sink);
             if (status < 0) return status;
         }
@@ -28,6 +28,25 @@ ViStatus WriteBuffer::write(const FormattedText& text, int mode, const Sink& sin
 ViStatus WriteBuffer::flush(const Sink& sink) {
     if (pending_.empty()) return VI_SUCCESS;
     return send(true, sink);
+}
+
+ViStatus read_bytes(ReadBuffer& buffer, const Refill& refill, const ReadRules& rules, std::uint8_t* out,
+                    std::size_t count, std::size_t& done) {
+    done = 0;
+    while (done < count) {
+        if (buffer.exhausted()) {
+            buffer.discard();
+            ViStatus status = refill(buffer);
+            if (status >= 0 && buffer.exhausted()) status = VI_ERROR_IO;
+            if (status < 0) return status;
+        }
+        bool end = buffer.end && buffer.pos + 1 == buffer.data.size();
+        std::uint8_t c = buffer.data[buffer.pos++];
+        out[done++] = c;
+        if (end && !rules.suppress_end) return VI_SUCCESS;
+        if (rules.termchar_enabled && c == rules.termchar) return VI_SUCCESS_TERM_CHAR;
+    }
+    return VI_SUCCESS_MAX_CNT;
 }
 
 }  // namespace visasim

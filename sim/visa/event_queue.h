@@ -16,6 +16,7 @@ struct Event {
 class EventQueue {
 public:
     // Bits of the standard event status register.
+    static constexpr int operation_complete = 0x01;
     static constexpr int query_error = 0x04;
     static constexpr int execution_error = 0x10;
     static constexpr int command_error = 0x20;
@@ -30,6 +31,10 @@ public:
     bool next(Event& event);
     // The register, cleared by the reading.
     int read_register();
+    // The register, left as it is.
+    int peek_register() const { return register_; }
+    void set_bits(int bits) { register_ |= bits; }
+    bool empty() const { return events_.empty(); }
     // The register and the queue emptied.
     void clear();
 

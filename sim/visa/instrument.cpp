@@ -104,6 +104,10 @@ Instrument::Instrument(std::string resource, std::size_t event_capacity)
     add_command("*CLS", [this](const Unit& unit, Reply& reply) { clear_status(unit, reply); });
     add_command("*ESR", [this](const Unit& unit, Reply& reply) { event_status(unit, reply); });
     add_command("*OPC", [this](const Unit& unit, Reply& reply) { operation_complete(unit, reply); });
+    add_command("*ESE", [this](const Unit& unit, Reply& reply) { event_enable(unit, reply); });
+    add_command("*SRE", [this](const Unit& unit, Reply& reply) { service_enable(unit, reply); });
+    add_command("*STB", [this](const Unit& unit, Reply& reply) { status_query(unit, reply); });
+    add_command("*WAI", [this](const Unit& unit, Reply& reply) { wait_to_continue(unit, reply); });
 }
 
 void Instrument::add_command(const char* header, Handler run) { commands_.push_back({split_nodes(header), std::move(run)}); }
@@ -143,14 +147,52 @@ void Instrument::event_status(const Unit& unit, Reply& reply) {
     if (require_query(unit)) reply.text = integer_reply(events_.read_register());
 }
 
-// Every command completes at once, so the operation is always complete; the set form has nothing to wait for.
+// Every command completes at once, so the operation is always complete: the query answers 1 and the set
+// form sets the operation-complete bit of the standard event register straight away.
 void Instrument::operation_complete(const Unit& unit, Reply& reply) {
     if (unit.query) reply.text = "1";
+    else events_.set_bits(EventQueue::operation_complete);
+}
+
+void Instrument::mask_command(const Unit& unit, Reply& reply, int& mask) {
+    if (unit.query) {
+        reply.text = integer_reply(mask);
+        return;
+    }
+    double value = 0;
+    if (!parse_number(unit.first(), value)) return report(Error::illegal_parameter, unit);
+    if (value < 0 || value > 255) return report(Error::data_out_of_range, unit);
+    mask = static_cast<int>(value);
+}
+
+void Instrument::event_enable(const Unit& unit, Reply& reply) { mask_command(unit, reply, event_enable_); }
+
+// Bit 6 of the service request enable register cannot be set: it stands for the summary itself.
+void Instrument::service_enable(const Unit& unit, Reply& reply) {
+    mask_command(unit, reply, service_enable_);
+    service_enable_ &= ~0x40;
+}
+
+void Instrument::status_query(const Unit& unit, Reply& reply) {
+    if (require_query(unit)) reply.text = integer_reply(status_byte());
+}
+
+// Every command completes at once: there is nothing to wait for.
+void Instrument::wait_to_continue(const Unit& unit, Reply&) { require_set(unit); }
+
+int Instrument::status_byte() const {
+    int status = 0;
+    if (!output_.empty()) status |= 0x10;
+    if ((events_.peek_register() & event_enable_) != 0) status |= 0x20;
+    if ((status & service_enable_) != 0) status |= 0x40;
+    return status;
 }
 
 void Instrument::power_up() {
     reset();
     events_.clear();
+    event_enable_ = 0;
+    service_enable_ = 0;
     clear();
 }
 

@@ -1,6 +1,6 @@
 // A virtual instrument on the simulated USB bus: receives program messages, answers them with response
 // messages in its output queue, and runs each program message unit through its table of commands. The
-// IEEE 488.2 common commands (*IDN?, *RST, *CLS, *ESR?, *OPC?) and the error/event queue are the same for
+// IEEE 488.2 common commands (*IDN?, *RST, *CLS, *ESR?, *ESE, *SRE, *STB?, *OPC, *WAI) and the error/event queue are the same for
 // every instrument and live here; an instrument adds its own commands and says how it words its errors.
 #pragma once
 
@@ -61,6 +61,16 @@ public:
     // nothing pending.
     void power_up();
 
+    // The IEEE 488.2 status byte: MAV (16) while a response waits in the output queue, ESB (32) while an
+    // enabled bit of the standard event register is set, MSS (64) while an enabled bit of the rest is.
+    int status_byte() const;
+    // Whether a response message waits in the output queue.
+    bool response_waiting() const { return !output_.empty(); }
+
+    // What a VISA session tells of the instrument: its maker's and its model's names.
+    virtual std::string manufacturer_name() const = 0;
+    virtual std::string model_name() const = 0;
+
     // Runs message as if received, but answers here: no output queue, no policy, no log. False when the
     // instrument sends no response.
     bool query_direct(const std::string& message, std::vector<std::uint8_t>& response);
@@ -76,6 +86,7 @@ protected:
         undefined_header,   // no such header, or the query form of one that is set only
         query_only,         // the set form of a header that is query only
         illegal_parameter,  // a parameter the command cannot take
+        data_out_of_range,  // a number outside the range the command takes
         query_interrupted,  // a new message came while a response was unread: the response is lost
     };
 
@@ -142,10 +153,18 @@ private:
     void clear_status(const Unit& unit, Reply& reply);
     void event_status(const Unit& unit, Reply& reply);
     void operation_complete(const Unit& unit, Reply& reply);
+    void event_enable(const Unit& unit, Reply& reply);
+    void service_enable(const Unit& unit, Reply& reply);
+    void status_query(const Unit& unit, Reply& reply);
+    void wait_to_continue(const Unit& unit, Reply& reply);
+    // *ESE and *SRE: a mask of 0 to 255; the query gives it.
+    void mask_command(const Unit& unit, Reply& reply, int& mask);
 
     std::string resource_;
     std::vector<Entry> commands_;
     EventQueue events_;
+    int event_enable_ = 0;
+    int service_enable_ = 0;
     std::string input_;
     bool input_overflow_ = false;
     std::deque<std::vector<std::uint8_t>> output_;

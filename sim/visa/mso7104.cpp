@@ -34,6 +34,10 @@ const Instrument::Command<Mso7104> Mso7104::commands[] = {
     {"WAVeform:SOURce", &Mso7104::waveform_source},
     {"WAVeform:POINts", &Mso7104::waveform_points},
     {"WAVeform:FORMat", &Mso7104::waveform_format},
+    {"WAVeform:POINts:MODE", &Mso7104::waveform_points_mode},
+    {"WAVeform:BYTeorder", &Mso7104::waveform_byte_order},
+    {"WAVeform:UNSigned", &Mso7104::waveform_unsigned},
+    {"TIMebase:SCALe", &Mso7104::timebase_scale},
     {"WAVeform:PREamble", &Mso7104::waveform_preamble},
     {"WAVeform:DATA", &Mso7104::waveform_data},
     {"DIGitize", &Mso7104::digitize},
@@ -64,6 +68,9 @@ void Mso7104::reset() {
     source_ = 1;
     points_ = record_length;
     format_ = Format::byte;
+    points_mode_ = PointsMode::normal;
+    msb_first_ = true;
+    unsigned_ = true;
     complete_ = 100;
     // The scope runs after a reset: every channel holds a fresh record.
     for (int ch = 1; ch <= channel_count; ++ch) acquire(ch);
@@ -74,6 +81,7 @@ Event Mso7104::event_for(Error error, const Unit&) const {
     case Error::undefined_header:
     case Error::query_only: return {-113, "Undefined header"};
     case Error::illegal_parameter: return {-224, "Illegal parameter value"};
+    case Error::data_out_of_range: return {-222, "Data out of range"};
     case Error::query_interrupted: break;
     }
     return {-410, "Query INTERRUPTED"};
@@ -153,12 +161,16 @@ double Mso7104::y_increment() const {
     return format_ == Format::word ? per_level / 256 : per_level;
 }
 
-double Mso7104::y_reference() const { return format_ == Format::word ? 32768 : 128; }
+// Signed data is centred on 0; unsigned on the middle of its range.
+double Mso7104::y_reference() const {
+    if (!unsigned_) return 0;
+    return format_ == Format::word ? 32768 : 128;
+}
 
 std::string Mso7104::preamble() const {
     int format = format_ == Format::byte ? 0 : format_ == Format::word ? 1 : 4;
     std::string text = nr1(format) + "," + nr1(0) + "," + nr1(points_) + "," + nr1(1) + ",";
-    text += number(x_increment()) + "," + number(-5.0 * timebase_) + "," + nr1(0) + ",";
+    text += number(x_increment()) + "," + number(-5.0 * channels_[source_ - 1].timebase) + "," + nr1(0) + ",";
     text += number(y_increment()) + "," + number(channels_[source_ - 1].offset) + "," + nr1(static_cast<long>(y_reference()));
     return text;
 }
@@ -169,7 +181,6 @@ std::string Mso7104::data() const {
     if (c.displayed) {
         const std::vector<double>& record = volts(source_);
         double inc = y_increment();
-        double ref = y_reference();
         for (int j = 0; j < points_; ++j) {
             double v = record[static_cast<std::size_t>(j) * record_length / points_];
             if (format_ == Format::ascii) {
@@ -177,13 +188,19 @@ std::string Mso7104::data() const {
                 bytes += number(v);
                 continue;
             }
-            double level = std::round((v - c.offset) / inc + ref);
+            // Levels are worked out unsigned (0 and its word are the hole) and shifted for signed data.
+            double level = std::round((v - c.offset) / inc + (format_ == Format::word ? 32768 : 128));
             if (format_ == Format::byte) {
-                bytes += static_cast<char>(static_cast<unsigned char>(std::clamp(level, 1.0, 255.0)));
+                unsigned b = static_cast<unsigned>(std::clamp(level, 1.0, 255.0));
+                if (!unsigned_) b ^= 0x80;
+                bytes += static_cast<char>(b);
             } else {
                 unsigned w = static_cast<unsigned>(std::clamp(level, 256.0, 65535.0));
-                bytes += static_cast<char>(w >> 8);
-                bytes += static_cast<char>(w & 0xFF);
+                if (!unsigned_) w ^= 0x8000;
+                char high = static_cast<char>(w >> 8);
+                char low = static_cast<char>(w & 0xFF);
+                bytes += msb_first_ ? high : low;
+                bytes += msb_first_ ? low : high;
             }
         }
     }
@@ -251,6 +268,54 @@ void Mso7104::waveform_format(const Unit& unit, Reply& reply) {
     else if (keyword("WORD", first)) format_ = Format::word;
     else if (keyword("ASCii", first)) format_ = Format::ascii;
     else report(Error::illegal_parameter, unit);
+}
+
+void Mso7104::waveform_points_mode(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        static const char* const names[] = {"NORM", "MAX", "RAW"};
+        reply.text = names[static_cast<int>(points_mode_)];
+        return;
+    }
+    std::string first = unit.first();
+    if (keyword("NORMal", first)) points_mode_ = PointsMode::normal;
+    else if (keyword("MAXimum", first)) points_mode_ = PointsMode::maximum;
+    else if (keyword("RAW", first)) points_mode_ = PointsMode::raw;
+    else report(Error::illegal_parameter, unit);
+}
+
+void Mso7104::waveform_byte_order(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = msb_first_ ? "MSBF" : "LSBF";
+        return;
+    }
+    std::string first = unit.first();
+    if (keyword("MSBFirst", first)) msb_first_ = true;
+    else if (keyword("LSBFirst", first)) msb_first_ = false;
+    else report(Error::illegal_parameter, unit);
+}
+
+void Mso7104::waveform_unsigned(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = unsigned_ ? "1" : "0";
+        return;
+    }
+    std::string first = unit.first();
+    if (keyword("ON", first) || first == "1") unsigned_ = true;
+    else if (keyword("OFF", first) || first == "0") unsigned_ = false;
+    else report(Error::illegal_parameter, unit);
+}
+
+// 2 ns/div to 50 s/div. The scope runs: every channel holds a fresh record at the new scale.
+void Mso7104::timebase_scale(const Unit& unit, Reply& reply) {
+    if (unit.query) {
+        reply.text = number(timebase_);
+        return;
+    }
+    double value = 0;
+    if (!parse_number(unit.first(), value)) return report(Error::illegal_parameter, unit);
+    if (value < 2e-9 || value > 50) return report(Error::data_out_of_range, unit);
+    timebase_ = value;
+    for (int ch = 1; ch <= channel_count; ++ch) acquire(ch);
 }
 
 void Mso7104::waveform_preamble(const Unit& unit, Reply& reply) {

@@ -23,6 +23,7 @@ public:
 
 private:
     enum class Format { byte, word, ascii };
+    enum class PointsMode { normal, maximum, raw };
     struct Channel {
         bool displayed = false;
         double scale = 1.0;  // volts per division
@@ -37,6 +38,8 @@ private:
     bool truncation() const override { return false; }
     int default_suffix() const override { return 1; }
     std::string identification() const override;
+    std::string manufacturer_name() const override { return "Agilent Technologies"; }
+    std::string model_name() const override { return "MSO7104A"; }
     void reset() override;
     Event event_for(Error error, const Unit& unit) const override;
     std::string integer_reply(long value) const override;
@@ -47,7 +50,7 @@ private:
     bool parse_channel(const std::string& word, int& channel) const;
     // The channel that a CHANnel# header names; null after reporting an undefined header for another.
     Channel* channel_of(const Unit& unit);
-    double x_increment() const { return 10.0 * timebase_ / points_; }
+    double x_increment() const { return 10.0 * channels_[source_ - 1].timebase / points_; }
     double y_increment() const;
     double y_reference() const;
     std::string preamble() const;
@@ -58,6 +61,10 @@ private:
     void waveform_source(const Unit& unit, Reply& reply);
     void waveform_points(const Unit& unit, Reply& reply);
     void waveform_format(const Unit& unit, Reply& reply);
+    void waveform_points_mode(const Unit& unit, Reply& reply);
+    void waveform_byte_order(const Unit& unit, Reply& reply);
+    void waveform_unsigned(const Unit& unit, Reply& reply);
+    void timebase_scale(const Unit& unit, Reply& reply);
     void waveform_preamble(const Unit& unit, Reply& reply);
     void waveform_data(const Unit& unit, Reply& reply);
     void digitize(const Unit& unit, Reply& reply);
@@ -74,6 +81,9 @@ private:
     int source_ = 1;
     int points_ = record_length;
     Format format_ = Format::byte;
+    PointsMode points_mode_ = PointsMode::normal;
+    bool msb_first_ = true;
+    bool unsigned_ = true;
     int complete_ = 100;
     std::uint64_t acquisitions_ = 0;
 };

@@ -13,10 +13,6 @@ namespace visasim {
 // The fixed bound of "%t" and "%s" targets, terminator included: the size of the bridges' buffers.
 constexpr std::size_t text_limit = 256;
 
-// Puts the next response message into an exhausted buffer, waiting as long as the session's timeout;
-// VI_ERROR_TMO when none comes.
-using Refill = std::function<ViStatus(ReadBuffer&)>;
-
 // Parses the buffer (refilled through refill when it runs dry) by format, storing through the targets in
 // *args. Returns VI_SUCCESS, VI_SUCCESS_MAX_CNT when a block filled its whole capacity, the refill's
 // failure, VI_ERROR_INV_FMT for a malformed format or an input that a directive cannot convert (a block

@@ -17,15 +17,20 @@ std::shared_ptr<Session> SessionTable::find(ViUInt32 handle) const {
     return it == sessions_.end() ? nullptr : it->second;
 }
 
-bool SessionTable::close(ViUInt32 handle) {
+bool SessionTable::close(ViUInt32 handle, std::vector<ViUInt32>& closed) {
     auto it = sessions_.find(handle);
     if (it == sessions_.end()) return false;
     bool manager = it->second->kind == Session::Kind::resource_manager;
     sessions_.erase(it);
+    closed.push_back(handle);
     if (manager) {
         for (auto child = sessions_.begin(); child != sessions_.end();) {
-            if (child->second->owner == handle) child = sessions_.erase(child);
-            else ++child;
+            if (child->second->owner == handle) {
+                closed.push_back(child->first);
+                child = sessions_.erase(child);
+            } else {
+                ++child;
+            }
         }
     }
     return true;

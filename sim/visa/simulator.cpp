@@ -9,7 +9,11 @@ namespace {
 // The VISA functions that can be made to fail.
 const char* const functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",         "viClose",
                                  "viStatusDesc",    "viClear",    "viSetAttribute", "viFlush",
-                                 "viPrintf",        "viQueryf",   "viScanf"};
+                                 "viPrintf",        "viQueryf",   "viScanf",
+                                 "viFindNext",      "viParseRsrc", "viParseRsrcEx", "viGetAttribute",
+                                 "viRead",          "viWrite",    "viBufRead",      "viBufWrite",
+                                 "viReadSTB",       "viLock",     "viUnlock",       "viSetBuf",
+                                 "viVPrintf",       "viVScanf",   "viVQueryf"};
 
 }  // namespace
 
@@ -22,6 +26,7 @@ Simulator::Simulator() : DriverCore({std::begin(functions), std::end(functions)}
 
 void Simulator::reset() {
     sessions.close_all();
+    locks.clear();
     bus.detach_all();
     faults.clear();
     overrides_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../common/call_guard.h"
+#include "locks.h"
 #include "sessions.h"
 #include "usb_bus.h"
 
@@ -24,6 +25,7 @@ public:
 
     UsbBus bus;
     SessionTable sessions;
+    LockTable locks;
     ViUInt32 timeout_ms = VISASIM_DEFAULT_TIMEOUT_MS;
     // Texts that viStatusDesc gives instead of its own, by status.
     std::map<ViStatus, std::string> status_texts;

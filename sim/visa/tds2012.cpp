@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "signals.h"
 
@@ -12,6 +14,7 @@ namespace {
 // Events as the TDS2000 family numbers them; the hundreds give the bit of the event status register.
 constexpr int undefined_header_code = 113;
 constexpr int illegal_parameter_code = 224;
+constexpr int data_out_of_range_code = 222;
 constexpr int settings_conflict_code = 221;
 constexpr int query_interrupted_code = 410;
 // How many events the queue holds; the real one holds a few dozen.
@@ -41,6 +44,18 @@ const Instrument::Command<Tds2012> Tds2012::commands[] = {
     {"WFMPre:YZEro", &Tds2012::preamble_yzero},
     {"WFMPre:XINcr", &Tds2012::preamble_xincr},
     {"WFMPre:NR_Pt", &Tds2012::preamble_points},
+    {"WFMPre", &Tds2012::preamble},
+    {"WFMPre:BYT_Nr", &Tds2012::preamble_field},
+    {"WFMPre:BIT_Nr", &Tds2012::preamble_field},
+    {"WFMPre:ENCdg", &Tds2012::preamble_field},
+    {"WFMPre:BN_Fmt", &Tds2012::preamble_field},
+    {"WFMPre:BYT_Or", &Tds2012::preamble_field},
+    {"WFMPre:WFId", &Tds2012::preamble_field},
+    {"WFMPre:PT_Fmt", &Tds2012::preamble_field},
+    {"WFMPre:PT_Off", &Tds2012::preamble_field},
+    {"WFMPre:XZEro", &Tds2012::preamble_field},
+    {"WFMPre:XUNit", &Tds2012::preamble_field},
+    {"WFMPre:YUNit", &Tds2012::preamble_field},
     {"CURVe", &Tds2012::curve},
     {"ALLEv", &Tds2012::all_events},
 };
@@ -86,6 +101,7 @@ Event Tds2012::event_for(Error error, const Unit& unit) const {
     case Error::undefined_header: return {undefined_header_code, "Undefined header; Command not found - " + unit.text};
     case Error::query_only: return {undefined_header_code, "Undefined header; Query only - " + unit.text};
     case Error::illegal_parameter: return {illegal_parameter_code, "Illegal parameter value - " + unit.text};
+    case Error::data_out_of_range: return {data_out_of_range_code, "Data out of range - " + unit.text};
     case Error::query_interrupted: break;
     }
     return {query_interrupted_code, "Query INTERRUPTED"};
@@ -256,6 +272,55 @@ void Tds2012::preamble_xincr(const Unit& unit, Reply& reply) {
 
 void Tds2012::preamble_points(const Unit& unit, Reply& reply) {
     if (require_query(unit)) value(unit, reply, std::to_string(std::max(start_, stop_) - std::min(start_, stop_) + 1));
+}
+
+// The fields of the waveform preamble, in the order of the WFMPRE? reply, each with its header and value.
+std::vector<std::pair<std::string, std::string>> Tds2012::preamble_fields() const {
+    bool ascii = encoding_ == Encoding::ascii;
+    bool positive = encoding_ == Encoding::rpbinary || encoding_ == Encoding::srpbinary;
+    bool swapped = encoding_ == Encoding::sribinary || encoding_ == Encoding::srpbinary;
+    int first = std::min(start_, stop_);
+    char id[96];
+    std::snprintf(id, sizeof id, "\"Ch%d, DC coupling, %s V/div, %s s/div, %d points, Sample mode\"", source_,
+                  number(volts_per_level[source_ - 1] * 25).c_str(), number(sample_interval * record_length / 10).c_str(),
+                  record_length);
+    return {
+        {"BYT_NR", std::to_string(width_)},
+        {"BIT_NR", std::to_string(8 * width_)},
+        {"ENCDG", ascii ? "ASC" : "BIN"},
+        {"BN_FMT", positive ? "RP" : "RI"},
+        {"BYT_OR", swapped ? "LSB" : "MSB"},
+        {"NR_PT", std::to_string(std::max(start_, stop_) - first + 1)},
+        {"WFID", id},
+        {"PT_FMT", "Y"},
+        {"XINCR", number(sample_interval)},
+        {"PT_OFF", "0"},
+        {"XZERO", number((first - 1 - record_length / 2) * sample_interval)},
+        {"XUNIT", "\"s\""},
+        {"YMULT", number(ymult())},
+        {"YZERO", number(0.0)},
+        {"YOFF", number(yoff())},
+        {"YUNIT", "\"Volts\""},
+    };
+}
+
+void Tds2012::preamble(const Unit& unit, Reply& reply) {
+    if (!require_query(unit)) return;
+    std::string text;
+    for (const auto& field : preamble_fields()) {
+        if (!text.empty()) text += ';';
+        if (header_) text += (text.empty() ? ":WFMPRE:" : "") + field.first + " ";
+        text += field.second;
+    }
+    reply.text = text;
+}
+
+void Tds2012::preamble_field(const Unit& unit, Reply& reply) {
+    if (!require_query(unit)) return;
+    std::string name = unit.canonical.substr(unit.canonical.find(':') + 1);
+    for (const auto& field : preamble_fields()) {
+        if (field.first == name) return value(unit, reply, field.second);
+    }
 }
 
 void Tds2012::curve(const Unit& unit, Reply& reply) {

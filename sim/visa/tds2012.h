@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instrument.h"
@@ -27,6 +28,8 @@ private:
     bool truncation() const override { return true; }
     int default_suffix() const override { return -1; }
     std::string identification() const override;
+    std::string manufacturer_name() const override { return "Tektronix, Inc."; }
+    std::string model_name() const override { return "TDS 2012"; }
     void reset() override;
     Event event_for(Error error, const Unit& unit) const override;
 
@@ -54,6 +57,9 @@ private:
     void preamble_yzero(const Unit& unit, Reply& reply);
     void preamble_xincr(const Unit& unit, Reply& reply);
     void preamble_points(const Unit& unit, Reply& reply);
+    std::vector<std::pair<std::string, std::string>> preamble_fields() const;
+    void preamble(const Unit& unit, Reply& reply);
+    void preamble_field(const Unit& unit, Reply& reply);
     void curve(const Unit& unit, Reply& reply);
     void all_events(const Unit& unit, Reply& reply);
 

@@ -52,7 +52,70 @@ std::shared_ptr<Instrument> UsbBus::find(const std::string& resource) const {
     for (const auto& device : devices_) {
         if (same_name(device->resource(), resource)) return device;
     }
+    UsbAddress wanted;
+    if (!parse_usb_resource(resource, wanted)) return nullptr;
+    for (const auto& device : devices_) {
+        UsbAddress address;
+        if (!parse_usb_resource(device->resource(), address)) continue;
+        if (wanted.board == address.board && wanted.vendor == address.vendor && wanted.product == address.product &&
+            same_name(wanted.serial, address.serial) &&
+            (wanted.interface_number < 0 || wanted.interface_number == 0)) {
+            return device;
+        }
+    }
     return nullptr;
+}
+
+namespace {
+
+bool parse_id(const std::string& text, unsigned long limit, unsigned& value) {
+    if (text.empty() || text.size() > 10) return false;
+    int base = 10;
+    std::size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    unsigned long result = 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)))) {
+            return false;
+        }
+        result = result * base + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
+        if (result > limit) return false;
+    }
+    value = static_cast<unsigned>(result);
+    return true;
+}
+
+}  // namespace
+
+bool parse_usb_resource(const std::string& name, UsbAddress& address) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        std::size_t sep = name.find("::", start);
+        parts.push_back(name.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
+        if (sep == std::string::npos) break;
+        start = sep + 2;
+    }
+    if (parts.size() != 5 && parts.size() != 6) return false;
+    if (upper(parts.back()) != "INSTR") return false;
+    std::string interface = upper(parts[0]);
+    if (interface.compare(0, 3, "USB") != 0) return false;
+    UsbAddress result;
+    if (interface.size() > 3 && !parse_id(interface.substr(3), 0xFFFF, result.board)) return false;
+    if (interface.size() > 3 && interface[3] == '0' && interface.size() > 4) return false;
+    if (!parse_id(parts[1], 0xFFFF, result.vendor) || !parse_id(parts[2], 0xFFFF, result.product)) return false;
+    if (!serial_valid(parts[3])) return false;
+    result.serial = parts[3];
+    if (parts.size() == 6) {
+        unsigned number = 0;
+        if (!parse_id(parts[4], 255, number)) return false;
+        result.interface_number = static_cast<int>(number);
+    }
+    address = result;
+    return true;
 }
 
 bool UsbBus::attached_now(const Instrument* device) const {

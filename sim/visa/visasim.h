@@ -4,20 +4,8 @@
 
 #include <stddef.h>
 
-#include "../../drivers/visa.h"
 #include "../common/control_api.h"
-
-// Statuses this library returns besides those that drivers/visa.h names.
-#define VI_WARN_UNKNOWN_STATUS ((ViStatus)0x3FFF0085)
-#define VI_ERROR_INV_EXPR ((ViStatus)0xBFFF0010)
-#define VI_ERROR_NSUP_FMT ((ViStatus)0xBFFF0041)
-#define VI_ERROR_NSUP_OPER ((ViStatus)0xBFFF0067)
-#define VI_ERROR_USER_BUF ((ViStatus)0xBFFF0071)
-#define VI_ERROR_CONN_LOST ((ViStatus)0xBFFF00A6)
-
-// The I/O timeout of a session, in milliseconds; VI_TMO_INFINITE waits for ever.
-#define VI_ATTR_TMO_VALUE ((ViAttr)0x3FFF001Au)
-#define VI_TMO_INFINITE 0xFFFFFFFFu
+#include "vicalls.h"
 
 #define VISASIM_DEFAULT_TIMEOUT_MS 2000u
 

@@ -81,3 +81,70 @@ TEST_F(WriteFixture, DiscardDropsWithoutSending) {
     ASSERT_EQ(buffer.flush(sink), VI_SUCCESS);
     EXPECT_TRUE(sent.empty());
 }
+
+// Basic-I/O reads out of a read buffer: where each read stops, its status and its count, over a device
+// that has queued the messages of a case (each END on its last byte) and then sends nothing.
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::string> messages;
+    ReadRules rules;
+    std::size_t count;                // bytes asked of each read
+    std::vector<std::string> reads;   // what each read gives, in turn
+    std::vector<ViStatus> statuses;   // and its status
+};
+
+ReadRules rules(bool termchar_enabled, char termchar, bool suppress_end) {
+    ReadRules r;
+    r.termchar_enabled = termchar_enabled;
+    r.termchar = static_cast<std::uint8_t>(termchar);
+    r.suppress_end = suppress_end;
+    return r;
+}
+
+class BasicRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(BasicRead, StopsAtEndTermCharOrCountWithTheCountOnEveryPath) {
+    const ReadCase& c = GetParam();
+    std::vector<std::string> queued = c.messages;
+    std::size_t next = 0;
+    Refill refill = [&](ReadBuffer& buffer) -> ViStatus {
+        if (next == queued.size()) return VI_ERROR_TMO;
+        const std::string& m = queued[next++];
+        buffer.data.assign(m.begin(), m.end());
+        buffer.pos = 0;
+        buffer.end = true;
+        return VI_SUCCESS;
+    };
+    ReadBuffer buffer;
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+        std::vector<std::uint8_t> out(c.count + 1, 0xEE);
+        std::size_t done = 99;
+        ViStatus status = read_bytes(buffer, refill, c.rules, out.data(), c.count, done);
+        EXPECT_EQ(status, c.statuses[i]) << c.name << " read " << i;
+        EXPECT_EQ(std::string(out.begin(), out.begin() + done), c.reads[i]) << c.name << " read " << i;
+        EXPECT_EQ(out[c.count], 0xEE) << c.name << ": nothing written beyond the count";
+    }
+}
+
+const ReadCase read_cases[] = {
+    {"a whole message", {"ABC\n"}, rules(false, '\n', false), 100, {"ABC\n", ""}, {VI_SUCCESS, VI_ERROR_TMO}},
+    {"exactly its length", {"ABC\n"}, rules(false, '\n', false), 4, {"ABC\n"}, {VI_SUCCESS}},
+    {"in pieces", {"ABCDEFG\n", "X\n"}, rules(false, '\n', false), 3,
+     {"ABC", "DEF", "G\n", "X\n"}, {VI_SUCCESS_MAX_CNT, VI_SUCCESS_MAX_CNT, VI_SUCCESS, VI_SUCCESS}},
+    {"termination character", {"1,2,3\n"}, rules(true, ',', false), 100,
+     {"1,", "2,", "3\n"}, {VI_SUCCESS_TERM_CHAR, VI_SUCCESS_TERM_CHAR, VI_SUCCESS}},
+    {"termination character disabled", {"1,2\n"}, rules(false, ',', false), 100, {"1,2\n"}, {VI_SUCCESS}},
+    {"END suppressed reads on into the next message", {"AB\n", "CD\n"}, rules(false, '\n', true), 5,
+     {"AB\nCD"}, {VI_SUCCESS_MAX_CNT}},
+    {"END suppressed, then the device is silent", {"AB\n"}, rules(false, '\n', true), 10, {"AB\n"},
+     {VI_ERROR_TMO}},
+    {"END suppressed, ended by the termination character", {"AB\n", "CD\n"}, rules(true, '\n', true), 10,
+     {"AB\n", "CD\n"}, {VI_SUCCESS_TERM_CHAR, VI_SUCCESS_TERM_CHAR}},
+    {"nothing comes", {}, rules(false, '\n', false), 10, {""}, {VI_ERROR_TMO}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BasicRead, ::testing::ValuesIn(read_cases));
+
+}  // namespace

@@ -83,6 +83,8 @@ TEST_P(CommonCommands, IdentificationAndOperationCompleteCarryNoHeader) {
     EXPECT_EQ(ask(*instrument, "*OPC?"), "1\n");
     EXPECT_EQ(ask(*instrument, "*OPC"), "<none>");
     EXPECT_EQ(ask(*instrument, "*OPC?;*IDN?"), "1;" + model.identification + "\n");
+    // The set form completes at once: it sets the operation-complete bit, which the reading clears.
+    EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0x01) + "\n");
     EXPECT_EQ(ask(*instrument, "*ESR?"), model.esr(0) + "\n");
 }
 

@@ -15,8 +15,8 @@ title=$5
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 relative=${manifest#"$root"/}
-# The system's runtimes, which every Linux library needs and no driver is.
-system='^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux.*|KERNEL32\.dll|msvcrt\.dll)$'
+# The system's runtimes, which every library needs and no driver is (the sanitizers' in a sanitized build).
+system='^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux.*|libasan\.so.*|libubsan\.so.*|KERNEL32\.dll|msvcrt\.dll)$'
 files=$(find . -type f ! -path "./$relative" | sed 's|^\./||' | LC_ALL=C sort)
 {
   echo "# $title: every file with its SHA-256; for every library its exports and the driver it needs."

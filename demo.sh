@@ -10,5 +10,5 @@ build=build/default
 # The simulated drivers stand where a lab machine has the vendor's: found by the system loader.
 export LD_LIBRARY_PATH="$PWD/$build/sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 exec java -Djava.awt.headless=true -Djava.library.path="$build/bridges:$build/sim" \
-  -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar" \
+  -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar" \
   bridgedemo.Demo "${1:-demo-output}"

@@ -11,8 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 manifest="$out/manifest.txt"
 {
-  echo "# Windows DLLs for $arch. Put a bridge on the Java application's java.library.path, beside its driver:"
-  echo "# the vendor's driver installed, or the simulated one of this folder."
+  echo "# Windows DLLs for $arch. Put a bridge on the Java application's java.library.path. Its driver is not"
+  echo "# looked for beside it: the vendor's driver installed as usual, or the simulated one of this folder in a"
+  echo "# folder of its own, first in PATH for that JVM alone (see docs/deploying.md)."
 } > "$manifest.tmp"
 for file in "$@"; do
   cp -f "$file" "$out/"

@@ -1,6 +1,7 @@
 package guidecheck;
 
 import static org.junit.jupiter.api.Assertions.assertDoesNotThrow;
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -13,6 +14,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.Locale;
 import java.util.Set;
@@ -23,6 +25,7 @@ import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
 
 /**
  * What the guide's pages name must exist: every driver function they name is one that the simulated
@@ -79,6 +82,26 @@ class GuideTest {
         assertTrue(names.size() >= 11, "the failCall list names every function: " + names);
         for (String name : names) assertDoesNotThrow(() -> VisaSim.failCall(name, 0, 1), name);
         assertThrows(IllegalArgumentException.class, () -> VisaSim.failCall("viNoSuchFunction", 0, 1));
+    }
+
+    /** A name that is no driver function is refused with the names failCall takes: the guide's. */
+    @Test
+    void anUnknownFunctionIsRefusedWithTheNamesTheGuideLists() throws IOException {
+        refusedWithNames(() -> AcqirisSim.failCall("AcqrsD1_noSuchFunction", 0, 1), "AcqrsD1_noSuchFunction",
+                named(AQDRV4_NAME));
+        refusedWithNames(() -> VisaSim.failCall("viNoSuchFunction", 0, 0), "viNoSuchFunction", named(VISA_NAME));
+        // Anything but printable ASCII in the name shows as '?' (one a byte of its modified UTF-8 or ISO 8859-1).
+        refusedWithNames(() -> AcqirisSim.failCall("Acqrs\u00e9\u20ac\n", 0, 1), "Acqrs??????", named(AQDRV4_NAME));
+        refusedWithNames(() -> VisaSim.failCall("vi\u00e9\n", 0, 1), "vi??", named(VISA_NAME));
+    }
+
+    static void refusedWithNames(Executable call, String shown, Set<String> guide) {
+        String message = assertThrows(IllegalArgumentException.class, call).getMessage();
+        assertTrue(message.contains("\"" + shown + "\""), message);
+        String marker = "failCall takes ";
+        assertTrue(message.contains(marker), message);
+        Set<String> listed = new TreeSet<>(Arrays.asList(message.substring(message.indexOf(marker) + marker.length()).split(", ")));
+        assertEquals(guide, listed, message);
     }
 
     /** The anchors of a page's headings, as a Markdown renderer makes them. */

@@ -15,6 +15,12 @@ namespace {
 
 void throw_illegal(JNIEnv* env, const char* message) { throw_new(env, "java/lang/IllegalArgumentException", message); }
 
+// The VISA functions whose faults visasim_fail_call takes, for the message that refuses any other name;
+// the guide's list of them is checked against this one and against the simulated VISA.
+const char* const fault_functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",         "viClose",
+                                       "viStatusDesc",    "viClear",    "viSetAttribute", "viFlush",
+                                       "viPrintf",        "viQueryf",   "viScanf"};
+
 // False with an exception pending when text is null or cannot be read.
 bool to_bytes(JNIEnv* env, jstring text, const char* what, std::string& out) {
     if (text == nullptr) {
@@ -117,7 +123,23 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_failCall(JNIEnv* env, jclass, jstr
         std::string f;
         if (!to_bytes(env, function, "function", f)) return;
         if (visasim_fail_call(f.c_str(), static_cast<ViStatus>(status), static_cast<int>(nth)) != 0) {
-            throw_illegal(env, "unknown VISA function, or a negative nth");
+            if (nth < 0) {
+                throw_illegal(env, "negative nth");
+                return;
+            }
+            // The name as given, anything but printable ASCII as '?', so that the message is valid modified UTF-8.
+            std::string shown = f.substr(0, 200);
+            for (char& c : shown) {
+                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+            }
+            std::string message = "not a VISA function: \"" + shown + "\"; failCall takes";
+            const char* separator = " ";
+            for (const char* name : fault_functions) {
+                message += separator;
+                message += name;
+                separator = ", ";
+            }
+            throw_illegal(env, message.c_str());
         }
     });
 }

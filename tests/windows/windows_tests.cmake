@@ -38,6 +38,11 @@ foreach(bridge IN LISTS BUILT_BRIDGES)
   list(APPEND wine_programs $<TARGET_FILE:${program}>)
 endforeach()
 
+# Reads the version resources of the DLLs, as Windows shows them in a file's properties.
+add_executable(wine_version_test ${windows_tests_dir}/wine_version_test.cpp)
+target_link_libraries(wine_version_test PRIVATE version)
+set_target_properties(wine_version_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
+
 add_custom_target(dist
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-dist.sh ${CMAKE_OBJDUMP} ${BRIDGE_WINDOWS_ARCH}
           ${BRIDGE_DIST_DIR}/windows/${BRIDGE_WINDOWS_ARCH} ${windows_dlls}
@@ -62,6 +67,14 @@ add_test(NAME windows_stage
                  ${windows_dlls} ${wine_programs})
 set_tests_properties(windows_stage PROPERTIES FIXTURES_SETUP windows_stage)
 
+# The package as a user receives it, unpacked for the run under Wine below.
+get_filename_component(cmake_bin ${CMAKE_COMMAND} DIRECTORY)
+set(unpacked ${CMAKE_BINARY_DIR}/tests/windows/unpacked)
+add_test(NAME windows_package_${BRIDGE_WINDOWS_ARCH}
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${cmake_bin}/cpack ${CMAKE_BINARY_DIR}
+                 ${BRIDGE_PACKAGE_NAME}.zip ${unpacked} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(windows_package_${BRIDGE_WINDOWS_ARCH} PROPERTIES FIXTURES_SETUP windows_package TIMEOUT 300)
+
 find_program(BRIDGE_WINE NAMES wine)
 if(BRIDGE_WINE)
   set(wine_environment "WINEPREFIX=${BRIDGE_WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;DISPLAY=")
@@ -73,6 +86,13 @@ if(BRIDGE_WINE)
     set_tests_properties(wine_${bridge} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
   endforeach()
+  # The bridges of the package loaded as a JVM loads them, their drivers where the guide puts them and
+  # where it warns against.
+  add_test(NAME wine_placement_${BRIDGE_WINDOWS_ARCH}
+           COMMAND bash ${windows_tests_dir}/placement_test.sh ${BRIDGE_WINE} ${unpacked}/${BRIDGE_PACKAGE_NAME}
+                   ${CMAKE_BINARY_DIR}/tests/windows ${PROJECT_VERSION} ${BUILT_BRIDGES})
+  set_tests_properties(wine_placement_${BRIDGE_WINDOWS_ARCH} PROPERTIES FIXTURES_REQUIRED "windows_package;wine"
+                       ENVIRONMENT "${wine_environment}" TIMEOUT 600 LABELS wine)
 else()
   message(WARNING "wine not found: the Windows DLLs are checked, but not run")
 endif()

@@ -417,11 +417,14 @@ void testOscilloscope(HMODULE bridge) {
 
 }  // namespace
 
-int main() {
+// With no argument the bridge is loaded by its name, from the program's folder; with one, by that full
+// path, as a JVM loads it.
+int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    HMODULE bridge = LoadLibraryA(BRIDGE_LIBRARY ".dll");
+    const char* path = argc > 1 ? argv[1] : BRIDGE_LIBRARY ".dll";
+    HMODULE bridge = LoadLibraryA(path);
     if (bridge == nullptr) {
-        printf("FAIL LoadLibrary %s.dll: error %lu\n", BRIDGE_LIBRARY, static_cast<unsigned long>(GetLastError()));
+        printf("FAIL LoadLibrary %s: error %lu\n", path, static_cast<unsigned long>(GetLastError()));
         return 1;
     }
     findEveryNative(bridge);

@@ -1,16 +1,16 @@
 package bridgedemo;
 
-import java.nio.file.Path;
+import java.io.File;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Locale;
 import tovid.tarsk.olem.k417.serbaun.core.devices.Instrument;
 import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
 
 /**
- * Opens one instrument through its Java class, configures it, acquires a waveform, closes it, writes a plot,
- * and prints one result line for Demo. Each instrument runs in a JVM of its own, because the DC222 and DP210
- * bridges serve the same DigitizerChannel and DigitizerTrigger classes.
+ * Opens one instrument through its Java class, configures it, acquires a waveform from each of its channels,
+ * closes it, draws the waveforms against time, and prints one result line per channel for Demo. Each instrument
+ * runs in a JVM of its own, because the DC222 and DP210 bridges serve the same DigitizerChannel and
+ * DigitizerTrigger classes.
  *
  * usage: Acquire <DC440|DC222|DP210|TDS2012|MSO7104> <output folder>
  */
@@ -19,57 +19,22 @@ public final class Acquire {
     static final int SEGMENTS = 4;
     static final double SAMPLING_INTERVAL = 1e-9;
     static final double DELAY = 0.0;
+    static final int[] DIGITIZER_CHANNELS = {1, 2};
 
     private Acquire() {}
 
     public static void main(String[] args) throws Exception {
         String model = args[0];
-        Path folder = Path.of(args[1]);
+        File folder = new File(args[1]);
         try {
-            Result result = acquire(model, folder);
-            System.out.println(result.line());
+            for (Table.Row row : acquire(model, folder)) System.out.println(row.line());
         } catch (DeviceException e) {
             System.out.println("FAILED\t" + model + "\t" + e.getMessage());
             System.exit(1);
         }
     }
 
-    static final class Result {
-        String model;
-        String description;
-        int channels;
-        String shape;
-        double min = Double.MAX_VALUE;
-        double max = -Double.MAX_VALUE;
-        double mean;
-        double millis;
-        Path plot;
-
-        void measure(double[] values, long nanos) {
-            double sum = 0;
-            for (double v : values) {
-                min = Math.min(min, v);
-                max = Math.max(max, v);
-                sum += v;
-            }
-            mean = values.length == 0 ? 0 : sum / values.length;
-            millis = nanos / 1e6;
-        }
-
-        /** Four decimals, with no "-0.0000" for a value that rounds to zero. */
-        private static String volts(double value) {
-            String text = String.format(Locale.ROOT, "%.4f", value);
-            return text.equals("-0.0000") ? "0.0000" : text;
-        }
-
-        String line() {
-            return String.join("\t", "RESULT", model, description, Integer.toString(channels), shape,
-                    volts(min), volts(max), volts(mean), String.format(Locale.ROOT, "%.2f", millis),
-                    plot.toString());
-        }
-    }
-
-    static Result acquire(String model, Path folder) throws Exception {
+    static List<Table.Row> acquire(String model, File folder) throws Exception {
         switch (model) {
             case "DC440": return digitizer(model, new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440(),
                     new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerChannel(),
@@ -83,86 +48,78 @@ public final class Acquire {
             case "TDS2012": return oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012(),
                     new int[] {1, 2}, folder);
             case "MSO7104": return oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104(),
-                    new int[] {1}, folder);
+                    new int[] {1, 2, 3, 4}, folder);
             default: throw new IllegalArgumentException("unknown instrument " + model);
         }
     }
 
-    /** The digitizer device classes have the same native methods but no common type: they are called by name. */
-    private static Result digitizer(String model, Instrument device, Object channel, Object trigger, Path folder)
-            throws Exception {
+    /**
+     * The digitizer device classes have the same native methods but no common type: they are called by name.
+     * Every channel is read with the same settings; the plot shows the first segment of each, the statistics
+     * cover all segments.
+     */
+    private static List<Table.Row> digitizer(String model, Instrument device, Object channel, Object trigger,
+            File folder) throws Exception {
         if (!(Boolean) Natives.call(device, "nativeInitialize")) {
             throw new DeviceException("the " + model + " digitizer was not found");
         }
-        Result result = new Result();
-        result.model = model;
-        result.description = device.getDescription();
-        result.channels = device.getChannels();
-        result.shape = SAMPLES + " x " + SEGMENTS;
+        List<Table.Row> rows = new ArrayList<>();
         try {
             Natives.call(device, "nativeConfigure", SAMPLES, SEGMENTS, SAMPLING_INTERVAL, DELAY);
-            Natives.call(channel, "nativeSetVertical", 1, 1.0, 0.0, 3, 0);
+            for (int c : DIGITIZER_CHANNELS) Natives.call(channel, "nativeSetVertical", c, 1.0, 0.0, 3, 0);
             Natives.call(trigger, "nativeSetTrigger", 0, 0, 10.0);
-            long start = System.nanoTime();
-            double[] waveform = (double[]) Natives.call(device, "nativeGetData", 1, SAMPLES, SEGMENTS, 1000);
-            result.measure(waveform, System.nanoTime() - start);
-
-            List<Plot.Trace> traces = new ArrayList<>();
-            for (int k = 0; k < SEGMENTS; k++) {
-                double[] t = new double[SAMPLES];
-                double[] v = new double[SAMPLES];
-                for (int j = 0; j < SAMPLES; j++) {
-                    t[j] = DELAY + j * SAMPLING_INTERVAL;
-                    v[j] = waveform[k * SAMPLES + j];
-                }
-                traces.add(new Plot.Trace("segment " + k, t, v));
+            File plot = new File(folder, model + ".png").getAbsoluteFile();
+            Chart chart = new Chart(model + " (" + device.getDescription() + "), segment 1 of " + SEGMENTS
+                    + ", simulated");
+            double[] seconds = new double[SAMPLES];
+            for (int j = 0; j < SAMPLES; j++) seconds[j] = DELAY + j * SAMPLING_INTERVAL;
+            for (int c : DIGITIZER_CHANNELS) {
+                long start = System.nanoTime();
+                double[] waveform = (double[]) Natives.call(device, "nativeGetData", c, SAMPLES, SEGMENTS, 1000);
+                long nanos = System.nanoTime() - start;
+                double[] first = new double[SAMPLES];
+                System.arraycopy(waveform, 0, first, 0, SAMPLES);
+                chart.add(new Chart.Trace("channel " + c, seconds, first));
+                rows.add(new Table.Row(model, device.getDescription(), c, SAMPLES + " x " + SEGMENTS,
+                        SAMPLING_INTERVAL, Statistics.of(waveform), nanos / 1e6, plot.getPath()));
             }
-            result.plot = folder.resolve(model + ".svg").toAbsolutePath();
-            Plot.write(result.plot, model + " (" + result.description + "), channel 1, " + SEGMENTS
-                    + " segments overlaid", "time (s)", "voltage (V)", traces);
+            chart.writePng(plot);
         } finally {
             Natives.call(device, "nativeClose");
         }
-        return result;
+        return rows;
     }
 
     /**
      * An oscilloscope on the simulated USB: only this one is attached, since a bridge opens the first USB
-     * instrument that VISA lists.
+     * instrument that VISA lists. Its time base comes from the simulated instrument itself.
      */
-    private static Result oscilloscope(String model, Instrument scope, int[] channels, Path folder) throws Exception {
+    private static List<Table.Row> oscilloscope(String model, Instrument scope, int[] channels, File folder)
+            throws Exception {
         bridgesim.VisaSim.detachAll();
-        bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+        String resource = bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
         if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
             throw new DeviceException("the " + model + " oscilloscope was not found");
         }
-        Result result = new Result();
-        result.model = model;
-        result.description = scope.getDescription().trim();
-        result.channels = scope.getChannels();
+        List<Table.Row> rows = new ArrayList<>();
+        String description = scope.getDescription().trim();
         try {
             Natives.call(scope, "nativeConfigure");
-            List<Plot.Trace> traces = new ArrayList<>();
-            List<double[]> waveforms = new ArrayList<>();
-            long start = System.nanoTime();
-            for (int channel : channels) waveforms.add((double[]) Natives.call(scope, "nativeGetData", channel));
-            long nanos = System.nanoTime() - start;
-            int points = waveforms.get(0).length;
-            double[] all = new double[points * channels.length];
-            for (int c = 0; c < channels.length; c++) {
-                double[] v = waveforms.get(c);
-                System.arraycopy(v, 0, all, c * points, points);
-                double[] index = new double[v.length];
-                for (int i = 0; i < v.length; i++) index[i] = i;
-                traces.add(new Plot.Trace("channel " + channels[c], index, v));
+            File plot = new File(folder, model + ".png").getAbsoluteFile();
+            Chart chart = new Chart(model + " (" + description + "), simulated");
+            for (int c : channels) {
+                long start = System.nanoTime();
+                double[] waveform = (double[]) Natives.call(scope, "nativeGetData", c);
+                long nanos = System.nanoTime() - start;
+                TimeBase time = TimeBase.of(model, resource, waveform.length);
+                chart.add(new Chart.Trace("channel " + c, time.seconds(waveform.length), waveform));
+                rows.add(new Table.Row(model, description, c, waveform.length + " points", time.increment,
+                        Statistics.of(waveform), nanos / 1e6, plot.getPath()));
             }
-            result.measure(all, nanos);
-            result.shape = points + " x " + channels.length + " ch";
-            result.plot = folder.resolve(model + ".svg").toAbsolutePath();
-            Plot.write(result.plot, model + " (" + result.description + ")", "point", "voltage (V)", traces);
+            chart.writePng(plot);
         } finally {
             Natives.call(scope, "nativeClose");
         }
-        return result;
+        return rows;
     }
 }

@@ -5,12 +5,13 @@ import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
 
 /**
  * Acquires a waveform from every instrument, each in a JVM of its own (see Acquire), and shows the results as a
- * table, with the path of each instrument's plot.
+ * table, one row per channel, with the path of each instrument's plot.
  *
  * usage: Demo <output folder> [instrument...]
  */
@@ -20,60 +21,37 @@ public final class Demo {
     private Demo() {}
 
     public static void main(String[] args) throws Exception {
-        Path folder = Path.of(args.length > 0 ? args[0] : "demo-output");
+        Path folder = Paths.get(args.length > 0 ? args[0] : "demo-output");
         Files.createDirectories(folder);
         String[] instruments = args.length > 1 ? java.util.Arrays.copyOfRange(args, 1, args.length) : INSTRUMENTS;
-        String java = ProcessHandle.current().info().command().orElse("java");
+        String java = Paths.get(System.getProperty("java.home"), "bin", "java").toString();
 
-        List<String[]> rows = new ArrayList<>();
-        List<String> plots = new ArrayList<>();
+        Table table = new Table();
         boolean failed = false;
         for (String instrument : instruments) {
-            ProcessBuilder child = new ProcessBuilder(java, "-Djava.library.path=" + System.getProperty("java.library.path"),
+            ProcessBuilder child = new ProcessBuilder(java, "-Djava.awt.headless=true", "-Djava.library.path=" + System.getProperty("java.library.path"),
                     "-cp", System.getProperty("java.class.path"), Acquire.class.getName(), instrument, folder.toString());
             child.redirectErrorStream(true);
             Process process = child.start();
-            String result = null;
+            List<Table.Row> rows = new ArrayList<>();
+            String failure = null;
             try (BufferedReader out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
                 for (String line; (line = out.readLine()) != null; ) {
-                    if (line.startsWith("RESULT\t") || line.startsWith("FAILED\t")) result = line;
+                    Table.Row row = Table.Row.parse(line);
+                    if (row != null) rows.add(row);
+                    else if (line.startsWith("FAILED\t")) failure = line.split("\t", 3)[2];
                     else System.out.println("  " + instrument + ": " + line);
                 }
             }
             int exit = process.waitFor();
-            if (result != null && result.startsWith("RESULT\t") && exit == 0) {
-                String[] f = result.split("\t");
-                rows.add(new String[] {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
-                plots.add(f[9]);
+            if (failure == null && exit == 0 && !rows.isEmpty()) {
+                for (Table.Row row : rows) table.add(row);
             } else {
                 failed = true;
-                System.out.println(instrument + ": " + (result == null ? "no result (exit " + exit + ")" : result.split("\t", 3)[2]));
+                System.out.println(instrument + ": " + (failure == null ? "no result (exit " + exit + ")" : failure));
             }
         }
-
-        String[] header = {"model", "description", "channels", "samples x segments|channels", "min (V)", "max (V)", "mean (V)", "time (ms)"};
-        int[] widths = new int[header.length];
-        for (int i = 0; i < header.length; i++) widths[i] = header[i].length();
-        for (String[] row : rows) for (int i = 0; i < row.length; i++) widths[i] = Math.max(widths[i], row[i].length());
-        System.out.println();
-        printRow(header, widths);
-        StringBuilder rule = new StringBuilder();
-        for (int w : widths) rule.append("-".repeat(w)).append("  ");
-        System.out.println(rule.toString().trim());
-        for (String[] row : rows) printRow(row, widths);
-        System.out.println();
-        for (String plot : plots) System.out.println("plot: " + plot);
+        table.print(System.out);
         if (failed) System.exit(1);
-    }
-
-    private static void printRow(String[] cells, int[] widths) {
-        StringBuilder line = new StringBuilder();
-        for (int i = 0; i < cells.length; i++) {
-            boolean numeric = i >= 2;
-            String cell = cells[i];
-            String pad = " ".repeat(widths[i] - cell.length());
-            line.append(numeric ? pad + cell : cell + pad).append("  ");
-        }
-        System.out.println(line.toString().replaceAll("\\s+$", ""));
     }
 }

@@ -61,8 +61,8 @@ public final class VisaSim {
      * Makes function ("viPrintf", "viQueryf", ...) return status on every call (nth 0) or on the nth call counted
      * from now. A one-shot fault takes precedence over an every-call fault; a later fault for the same call (or
      * for every call) replaces the earlier one. A negative status: the call does nothing else; zero or above: it
-     * does its work and returns that status, unless the work fails. IllegalArgumentException for an unknown
-     * function or a negative nth.
+     * does its work and returns that status, unless the work fails. IllegalArgumentException for a negative
+     * nth, and for an unknown function with a message that lists the functions it takes.
      */
     public static native void failCall(String function, int status, int nth);
 

@@ -1,0 +1,84 @@
+# What `cmake --install` puts where, and the packages that CPack makes of it. The bridges go in a folder of
+# their own; the simulated drivers, which carry the real drivers' names, in a folder below it that only a
+# process meant to run simulated puts on its loader path, so that a loader path with the bridges never
+# shadows an installed vendor driver. Drivers that record for replay, when there are any, get a folder of
+# their own beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
+include(GNUInstallDirs)
+if(WIN32)
+  set(BRIDGE_INSTALL_BRIDGES ${CMAKE_INSTALL_BINDIR})
+else()
+  set(BRIDGE_INSTALL_BRIDGES ${CMAKE_INSTALL_LIBDIR}/instrument-bridges)
+endif()
+set(BRIDGE_INSTALL_SIMULATED ${BRIDGE_INSTALL_BRIDGES}/simulated)
+set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/recording)
+set(BRIDGE_INSTALL_JAVA ${CMAKE_INSTALL_DATADIR}/instrument-bridges/java)
+set(BRIDGE_INSTALL_MANIFEST ${CMAKE_INSTALL_DATADIR}/instrument-bridges/manifest.txt)
+
+# install_libraries(DESTINATION targets...): the DLL or shared object alone; an import library stays out
+# of the packages.
+function(install_libraries destination)
+  install(TARGETS ${ARGN}
+          LIBRARY DESTINATION ${destination}
+          RUNTIME DESTINATION ${destination}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT import_libraries EXCLUDE_FROM_ALL)
+endfunction()
+
+install_libraries(${BRIDGE_INSTALL_BRIDGES} ${BUILT_BRIDGES})
+set(simulated_drivers AqDrv4)
+if(TARGET visa)
+  list(APPEND simulated_drivers visa)
+endif()
+install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers})
+# The control libraries serve tests of an application on Linux.
+if(NOT WIN32)
+  install_libraries(${BRIDGE_INSTALL_SIMULATED} aqsimcontrol visasimcontrol)
+endif()
+
+install(FILES ${JAVA_OUTPUT_DIR}/contract.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
+if(NOT CMAKE_CROSSCOMPILING)
+  install(FILES ${JAVA_OUTPUT_DIR}/simcontrol.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
+endif()
+
+file(GLOB guide_pages ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${guide_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(WIN32)
+  set(BRIDGE_PACKAGE_SYSTEM windows-${BRIDGE_WINDOWS_ARCH})
+else()
+  set(BRIDGE_PACKAGE_SYSTEM linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+# The manifest of the installed tree, written last, once every other file is in place (and stripped, when
+# the install strips).
+find_program(BRIDGE_NM NAMES ${CMAKE_NM} nm)
+install(CODE "
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  execute_process(COMMAND bash \"${CMAKE_SOURCE_DIR}/scripts/manifest.sh\" \"${CMAKE_OBJDUMP}\" \"${BRIDGE_NM}\"
+                          \"\${root}\" \"\${root}/${BRIDGE_INSTALL_MANIFEST}\"
+                          \"instrument-bridges ${PROJECT_VERSION} ${BRIDGE_PACKAGE_SYSTEM}\"
+                  RESULT_VARIABLE manifest_result)
+  if(manifest_result)
+    message(FATAL_ERROR \"the manifest could not be written\")
+  endif()
+  message(STATUS \"Manifest: \${root}/${BRIDGE_INSTALL_MANIFEST}\")")
+
+# A Linux x86-64 .tar.gz, or a Windows .zip of the build's word size, named with the version, stripped so
+# that nothing of the build machine's paths goes with it.
+set(CPACK_PACKAGE_NAME instrument-bridges)
+set(CPACK_PACKAGE_VENDOR "instrument bridges")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "JNI bridges to Acqiris digitizers and USB oscilloscopes, with simulated drivers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(BRIDGE_PACKAGE_NAME instrument-bridges-${PROJECT_VERSION}-${BRIDGE_PACKAGE_SYSTEM})
+set(CPACK_PACKAGE_FILE_NAME ${BRIDGE_PACKAGE_NAME})
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and uses it from there alone, as a lab machine would: the layout
+# (the simulated drivers in a folder of their own, never beside the bridges), the manifest against the
+# files, the jars for Java 8 with the version, and every bridge driven in a JVM of its own under
+# -Xcheck:jni with only the installed folders on any path.
+# Usage: install_test.sh CMAKE BUILD_DIR JAVA JAVAC VERSION RUN_JVM BRIDGE...
+set -eu
+cmake=$1
+build=$2
+java=$3
+javac=$4
+version=$5
+run_jvm=$6
+shift 6
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+
+bridges=$prefix/lib/instrument-bridges
+simulated=$bridges/simulated
+jars=$prefix/share/instrument-bridges/java
+manifest=$prefix/share/instrument-bridges/manifest.txt
+for bridge in "$@"; do
+  [ -f "$bridges/lib$bridge.so" ] || fail "lib$bridge.so is not in lib/instrument-bridges"
+done
+for driver in libAqDrv4.so libvisa.so; do
+  [ -f "$simulated/$driver" ] || fail "$driver is not in lib/instrument-bridges/simulated"
+  # A loader path with the bridges' folder must find no driver there.
+  if find "$prefix" -name "$driver" ! -path "$simulated/*" | grep -q .; then
+    fail "$driver is installed outside the simulated drivers' folder"
+  fi
+done
+for jar in contract.jar simcontrol.jar; do
+  [ -f "$jars/$jar" ] || fail "$jar is not installed"
+done
+[ -f "$prefix/share/doc/instrument_bridges/deploying.md" ] || fail "the guide is not installed"
+
+# The manifest: every file once with its hash, every library with its driver and exports.
+if [ -f "$manifest" ]; then
+  listed=$(awk '$1 == "sha256" { print $3 }' "$manifest" | sort)
+  present=$(cd "$prefix" && find . -type f ! -path ./share/instrument-bridges/manifest.txt | sed 's|^\./||' | sort)
+  [ "$listed" = "$present" ] || fail "the manifest does not list exactly the installed files: $(diff <(echo "$listed") <(echo "$present") || true)"
+  while read -r kind hash file; do
+    [ "$kind" = sha256 ] || continue
+    [ "$(sha256sum "$prefix/$file" | cut -d' ' -f1)" = "$hash" ] || fail "$file does not have the manifest's SHA-256"
+  done <"$manifest"
+  for bridge in "$@"; do
+    case $bridge in dc*|dp*) driver=libAqDrv4.so ;; *) driver=libvisa.so ;; esac
+    grep -qx "library lib/instrument-bridges/lib$bridge.so driver $driver" "$manifest" ||
+      fail "the manifest does not give lib$bridge.so the driver $driver"
+    exports=$(awk -v lib="lib/instrument-bridges/lib$bridge.so" '$1 == "library" { on = ($2 == lib); next } on && $1 == "export" { print $2 }' "$manifest")
+    [ -n "$exports" ] && ! grep -qv '^Java_' <<<"$exports" || fail "lib$bridge.so's exports in the manifest: $exports"
+  done
+  grep -qx "library lib/instrument-bridges/simulated/libAqDrv4.so driver none" "$manifest" ||
+    fail "the manifest does not list the simulated digitizer driver"
+else
+  fail "no manifest"
+fi
+
+# A Java 8 application's view: compiled for Java 8 against the installed jars alone.
+mkdir -p "$work/classes"
+"$javac" --release 8 -Xlint:-options -d "$work/classes" -cp "$jars/contract.jar:$jars/simcontrol.jar" "$here/InstalledSmoke.java"
+class_path="$work/classes:$jars/contract.jar:$jars/simcontrol.jar"
+clean_env=(env -i "PATH=/usr/bin:/bin" "HOME=$work" "BRIDGE_SANITIZE=${BRIDGE_SANITIZE:-0}")
+"${clean_env[@]}" "$java" -cp "$class_path" InstalledSmoke jars "$version" "$jars/contract.jar" "$jars/simcontrol.jar" ||
+  fail "the installed jars"
+for bridge in "$@"; do
+  echo "--- $bridge"
+  "${clean_env[@]}" "LD_LIBRARY_PATH=$simulated" bash "$run_jvm" "$java" -Xcheck:jni \
+    "-Djava.library.path=$bridges:$simulated" -cp "$class_path" InstalledSmoke "$bridge" "$prefix" ||
+    fail "$bridge from the installed tree"
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "The installed tree works on its own."

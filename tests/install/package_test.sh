@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes the build's package with CPack and checks it as a user receives it: named with the version, one
+# top folder, a manifest whose hashes match every file, and nothing of the build machine's paths in any
+# file. Leaves the package unpacked in OUT for the tests that use it.
+# Usage: package_test.sh CPACK BUILD_DIR PACKAGE_NAME OUT PATH_THAT_MUST_NOT_APPEAR...
+set -eu
+cpack=$1
+build=$2
+name=$3
+out=$4
+shift 4
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+rm -rf "$out"
+mkdir -p "$out"
+(cd "$build" && "$cpack" --config CPackConfig.cmake) >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
+case $name in
+  *.zip) package=$build/packages/$name; unzip -q "$package" -d "$out" ;;
+  *) package=$build/packages/$name; tar -xzf "$package" -C "$out" ;;
+esac
+top=$(ls "$out")
+expected=${name%.tar.gz}
+expected=${expected%.zip}
+[ "$top" = "$expected" ] || fail "the package's top folder is $top, not the package's name"
+root=$out/$top
+manifest=$root/share/instrument-bridges/manifest.txt
+if [ -f "$manifest" ]; then
+  listed=$(awk '$1 == "sha256" { print $3 }' "$manifest" | sort)
+  present=$(cd "$root" && find . -type f ! -path ./share/instrument-bridges/manifest.txt | sed 's|^\./||' | sort)
+  [ "$listed" = "$present" ] || fail "the manifest does not list exactly the packaged files"
+  while read -r kind hash file; do
+    [ "$kind" = sha256 ] || continue
+    [ "$(sha256sum "$root/$file" | cut -d' ' -f1)" = "$hash" ] || fail "$file does not have the manifest's SHA-256"
+  done <"$manifest"
+  grep -q '^library .*bridge\.\(so\|dll\) driver [A-Za-z]' "$manifest" || fail "the manifest names no bridge's driver"
+  grep -q '^  export Java_' "$manifest" || fail "the manifest lists no bridge's exports"
+else
+  fail "the package has no manifest"
+fi
+for path in "$@"; do
+  found=$(grep -rlF "$path" "$root" || true)
+  [ -z "$found" ] || fail "the build machine's path $path is inside: $found"
+done
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "$name: $(find "$root" -type f | wc -l) files, manifest and paths checked"

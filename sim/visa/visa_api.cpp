@@ -198,13 +198,13 @@ ViStatus DRIVER_CALL viClose(ViObject vi) {
 }
 
 ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
-    return visa_call("viStatusDesc", [&](Simulator&, GuardedCall& call) {
+    return visa_call("viStatusDesc", [&](Simulator& sim, GuardedCall& call) {
         call.line().integer("vi", vi).integer("status", status);
         // Any handle will do, even 0 or a closed one: the text depends on the status alone.
         return call.run([&]() -> ViStatus {
             if (desc == nullptr) return VI_ERROR_USER_BUF;
-            auto custom = call.sim().status_texts.find(status);
-            if (custom == call.sim().status_texts.end()) return visasim::status_text(status, desc);
+            auto custom = sim.status_texts.find(status);
+            if (custom == sim.status_texts.end()) return visasim::status_text(status, desc);
             std::snprintf(desc, 256, "%s", custom->second.c_str());
             return VI_SUCCESS;
         });

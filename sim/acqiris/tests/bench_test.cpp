@@ -136,12 +136,16 @@ full_scale = [0.5, 1.0]
     EXPECT_EQ(AcqrsD1_configMemory(handle, 2001, 2), AQSIM_ERR_MEMORY_LAYOUT);
     EXPECT_EQ(AcqrsD1_configMemory(handle, 1000, 3), AQSIM_ERR_BAD_PARAMETER);
     EXPECT_EQ(AcqrsD1_configMemory(handle, 2000, 2), AQSIM_SUCCESS);
-    // A 12-bit ADC in a 16-bit word: every code a multiple of 16, and not all of them the same.
+    // A 12-bit ADC in a 16-bit word: every code a multiple of 16, and within half a step of the value a
+    // 16-bit ADC gives for the same input.
     std::vector<int16_t> raw = acquire_dc440(1000);
+    use_text("[[digitizer]]\nmodel = \"DC440\"\nresource = \"PCI::BUS29::SLOT14\"\n");
+    std::vector<int16_t> full = acquire_dc440(1000);
     bool varies = false;
-    for (int16_t value : raw) {
-        ASSERT_EQ(value % 16, 0) << value;
-        varies = varies || value != raw[0];
+    for (size_t i = 0; i < raw.size(); ++i) {
+        ASSERT_EQ(raw[i] % 16, 0) << raw[i];
+        ASSERT_LE(abs(raw[i] - full[i]), 8) << i << ": " << raw[i] << " against " << full[i];
+        varies = varies || raw[i] != raw[0];
     }
     EXPECT_TRUE(varies);
 }

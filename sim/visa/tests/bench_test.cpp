@@ -74,11 +74,11 @@ TEST_F(VisaBench, EachExampleListsItsInstrumentsInOrder) {
         std::vector<std::string> resources;
     } cases[] = {
         {"default.toml", {"2", tds_resource}},
-        {"one-scope.toml", {"1", tds_resource}},
+        {"one-scope.toml", {"1", "USB0::0x0699::0x0368::C012345::INSTR"}},
         {"mso7104-first.toml", {"2", mso_resource}},
         {"clipping-input.toml", {"2", tds_resource}},  // says nothing of the USB
         {"slow-instrument.toml", {"1", tds_resource}},
-        {"flaky-usb.toml", {"1", tds_resource}},
+        {"flaky-usb.toml", {"1", mso_resource}},
     };
     for (const Case& c : cases) {
         use(example(c.file));
@@ -163,7 +163,7 @@ TEST_F(VisaBench, AReplyThatNeverComesAndOneLaterThanTheTimeoutBothTimeOut) {
 
 TEST_F(VisaBench, TheFlakyLinkFailsEveryThirdRead) {
     use(example("flaky-usb.toml"));
-    ViSession vi = open(tds_resource);
+    ViSession vi = open(mso_resource);
     std::vector<ViStatus> statuses;
     for (int i = 0; i < 6; ++i) {
         char text[256] = "";

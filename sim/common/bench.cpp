@@ -34,7 +34,6 @@ const DigitizerLimits digitizer_limits[] = {{"DC440", 16}, {"DC222", 8}, {"DP210
 constexpr int max_digitizer_channels = 2;
 constexpr int64_t max_memory_samples = int64_t{32} * 1024 * 1024;
 constexpr int max_memory_segments = 1000;
-constexpr int max_usb_channels = 4;
 constexpr int64_t max_ms = 600000;  // ten minutes
 constexpr double max_volts = 1000.0;
 constexpr double max_frequency = 1e10;

@@ -128,11 +128,13 @@ public final class Acquire {
 
     /**
      * An oscilloscope on the simulated USB: only this one is attached, since a bridge opens the first USB
-     * instrument that VISA lists.
+     * instrument that VISA lists; on a bench file's bench, the instruments that it lists.
      */
     private static Result oscilloscope(String model, Instrument scope, int[] channels, Path folder) throws Exception {
-        bridgesim.VisaSim.detachAll();
-        bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+        if (System.getenv("INSTRUMENT_BENCH") == null) {
+            bridgesim.VisaSim.detachAll();
+            bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+        }
         if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
             throw new DeviceException("the " + model + " oscilloscope was not found");
         }

@@ -411,6 +411,16 @@ Bench read_bench(const std::string& file, const toml::table& root) {
     return bench;
 }
 
+// Whether line (from 1) of text holds a byte that is not ASCII.
+bool line_has_non_ascii(const std::string& text, size_t line) {
+    size_t at = 1;
+    for (char c : text) {
+        if (c == '\n') ++at;
+        else if (at == line && static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
 double unit_noise(uint64_t key) {
     // splitmix64: a well-mixed 64-bit value for each key, mapped onto [-1, 1].
     uint64_t z = key + 0x9E3779B97F4A7C15ull;
@@ -455,6 +465,30 @@ std::string canonical_model(const std::string& name, const std::vector<const cha
 Loaded parse(const std::string& text, const std::string& name) {
     Loaded loaded;
     try {
+        // toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) for some non-ASCII characters where
+        // it looks for whitespace between tokens: its test for Unicode whitespace leaves ranges out. So the
+        // text is first parsed with every such byte as '!', which TOML takes in a quoted text or a comment
+        // and nowhere else: only a file whose non-ASCII characters all lie there reaches the real parse.
+        std::string masked = text;
+        bool any = false;
+        for (char& c : masked) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                c = '!';
+                any = true;
+            }
+        }
+        if (any) {
+            try {
+                toml::table checked = toml::parse(masked, name);
+                (void)checked;
+            } catch (const toml::parse_error& e) {
+                size_t line = e.source().begin.line;
+                if (!line_has_non_ascii(text, line)) throw;
+                loaded.error = name + ":" + std::to_string(line) +
+                               ": a character that is not ASCII, outside a text in quotes and outside a comment";
+                return loaded;
+            }
+        }
         toml::table root = toml::parse(text, name);
         loaded.bench = read_bench(name, root);
     } catch (const toml::parse_error& e) {
@@ -463,6 +497,10 @@ Loaded parse(const std::string& text, const std::string& name) {
         loaded.error = out.str();
     } catch (const Refusal& refusal) {
         loaded.error = refusal.message;
+    } catch (const std::exception&) {
+        // The parser could not allocate what it needs: no bench, and a reason all the same.
+        loaded.bench.reset();
+        loaded.error = name + ":0: the bench file could not be read into memory";
     }
     return loaded;
 }

@@ -251,6 +251,10 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
         {"[[visa.reply]]\ncommand = \"*IDN?\"\n", "bad.toml:1: visa.reply[1].bytes: is missing (or never = true)"},
         {"[[visa.reply]]\ncommand = \"*IDN?\"\nbytes = \"x\"\nnever = true\n",
          "bad.toml:4: visa.reply[1].never: cannot go with bytes"},
+        // Outside texts and comments: refused before the parser sees it (which mishandles some).
+        {"[[visa\xCC\x99]]\n", "bad.toml:1: a character that is not ASCII, outside a text in quotes and outside a comment"},
+        {"# \xC2\xB5s\nx = '''\n\xE2\x82\xAC'''\nlatency \xC2\xA0= 1\n",
+         "bad.toml:4: a character that is not ASCII, outside a text in quotes and outside a comment"},
     };
     for (const Case& c : cases) {
         Loaded loaded = parse(c.text, "bad.toml");
@@ -261,6 +265,14 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
             EXPECT_EQ(loaded.error, c.error) << c.text;
         }
     }
+}
+
+TEST(BenchFile, NonAsciiTextsAndCommentsAreRead) {
+    Loaded loaded = parse("# 50 \xCE\xA9, 1 \xC2\xB5s\n[[usb]]\nmodel = \"TDS2012\" # \xE2\x82\xAC\n"
+                          "identification = \"ACME \xC2\xB5Scope \\\" #\"\n",
+                          "utf8.toml");
+    ASSERT_TRUE(loaded.bench) << loaded.error;
+    EXPECT_EQ(loaded.bench->usb->front().identification, std::string("ACME \xC2\xB5Scope \" #"));
 }
 
 TEST(BenchFile, AFileThatCannotBeReadIsRefusedByName) {

@@ -85,6 +85,24 @@ if(BRIDGE_WINE)
     add_test(NAME wine_${bridge} COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe WORKING_DIRECTORY ${stage})
     set_tests_properties(wine_${bridge} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
+    # The simulated DLLs on a bench file's bench, and on a file that they must refuse.
+    bridge_get(${bridge} DRIVER family)
+    if(family STREQUAL AqDrv4)
+      set(bench trigger-never)
+    else()
+      set(bench mso7104-first)
+    endif()
+    foreach(case ${bench} refused)
+      if(case STREQUAL refused)
+        set(file ${CMAKE_SOURCE_DIR}/java/test/bridgetest/benches/refused.toml)
+      else()
+        set(file ${CMAKE_SOURCE_DIR}/sim/benches/${case}.toml)
+      endif()
+      add_test(NAME wine_${bridge}_bench_${case} COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe --bench=${case}
+               WORKING_DIRECTORY ${stage})
+      set_tests_properties(wine_${bridge}_bench_${case} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
+                           ENVIRONMENT "${wine_environment};INSTRUMENT_BENCH=${file}" TIMEOUT 120 LABELS wine)
+    endforeach()
   endforeach()
   # The bridges of the package loaded as a JVM loads them, their drivers where the guide puts them and
   # where it warns against.

@@ -130,7 +130,7 @@ public final class Acquire {
 
     /** The resource that the bridge opened, read from the simulated VISA's call log. */
     private static String openedResource() {
-        java.util.regex.Pattern open = java.util.regex.Pattern.compile("viOpen\\(.*name=\"([^\"]*)\"");
+        java.util.regex.Pattern open = java.util.regex.Pattern.compile("^viOpen .*name=\"([^\"]*)\"");
         String resource = null;
         for (String call : bridgesim.VisaSim.calls()) {
             java.util.regex.Matcher m = open.matcher(call);

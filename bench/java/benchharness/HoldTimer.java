@@ -1,0 +1,20 @@
+package benchharness;
+
+/**
+ * The bench-only hold timer (bench/native/hold_timer.cpp): once installed, it times every
+ * GetPrimitiveArrayCritical / ReleasePrimitiveArrayCritical pair in the JVM.
+ */
+final class HoldTimer {
+    static {
+        System.loadLibrary("holdtimerbench");
+    }
+
+    private HoldTimer() {}
+
+    static native boolean install();
+
+    static native void reset();
+
+    /** Holds, their total ns, the longest ns, holds of 100 µs and more, holds of 1 ms and more. */
+    static native long[] figures();
+}

@@ -67,7 +67,7 @@ run_holds() {
   stalled=$(grep -c "Thread stalled by JNI critical section" "$gc_log" || true)
   locker=$(grep -c "GCLocker Initiated GC" "$gc_log" || true)
   stalls=$(grep -c "GC Locker Stall" "$gc_log" || true)
-  longest=$(grep -o "GC Locker Stall ([^)]*) [0-9.]*ms" "$gc_log" | awk '{ v = $NF; sub("ms", "", v); if (v + 0 > m) m = v + 0 } END { printf "%.3f", m }')
+  longest=$({ grep -o "GC Locker Stall ([^)]*) [0-9.]*ms" "$gc_log" || true; } | awk '{ v = $NF; sub("ms", "", v); if (v + 0 > m) m = v + 0 } END { printf "%.3f", m }')
   sed -i "\$ s/\$/\t$stalled\t$locker\t$stalls\t$longest/" "$results/holds.tsv"
   echo "  gc log: $stalled allocations stalled by a hold, $locker GCLocker-initiated collections, $stalls GC Locker stalls (longest $longest ms)"
 }

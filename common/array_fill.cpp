@@ -4,11 +4,12 @@
 namespace {
 
 // Values written under one hold of the elements: 128 Ki doubles, 1 MiB. While a thread holds them, the JVM
-// stalls every thread that needs a collection (G1) or delays its collection cycle (ZGC), so a hold must stay
-// well under a millisecond. The 16-bit kernel writes such a part in about 40 µs out of cache on the
-// development machine (a 15-core EPYC, busy; 75 µs at worst, see bench/README.md), the plain loop of a 32-bit
-// build without SSE2 in about three times that; the extra Get/Release pairs, some 80 for 1e7 values, cost
-// nothing measurable beside the conversion.
+// stalls every thread whose allocation needs a collection (G1) or delays its collection cycle (ZGC), so a hold
+// must stay well under a millisecond. Timed in the JVM on the development machine (a 15-core EPYC, shared and
+// busy) with 1e7-value reads beside a thread allocating 4 GiB/s, a hold of such a part lasts 30 to 50 µs on
+// average and at most about 250 µs on the processor (bench/README.md); the rare longer ones were the thread
+// waiting for a processor, which a smaller part would not prevent. The extra Get/Release pairs, about 80 for
+// 1e7 values, cost nothing measurable beside the conversion.
 constexpr size_t values_per_hold = size_t{1} << 17;
 
 }  // namespace

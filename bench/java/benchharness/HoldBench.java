@@ -49,7 +49,8 @@ public final class HoldBench {
         }
 
         long duration = (long) (seconds * 1e9);
-        long[] latencies = new long[(int) Math.min(Integer.MAX_VALUE - 8, seconds * BYTES_PER_SECOND / BLOCK * 1.1 + 1024)];
+        // Room for every allocation of the run at the paced rate, and a tenth more.
+        long[] latencies = new long[(int) Math.min(Integer.MAX_VALUE - 8, seconds * BYTES_PER_SECOND / BLOCK * 1.1)];
         int[] recorded = new int[1];
         Thread allocator = new Thread(() -> recorded[0] = allocate(latencies), "allocator");
         long gcBefore = collections();
@@ -84,22 +85,24 @@ public final class HoldBench {
         double longestUs = holds[2] / 1e3;
         double meanHoldUs = holds[0] == 0 ? 0 : holds[1] / 1e3 / holds[0];
         String collector = collectorName();
-        System.out.printf(Locale.ROOT, "%s %s %s %d samples: %d reads, median %.2f ms per read | holds %d, mean %.1f us,"
-                + " longest %.1f us, >=100 us %d, >=1 ms %d | allocations %d (%.2f GiB/s): median %.2f us, 99.9th %.1f"
-                + " us, max %.1f us | collections %d%n", collector, model, build, samples, readCount, readMs, holds[0],
-                meanHoldUs, longestUs, holds[3], holds[4], n, (double) n * BLOCK / (seconds * (1L << 30)), median, p999,
-                max, gcs);
+        System.out.printf(Locale.ROOT, "%s %s %s %d samples: %d reads, median %.2f ms per read | holds %d,"
+                + " mean %.1f us, longest %.1f us (on the processor at most %.1f us), >=100 us %d, >=1 ms %d; longest wait in a Get"
+                + " %.1f us, longest Release %.1f us | allocations %d (%.2f GiB/s): median %.2f us, 99.9th %.1f us,"
+                + " max %.1f us | collections %d%n", collector, model, build, samples, readCount, readMs, holds[0],
+                meanHoldUs, longestUs, holds[7] / 1e3, holds[3], holds[4], holds[5] / 1e3, holds[6] / 1e3, n,
+                (double) n * BLOCK / (seconds * (1L << 30)), median, p999, max, gcs);
         boolean header = !Files.exists(output);
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(output, StandardOpenOption.CREATE,
                 StandardOpenOption.APPEND))) {
             if (header) {
                 out.println("collector\tmodel\tbuild\tsamples\treads\tms_per_read\tholds\tmean_hold_us\tlongest_hold_us"
-                        + "\tholds_over_100us\tholds_over_1ms\tallocations\talloc_median_us\talloc_p999_us"
-                        + "\talloc_max_us\tcollections");
+                        + "\tlongest_on_cpu_us\tholds_over_100us\tholds_over_1ms\tlongest_get_us\tlongest_release_us"
+                        + "\tallocations\talloc_median_us\talloc_p999_us\talloc_max_us\tcollections");
             }
-            out.printf(Locale.ROOT, "%s\t%s\t%s\t%d\t%d\t%.3f\t%d\t%.1f\t%.1f\t%d\t%d\t%d\t%.2f\t%.1f\t%.1f\t%d%n",
-                    collector, model, build, samples, readCount, readMs, holds[0], meanHoldUs, longestUs, holds[3],
-                    holds[4], n, median, p999, max, gcs);
+            out.printf(Locale.ROOT, "%s\t%s\t%s\t%d\t%d\t%.3f\t%d\t%.1f\t%.1f\t%.1f\t%d\t%d\t%.1f\t%.1f\t%d"
+                    + "\t%.2f\t%.1f\t%.1f\t%d%n",
+                    collector, model, build, samples, readCount, readMs, holds[0], meanHoldUs, longestUs,
+                    holds[7] / 1e3, holds[3], holds[4], holds[5] / 1e3, holds[6] / 1e3, n, median, p999, max, gcs);
         }
     }
 
@@ -129,7 +132,9 @@ public final class HoldBench {
 
     static long collections() {
         long count = 0;
-        for (GarbageCollectorMXBean gc : ManagementFactory.getGarbageCollectorMXBeans()) count += Math.max(0, gc.getCollectionCount());
+        for (GarbageCollectorMXBean gc : ManagementFactory.getGarbageCollectorMXBeans()) {
+            count += Math.max(0, gc.getCollectionCount());
+        }
         return count;
     }
 

@@ -15,6 +15,9 @@ final class HoldTimer {
 
     static native void reset();
 
-    /** Holds, their total ns, the longest ns, holds of 100 µs and more, holds of 1 ms and more. */
+    /**
+     * Holds, their total ns, the longest ns, holds of 100 µs and more, holds of 1 ms and more, the longest wait
+     * inside a Get ns, the longest Release ns, the most time on the processor of any hold ns.
+     */
     static native long[] figures();
 }

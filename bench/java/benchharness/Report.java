@@ -180,17 +180,26 @@ public final class Report {
         out.println();
         out.println("One thread reads back to back, another allocates 64 KiB blocks at 4 GiB/s and times each"
                 + " allocation; build none = the allocating thread alone; whole = one hold per read; bridge = the"
-                + " bridge as shipped. Stalls and GCLocker collections counted in the JVM's own gc log.");
+                + " bridge as shipped. A hold runs from the return of GetPrimitiveArrayCritical to the call of"
+                + " ReleasePrimitiveArrayCritical; the wait inside the Get and the time inside the Release (where a"
+                + " delayed collection may run) are shown apart, and so is the most time on the processor of any"
+                + " hold: a hold much longer than that was a thread waiting for a processor. Stalls and GCLocker"
+                + " collections counted in the JVM's own gc log.");
         out.println();
         out.println("| collector | model | samples | build | reads | ms per read | holds | mean hold µs | longest hold µs"
-                + " | holds ≥ 100 µs | holds ≥ 1 ms | allocation median µs | 99.9th µs | max µs | collections"
+                + " | most µs on the processor"
+                + " | holds ≥ 100 µs | holds ≥ 1 ms | longest wait in a Get µs | longest Release µs"
+                + " | allocation median µs | 99.9th µs | max µs | collections"
                 + " | threads stalled | GCLocker collections | GC Locker stalls | longest stall ms |");
-        out.println("|---|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+        out.println("|---|---|---:|---" + "|---:".repeat(18) + "|");
         for (String line : holds.subList(1, holds.size())) {
             String[] f = line.split("\t");
             StringBuilder row = new StringBuilder("|");
-            for (int i : new int[] {0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15}) row.append(' ').append(f[i]).append(" |");
-            for (int i = 16; i < 20; i++) row.append(' ').append(i < f.length ? f[i] : "–").append(" |");
+            // The columns of holds.tsv in the table's order; the allocation count stays out.
+            for (int i : new int[] {0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18}) {
+                row.append(' ').append(f[i]).append(" |");
+            }
+            for (int i = 19; i < 23; i++) row.append(' ').append(i < f.length ? f[i] : "–").append(" |");
             out.println(row);
         }
     }

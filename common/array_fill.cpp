@@ -9,7 +9,9 @@ namespace {
 // busy) with 1e7-value reads beside a thread allocating 4 GiB/s, a hold of such a part lasts 30 to 50 µs on
 // average and at most about 250 µs on the processor (bench/README.md); the rare longer ones were the thread
 // waiting for a processor, which a smaller part would not prevent. The extra Get/Release pairs, about 80 for
-// 1e7 values, cost nothing measurable beside the conversion.
+// 1e7 values, cost nothing measurable beside the conversion. Under -Xcheck:jni, HotSpot copies the whole
+// array in at every lend and out at every release (and says nothing of it to the caller), so there a large
+// read costs one such copy per part: about 3 s for 1e7 values instead of 55 ms, a price of the checking mode.
 constexpr size_t values_per_hold = size_t{1} << 17;
 
 }  // namespace

@@ -1,5 +1,5 @@
 // fill_array for the benchmark's "whole" builds of the bridges, linked in place of the shipped one: the whole
-// array converted under one hold of its elements, as the bridges did before they lent it a part at a time.
+// array converted under one hold of its elements, to set against the shipped one's bounded parts.
 #include "../common/java_boundary.h"
 
 bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues values) {

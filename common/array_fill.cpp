@@ -7,7 +7,7 @@ namespace {
 // stalls every thread whose allocation needs a collection (G1) or delays its collection cycle (ZGC), so a hold
 // must stay well under a millisecond. Timed in the JVM on the development machine (a 15-core EPYC, shared and
 // busy) with 1e7-value reads beside a thread allocating 4 GiB/s, a hold of such a part lasts 30 to 50 µs on
-// average and at most about 250 µs on the processor (bench/README.md); the rare longer ones were the thread
+// average and under 300 µs on the processor (bench/README.md); the rare longer ones were the thread
 // waiting for a processor, which a smaller part would not prevent. The extra Get/Release pairs, about 80 for
 // 1e7 values, cost nothing measurable beside the conversion. Under -Xcheck:jni, HotSpot copies the whole
 // array in at every lend and out at every release (and says nothing of it to the caller), so there a large

@@ -16,7 +16,7 @@ import java.util.Map;
  * A variant build of a bridge (bench/&lt;variant&gt;/ first on java.library.path) is timed alone: the other
  * measurements do not depend on the bridge's build.
  *
- * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical|elements|region&gt; &lt;output.tsv&gt;
+ * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical|whole|elements|region&gt; &lt;output.tsv&gt;
  */
 public final class ReadoutBench {
     /** The simulated digitizer's memory: samples × segments above it cannot be configured. */
@@ -55,7 +55,7 @@ public final class ReadoutBench {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical|elements|region> <output.tsv>");
+            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical|whole|elements|region> <output.tsv>");
             System.exit(2);
         }
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(Path.of(args[2])))) {

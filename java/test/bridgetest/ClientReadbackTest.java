@@ -86,7 +86,9 @@ class ClientReadbackTest {
         String[] pre = ask("WFMPRE?").split(";");
         int width = Integer.parseInt(pre[0]);
         int points = Integer.parseInt(pre[5]);
-        double ymult = Double.parseDouble(pre[12]), yzero = Double.parseDouble(pre[13]), yoff = Double.parseDouble(pre[14]);
+        double ymult = Double.parseDouble(pre[12]);
+        double yzero = Double.parseDouble(pre[13]);
+        double yoff = Double.parseDouble(pre[14]);
         boolean ascii = pre[2].equals("ASC");
         boolean signed = pre[3].equals("RI");
         String curve = ask("CURVE?");
@@ -98,7 +100,7 @@ class ClientReadbackTest {
         return volts;
     }
 
-    /** MSO7104: the preamble, then the data in the format set; volts by the preamble, or as the instrument wrote them. */
+    /** MSO7104: the preamble, then the data in the format set; volts by the preamble, or as written in ASCII. */
     double[] msoClient(List<String> setup) {
         setup.forEach(this::send);
         double[] pre = preamble();

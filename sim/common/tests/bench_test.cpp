@@ -20,7 +20,8 @@ std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) +
 TEST(BenchFile, EveryExampleLoads) {
     const char* examples[] = {"default.toml",       "one-scope.toml",     "mso7104-first.toml",
                               "clipping-input.toml", "trigger-never.toml", "little-memory.toml",
-                              "slow-instrument.toml", "flaky-usb.toml"};
+                              "slow-instrument.toml", "flaky-usb.toml",     "clipping-tds2012.toml",
+                              "clipping-mso7104.toml"};
     for (const char* name : examples) {
         Loaded loaded = simcommon::bench::load_file(example(name));
         EXPECT_TRUE(loaded.bench.has_value()) << name << ": " << loaded.error;

@@ -81,6 +81,8 @@ TEST_F(VisaBench, EachExampleListsItsInstrumentsInOrder) {
         {"clipping-input.toml", {"2", tds_resource}},  // says nothing of the USB
         {"slow-instrument.toml", {"1", tds_resource}},
         {"flaky-usb.toml", {"1", mso_resource}},
+        {"clipping-tds2012.toml", {"1", tds_resource}},
+        {"clipping-mso7104.toml", {"1", mso_resource}},
     };
     for (const Case& c : cases) {
         use(example(c.file));

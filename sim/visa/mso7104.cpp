@@ -210,7 +210,8 @@ std::string Mso7104::data() const {
                 bytes += static_cast<char>(b);
             } else {
                 // Levels are worked out unsigned (0 and its word are the hole) and shifted for signed data.
-                double level = described ? code * 256 : std::clamp(std::round((v - c.offset) / inc + 32768), 256.0, 65535.0);
+                double level = described ? code * 256
+                                         : std::clamp(std::round((v - c.offset) / inc + 32768), 256.0, 65535.0);
                 unsigned w = static_cast<unsigned>(level);
                 if (!unsigned_) w ^= 0x8000;
                 char high = static_cast<char>(w >> 8);

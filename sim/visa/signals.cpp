@@ -63,7 +63,10 @@ double Inputs::volts(int channel, double t, std::uint64_t seed, std::uint64_t in
     const simcommon::bench::Signal* signal = find(channel);
     if (signal == nullptr) return signal_volts(channel, t, seed, index);
     double v = simcommon::bench::clean_volts(*signal, t);
-    if (signal->noise > 0.0) v += simcommon::bench::noise_volts(signal->noise, mix(mix(seed * 8 + static_cast<std::uint64_t>(channel)) ^ index));
+    if (signal->noise > 0.0) {
+        std::uint64_t key = mix(mix(seed * 8 + static_cast<std::uint64_t>(channel)) ^ index);
+        v += simcommon::bench::noise_volts(signal->noise, key);
+    }
     return v;
 }
 

@@ -19,6 +19,10 @@ namespace {
 
 const std::vector<const char*> digitizer_models = {"DC440", "DC222", "DP210"};
 const std::vector<const char*> usb_models = {"TDS2012", "MSO7104"};
+// The inputs of each USB model, and the points of the MSO7104's record (where its holes may lie).
+constexpr int tds2012_channels = 2;
+constexpr int mso7104_channels = 4;
+constexpr int mso7104_record_points = 1000;
 
 // The facts of a digitizer model that bound its keys: raw width, channels, memory.
 struct DigitizerLimits {
@@ -255,6 +259,36 @@ Signal read_signal(TableReader& reader, int channels) {
     return signal;
 }
 
+// holes = [[first, last], ...]: record points from 1 to points, each span in order.
+std::vector<Hole> read_holes(TableReader& reader, int points) {
+    std::vector<Hole> holes;
+    const toml::node* node = reader.find("holes");
+    if (node == nullptr) return holes;
+    std::string key = reader.key_path("holes");
+    const toml::array* spans = node->as_array();
+    if (spans == nullptr) {
+        reader.refuse(node->source(), key, "must be a list of [first, last] record points, such as [[101, 110]]");
+        return {};
+    }
+    for (const toml::node& element : *spans) {
+        const toml::array* span = element.as_array();
+        if (span == nullptr || span->size() != 2 || !(*span)[0].is_integer() || !(*span)[1].is_integer()) {
+            reader.refuse(element.source(), key, "must be a list of [first, last] record points, such as [[101, 110]]");
+            return {};
+        }
+        int64_t first = (*span)[0].as_integer()->get();
+        int64_t last = (*span)[1].as_integer()->get();
+        if (first < 1 || last > points || first > last) {
+            reader.refuse(element.source(), key,
+                          "[" + std::to_string(first) + ", " + std::to_string(last) + "] is not a span of points 1 to " +
+                              std::to_string(points));
+            return {};
+        }
+        holes.push_back({static_cast<int>(first), static_cast<int>(last)});
+    }
+    return holes;
+}
+
 std::vector<Digitizer> read_digitizers(TableReader& top) {
     std::vector<Digitizer> result;
     std::vector<const toml::table*> tables = top.tables("digitizer");
@@ -360,6 +394,26 @@ std::vector<UsbInstrument> read_usb(TableReader& top) {
             break;
         }
         instrument.identification = reader.text("identification", 255);
+        bool mso = instrument.model == "MSO7104";
+        std::vector<const toml::table*> inputs = reader.tables("channel");
+        std::set<int> seen;
+        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
+            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
+            Signal signal = read_signal(input, mso ? mso7104_channels : tds2012_channels);
+            if (input.failed()) break;
+            if (!seen.insert(signal.channel).second) {
+                input.refuse(input.where("channel"), input.key_path("channel"),
+                             "channel " + std::to_string(signal.channel) + " is described twice");
+                break;
+            }
+            if (mso) {
+                signal.holes = read_holes(input, mso7104_record_points);
+            } else if (input.has("holes")) {
+                input.refuse(input.where("holes"), input.key_path("holes"), "the TDS2012 marks no holes in its records");
+            }
+            input.finish();
+            instrument.signals.push_back(std::move(signal));
+        }
         reader.finish();
         result.push_back(std::move(instrument));
     }
@@ -522,6 +576,34 @@ double clean_volts(const Signal& signal, double t) {
 }
 
 double noise_volts(double bound, uint64_t key) { return bound * unit_noise(key); }
+
+void clean_range(const Signal& signal, double& low, double& high) {
+    low = 0.0;
+    high = 0.0;
+    for (const Wave& wave : signal.waves) {
+        double a = wave.amplitude;
+        switch (wave.shape) {
+            case Shape::sine:
+            case Shape::square:
+            case Shape::triangle:
+            case Shape::sawtooth:
+                low -= a;
+                high += a;
+                break;
+            case Shape::pulse:
+                if (wave.duty > 0.0) high += a;
+                if (wave.duty >= 1.0) low += a;
+                break;
+            case Shape::dc:
+                low += a;
+                high += a;
+                break;
+            case Shape::noise: break;
+        }
+        low += wave.offset;
+        high += wave.offset;
+    }
+}
 
 std::string canonical_model(const std::string& name, const std::vector<const char*>& models) {
     for (const char* model : models) {

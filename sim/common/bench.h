@@ -27,17 +27,26 @@ struct Wave {
     double duty = 0.5;       // pulse: the fraction of a period at +amplitude
 };
 
+// Record points, from 1, that an acquisition leaves unfilled: first to last, both included.
+struct Hole {
+    int first = 1;
+    int last = 1;
+};
+
 // What one input carries: the sum of its waves, plus a uniform noise of at most noise volts.
 struct Signal {
     int channel = 1;
     std::vector<Wave> waves;
     double noise = 0.0;
+    std::vector<Hole> holes;  // the MSO7104's only
 };
 
 // The noiseless volts of signal at time t.
 double clean_volts(const Signal& signal, double t);
 // Noise in [-bound, bound], the same for the same key.
 double noise_volts(double bound, uint64_t key);
+// The noiseless extremes that signal can reach, as bounds (a sum of waves may never reach them).
+void clean_range(const Signal& signal, double& low, double& high);
 
 struct Digitizer {
     std::string model;  // as the driver names it: "DC440", "DC222", "DP210"
@@ -54,6 +63,7 @@ struct UsbInstrument {
     std::string model;  // "TDS2012", "MSO7104"
     std::string serial;
     std::optional<std::string> identification;
+    std::vector<Signal> signals;  // the inputs it describes; the others keep the built-in signals
 };
 
 struct Fault {

@@ -91,6 +91,9 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
             std::string resource;
             attach(entry.model, entry.serial, resource);
             if (entry.identification) identifications_[resource] = *entry.identification;
+            if (!entry.signals.empty()) {
+                if (std::shared_ptr<Instrument> device = bus.find(resource)) device->connect(Inputs(entry.signals));
+            }
         }
     }
     for (const simcommon::bench::Reply& reply : bench.visa_replies) {

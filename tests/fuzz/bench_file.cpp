@@ -33,6 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bench.usb) {
         for (const auto& instrument : *bench.usb) {
             if (instrument.model.empty() || instrument.serial.empty()) abort();
+            int channels = instrument.model == "MSO7104" ? 4 : 2;
+            for (const auto& signal : instrument.signals) {
+                if (signal.channel < 1 || signal.channel > channels) abort();
+                if (channels == 2 && !signal.holes.empty()) abort();
+                for (const auto& hole : signal.holes) {
+                    if (hole.first < 1 || hole.first > hole.last || hole.last > 1000) abort();
+                }
+                double volts = simcommon::bench::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                if (!(volts > -1e6 && volts < 1e6)) abort();
+            }
         }
     }
     for (const auto& fault : bench.visa_faults) {

@@ -8,6 +8,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import bridgesim.AcqirisSim;
 import bridgesim.VisaSim;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -126,6 +127,89 @@ class BenchFileTest {
         // Channel 2's small square is not clipped: two levels, 0.25 V and -0.15 V, to a code and the noise.
         double[] square = digitizer.getData(2, 1000, 1, 10);
         for (double v : square) assertTrue(Math.abs(v - 0.25) < 0.001 || Math.abs(v + 0.15) < 0.001, "level " + v);
+    }
+
+    // A clipping oscilloscope input: the TDS2012's codes end at 127 and -128, which reach Java as the ends of
+    // its range at 1 V/div, (127 - 25) x 40 mV above and (-128 - 25) x 40 mV below.
+
+    @Test
+    @EnabledIfSystemProperty(named = "bench", matches = "clipping-tds2012")
+    @EnabledIf("bridgetest.Bridge#isTds2012")
+    void theTds2012sClippedCodesReachJavaAsTheEndsOfItsRange() throws DeviceException {
+        Scope scope = ScopeModel.underTest().newScope();
+        assertTrue(scope.initialize());
+        scope.configure();
+        double[] volts = scope.getData(1);
+        byte[] block = Visa.replyTo("CURVE?");
+        assertEquals("#42500", Visa.text(block).substring(0, 6));
+        // What the instrument sent: its codes at both ends over a good part of each period.
+        int at127 = 0;
+        int atMinus128 = 0;
+        for (int i = 0; i < 2500; i++) {
+            if (block[6 + i] == 127) at127++;
+            if (block[6 + i] == -128) atMinus128++;
+        }
+        assertTrue(at127 > 700 && atMinus128 > 300, at127 + " points at 127, " + atMinus128 + " at -128");
+        // What Java gets: the codes scaled with the instrument's own multiplier, a float as the bridge reads it.
+        double ymult = (double) 0.04f;
+        double highest = (127 - 25) * ymult;
+        double lowest = (-128 - 25) * ymult;
+        int atHighest = 0;
+        int atLowest = 0;
+        for (double v : volts) {
+            assertTrue(v >= lowest && v <= highest, "within the range: " + v);
+            if (v == highest) atHighest++;
+            if (v == lowest) atLowest++;
+        }
+        assertEquals(at127, atHighest);
+        assertEquals(atMinus128, atLowest);
+        // Channel 2's small triangle is not clipped: -0.2 V to 0.6 V, to a code of 20 mV.
+        double[] triangle = scope.getData(2);
+        double low = Double.MAX_VALUE;
+        double high = -Double.MAX_VALUE;
+        for (double v : triangle) {
+            low = Math.min(low, v);
+            high = Math.max(high, v);
+        }
+        assertEquals(-0.2, low, 0.011);
+        assertEquals(0.6, high, 0.011);
+    }
+
+    // A clipping input with holes on the MSO7104: even its largest scale, 10 V/div after autoscale, shows
+    // 40 V either side, 32 codes a division around code 128. Clipped points are codes 1 and 255, holes code 0.
+
+    @Test
+    @EnabledIfSystemProperty(named = "bench", matches = "clipping-mso7104")
+    @EnabledIf("bridgetest.Bridge#isMso7104")
+    void theMso7104sClippedCodesAndHolesReachJavaAsTheirLevels() throws DeviceException {
+        Scope scope = ScopeModel.underTest().newScope();
+        assertTrue(scope.initialize());
+        scope.configure();
+        double[] volts = scope.getData(1);
+        assertEquals("+1.00000000E+01", VisaSim.query(VisaSim.MSO7104_RESOURCE, ":CHANNEL1:SCALE?"));
+        byte[] reply = Visa.replyTo(":WAVEFORM:DATA?");
+        assertEquals("#800001000", Visa.text(reply).substring(0, 10));
+        double step = 10.0 / 32;
+        int clipped = 0;
+        for (int i = 0; i < 1000; i++) {
+            int code = reply[10 + i] & 0xFF;
+            boolean hole = i >= 100 && i < 150;
+            // The instrument marks the holes, and nothing else, with 0.
+            assertEquals(hole, code == 0, "point " + (i + 1) + ": code " + code);
+            // Java gets (code - 128) x step: -40 V for a hole, -39.6875 V and 39.6875 V where clipped.
+            if (hole) {
+                assertEquals(-128 * step, volts[i], "point " + (i + 1));
+            } else if (code == 1 || code == 255) {
+                assertEquals((code - 128) * step, volts[i], "point " + (i + 1));
+                clipped++;
+            }
+        }
+        // 50 V against 39.7 V: clipped over more than a third of each of the ten periods.
+        assertTrue(clipped > 300, "clipped points: " + clipped);
+        assertEquals(127 * step, Arrays.stream(volts).max().getAsDouble());
+        assertEquals(-128 * step, Arrays.stream(volts).min().getAsDouble());
+        // Channel 2's small square, autoscaled to 0.2 V/div, is neither clipped nor holed: two levels, exactly.
+        for (double v : scope.getData(2)) assertTrue(v == 0.5 || v == -0.5, "level " + v);
     }
 
     // A trigger that never comes: the wait times out and the bridge forces a trigger, at any level.

@@ -70,6 +70,8 @@ TEST_F(BenchTest, EachExampleInstallsItsDigitizers) {
         {"little-memory.toml", {"PCI::BUS29::SLOT15"}},
         {"slow-instrument.toml", {"PCI::BUS29::SLOT14"}},
         {"flaky-usb.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+        {"clipping-tds2012.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+        {"clipping-mso7104.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
     };
     for (const Case& c : cases) {
         use(example(c.file));

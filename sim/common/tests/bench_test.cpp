@@ -20,7 +20,8 @@ std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) +
 TEST(BenchFile, EveryExampleLoads) {
     const char* examples[] = {"default.toml",       "one-scope.toml",     "mso7104-first.toml",
                               "clipping-input.toml", "trigger-never.toml", "little-memory.toml",
-                              "slow-instrument.toml", "flaky-usb.toml"};
+                              "slow-instrument.toml", "flaky-usb.toml",     "clipping-tds2012.toml",
+                              "clipping-mso7104.toml"};
     for (const char* name : examples) {
         Loaded loaded = simcommon::bench::load_file(example(name));
         EXPECT_TRUE(loaded.bench.has_value()) << name << ": " << loaded.error;
@@ -134,6 +135,94 @@ never = true
     EXPECT_TRUE(bench.visa_replies[1].never);
 }
 
+TEST(BenchFile, AnOscilloscopesInputsTakeTheSignalKeysAndTheMso7104ItsHoles) {
+    Loaded loaded = parse(R"(
+[[usb]]
+model = "MSO7104"
+
+[[usb.channel]]
+channel = 4
+shape = "Sawtooth"
+amplitude = 2
+frequency = 1e3
+phase = 90
+offset = -0.5
+noise = 0.02
+holes = [[1, 10], [500, 500]]
+
+[[usb.channel.add]]
+shape = "noise"
+amplitude = 0.03
+
+[[usb.channel]]
+channel = 1
+
+[[usb]]
+model = "TDS2012"
+
+[[usb.channel]]
+channel = 2
+shape = "dc"
+amplitude = 0.7
+)",
+                          "scopes.toml");
+    ASSERT_TRUE(loaded.bench) << loaded.error;
+    ASSERT_EQ(loaded.bench->usb->size(), 2u);
+    const auto& mso = (*loaded.bench->usb)[0];
+    ASSERT_EQ(mso.signals.size(), 2u);
+    const auto& sawtooth = mso.signals[0];
+    EXPECT_EQ(sawtooth.channel, 4);
+    ASSERT_EQ(sawtooth.waves.size(), 2u);
+    EXPECT_EQ(sawtooth.waves[0].shape, Shape::sawtooth);
+    EXPECT_EQ(sawtooth.waves[0].phase, 90.0);
+    EXPECT_DOUBLE_EQ(sawtooth.noise, 0.05);  // its own noise and the noise wave's
+    ASSERT_EQ(sawtooth.holes.size(), 2u);
+    EXPECT_EQ(sawtooth.holes[0].first, 1);
+    EXPECT_EQ(sawtooth.holes[0].last, 10);
+    EXPECT_EQ(sawtooth.holes[1].first, 500);
+    EXPECT_EQ(sawtooth.holes[1].last, 500);
+    // A quarter period in from its phase, the sawtooth is three quarters up: 2 x 0.5 - 0.5 V.
+    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(sawtooth, 0.5e-3), 0.5);
+    // A channel named with nothing else carries 0 V, not the built-in signal.
+    EXPECT_EQ(mso.signals[1].channel, 1);
+    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(mso.signals[1], 0.3e-3), 0.0);
+    const auto& tds = (*loaded.bench->usb)[1];
+    ASSERT_EQ(tds.signals.size(), 1u);
+    EXPECT_EQ(tds.signals[0].channel, 2);
+    EXPECT_TRUE(tds.signals[0].holes.empty());
+    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(tds.signals[0], 1.0), 0.7);
+}
+
+// The bounds that autoscaling fits a bench signal into.
+TEST(BenchFile, TheRangeOfASignalBoundsEveryShape) {
+    struct Case {
+        const char* waves;
+        double low;
+        double high;
+    } cases[] = {
+        {"shape = \"sine\"\namplitude = 1\noffset = 0.5\n", -0.5, 1.5},
+        {"shape = \"square\"\namplitude = 2\n", -2.0, 2.0},
+        {"shape = \"triangle\"\namplitude = 1\n", -1.0, 1.0},
+        {"shape = \"sawtooth\"\namplitude = 1\noffset = -1\n", -2.0, 0.0},
+        {"shape = \"pulse\"\namplitude = 3\n", 0.0, 3.0},
+        {"shape = \"pulse\"\namplitude = 3\nduty = 0\n", 0.0, 0.0},
+        {"shape = \"pulse\"\namplitude = 3\nduty = 1\n", 3.0, 3.0},
+        {"shape = \"dc\"\namplitude = 0.2\noffset = 0.1\n", 0.3, 0.3},
+        {"shape = \"noise\"\namplitude = 0.5\noffset = 1\n", 1.0, 1.0},  // its noise is the channel's
+        {"shape = \"sine\"\namplitude = 1\n[[usb.channel.add]]\nshape = \"pulse\"\namplitude = 2\noffset = 0.5\n",
+         -0.5, 3.5},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = parse(std::string("[[usb]]\nmodel = \"TDS2012\"\n[[usb.channel]]\nchannel = 1\n") + c.waves, "r.toml");
+        ASSERT_TRUE(loaded.bench) << loaded.error;
+        double low = NAN;
+        double high = NAN;
+        simcommon::bench::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
+        EXPECT_DOUBLE_EQ(low, c.low) << c.waves;
+        EXPECT_DOUBLE_EQ(high, c.high) << c.waves;
+    }
+}
+
 TEST(BenchFile, WhatAFileLeavesOutKeepsTheDriversDefaults) {
     Loaded loaded = parse("# nothing but a comment\n", "empty.toml");
     ASSERT_TRUE(loaded.bench) << loaded.error;
@@ -192,6 +281,8 @@ TEST(BenchFile, NoiseStaysWithinItsBoundAndRepeats) {
 // Every refusal names the file, the line and the key, and nothing of the bench is given.
 TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
     const std::string digitizer = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"R1\"\n";
+    const std::string tds = "[[usb]]\nmodel = \"TDS2012\"\n[[usb.channel]]\n";
+    const std::string mso = "[[usb]]\nmodel = \"MSO7104\"\n[[usb.channel]]\n";
     struct Case {
         std::string text;
         const char* error;
@@ -232,6 +323,31 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
          "have one resource name"},
         {"[[usb]]\nmodel = \"TDS2012\"\nserial = \"A::B\"\n",
          "bad.toml:3: usb[1].serial: \"A::B\" may hold letters and digits only"},
+        {tds + "channel = 3\n", "bad.toml:4: usb[1].channel[1].channel: 3 is outside 1 to 2"},
+        {mso + "channel = 5\n", "bad.toml:4: usb[1].channel[1].channel: 5 is outside 1 to 4"},
+        {tds + "channel = 1\nshape = \"ramp\"\n",
+         "bad.toml:5: usb[1].channel[1].shape: \"ramp\" is not one of sine, square, triangle, sawtooth, pulse, dc, "
+         "noise"},
+        {tds + "channel = 1\nfrequency = -1\n", "bad.toml:5: usb[1].channel[1].frequency: -1 is outside 0 to 1e+10"},
+        {tds + "channel = 1\nnoise = \"low\"\n", "bad.toml:5: usb[1].channel[1].noise: must be a number"},
+        {tds + "channel = 1\nrange = 5\n", "bad.toml:5: usb[1].channel[1].range: is not a key of this table"},
+        {tds + "channel = 1\n[[usb.channel.add]]\nphase = 400\n",
+         "bad.toml:6: usb[1].channel[1].add[1].phase: 400 is outside -360 to 360"},
+        {tds + "channel = 2\n[[usb.channel]]\nchannel = 2\n", "bad.toml:6: usb[1].channel[2].channel: channel 2 is described twice"},
+        {tds + "shape = \"dc\"\n", "bad.toml:3: usb[1].channel[1].channel: is missing"},
+        {tds + "channel = 1\nholes = [[1, 2]]\n", "bad.toml:5: usb[1].channel[1].holes: the TDS2012 marks no holes in its records"},
+        {mso + "channel = 1\nholes = 3\n",
+         "bad.toml:5: usb[1].channel[1].holes: must be a list of [first, last] record points, such as [[101, 110]]"},
+        {mso + "channel = 1\nholes = [[1, 2], [7]]\n",
+         "bad.toml:5: usb[1].channel[1].holes: must be a list of [first, last] record points, such as [[101, 110]]"},
+        {mso + "channel = 1\nholes = [[1.5, 2]]\n",
+         "bad.toml:5: usb[1].channel[1].holes: must be a list of [first, last] record points, such as [[101, 110]]"},
+        {mso + "channel = 1\nholes = [[0, 2]]\n", "bad.toml:5: usb[1].channel[1].holes: [0, 2] is not a span of points 1 to 1000"},
+        {mso + "channel = 1\nholes = [[990, 1001]]\n",
+         "bad.toml:5: usb[1].channel[1].holes: [990, 1001] is not a span of points 1 to 1000"},
+        {mso + "channel = 1\nholes = [[20, 10]]\n", "bad.toml:5: usb[1].channel[1].holes: [20, 10] is not a span of points 1 to 1000"},
+        {mso + "channel = 1\n[[usb.channel.add]]\nholes = [[1, 2]]\n",
+         "bad.toml:6: usb[1].channel[1].add[1].holes: is not a key of this table"},
         {"[[usb]]\nmodel = \"DSO1\"\n",
          "bad.toml:2: usb[1].model: \"DSO1\" is not a USB instrument model (TDS2012, MSO7104)"},
         {"[trigger]\nnever = 1\n", "bad.toml:2: trigger.never: must be true or false"},

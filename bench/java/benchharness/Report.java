@@ -28,6 +28,8 @@ import javax.imageio.ImageIO;
 public final class Report {
     static final String[] DIGITIZERS = {"DC440", "DC222"};
     static final String[] SCOPES = {"TDS2012", "MSO7104"};
+    /** The models that ReadoutBench times against a Java alternative. */
+    static final String[] MODELS_WITH_ALTERNATIVE = {"DC440", "DC222", "MSO7104"};
     static final String[] VARIANTS = {"critical", "whole", "elements", "region"};
     /** A point further than this from the fitted line is reported as a step. */
     static final double STEP = 0.20;
@@ -105,7 +107,8 @@ public final class Report {
         out.println("ns per sample (median of the rounds); bridge = the bridge as shipped (its elements lent a"
                 + " bounded part at a time); whole = the same bridge built to convert under one hold of the whole"
                 + " array; elements / region = the same bridge built with GetDoubleArrayElements / a native buffer and"
-                + " SetDoubleArrayRegion; alternative = raw short[]/byte[] from native code converted in a Java loop.");
+                + " SetDoubleArrayRegion; alternative = raw short[]/byte[] (the MSO7104: the block's levels and its"
+                + " preamble) from native code converted in a Java loop.");
         for (String model : DIGITIZERS) {
             for (int segments : ReadoutBench.SEGMENTS) {
                 if (samplesOf(model, segments).isEmpty()) continue;
@@ -208,19 +211,35 @@ public final class Report {
         out.println();
         out.println("## Oscilloscopes, one record per call");
         out.println();
-        out.println("| model | points | bridge µs/call | bridge ns/sample | arraycopy ns/sample | new double[] ns/sample"
-                + " | elements ÷ bridge | region ÷ bridge |");
-        out.println("|---|---:|---:|---:|---:|---:|---:|---:|");
+        out.println("driver = the bridge's VISA dialogue alone (commands, preamble, block) into a native buffer;"
+                + " alternative = the same dialogue with the block's levels and the preamble handed to Java, the levels"
+                + " converted in a Java loop (MSO7104 only); net = each call minus the driver's read in the round next"
+                + " to it.");
+        out.println();
+        out.println("| model | points | bridge µs/call | bridge ns/sample | driver µs/call | alternative µs/call"
+                + " | bridge net µs | alternative net µs | arraycopy ns/sample | new double[] ns/sample"
+                + " | bridge ÷ alternative | elements ÷ bridge | region ÷ bridge |");
+        out.println("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
         for (String model : SCOPES) {
             TreeSet<Integer> points = samplesOf(model, 1);
             if (points.isEmpty()) continue;
             int n = points.first();
             Double bridge = perCall(model, "critical", 1, "bridge", n);
-            out.printf("| %s | %d | %s | %s | %s | %s | %s | %s |%n", model, n, f(bridge / 1e3, "%.1f"),
-                    f(perSample(model, "bridge", 1, n), "%.3f"), f(perSample(model, "arraycopy", 1, n), "%.3f"),
-                    f(perSample(model, "new", 1, n), "%.3f"), f(ratio(perCall(model, "elements", 1, "bridge", n), bridge), "%.2f"),
+            Double alternative = perCall(model, "critical", 1, "alternative", n);
+            out.printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n", model, n,
+                    f(micro(bridge), "%.1f"), f(perSample(model, "bridge", 1, n), "%.3f"),
+                    f(micro(perCall(model, "critical", 1, "driver", n)), "%.1f"), f(micro(alternative), "%.1f"),
+                    f(micro(perCall(model, "critical", 1, "bridge_own", n)), "%.2f"),
+                    f(micro(perCall(model, "critical", 1, "alternative_own", n)), "%.2f"),
+                    f(perSample(model, "arraycopy", 1, n), "%.3f"), f(perSample(model, "new", 1, n), "%.3f"),
+                    f(ratio(bridge, alternative), "%.3f"),
+                    f(ratio(perCall(model, "elements", 1, "bridge", n), bridge), "%.2f"),
                     f(ratio(perCall(model, "region", 1, "bridge", n), bridge), "%.2f"));
         }
+    }
+
+    static Double micro(Double nanos) {
+        return nanos == null ? null : nanos / 1e3;
     }
 
     /** Least squares of time per call against samples × segments, over every size measured. */
@@ -286,7 +305,7 @@ public final class Report {
         out.println();
         out.println("| model | segments | build | measure | lowest | at samples | highest | faster at every size |");
         out.println("|---|---:|---|---|---:|---:|---:|---|");
-        for (String model : DIGITIZERS) {
+        for (String model : MODELS_WITH_ALTERNATIVE) {
             for (int segments : ReadoutBench.SEGMENTS) {
                 for (String variant : VARIANTS) {
                     for (String suffix : new String[] {""}) {

@@ -11,8 +11,10 @@
 #include "vicalls.h"
 #include "simulator.h"
 #include "status.h"
+#include "unsupported_calls.h"
 
 using visasim::Session;
+using visasim::unsupported;
 using visasim::Simulator;
 
 namespace {
@@ -330,13 +332,6 @@ ViStatus no_events(const char* function, ViSession vi, ViStatus nothing) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
         call.line().integer("vi", vi);
         return call.run([&] { return sim.sessions.find(vi) ? nothing : VI_ERROR_INV_OBJECT; });
-    });
-}
-
-ViStatus unsupported(const char* function, ViSession vi) {
-    return visa_call(function, [&](Simulator&, GuardedCall& call) {
-        call.line().integer("vi", vi);
-        return call.run([] { return VI_ERROR_NSUP_OPER; });
     });
 }
 

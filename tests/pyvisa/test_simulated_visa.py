@@ -339,6 +339,44 @@ class SimulatedVisa(unittest.TestCase):
         a.close()
         b.write("*CLS")
 
+    def test_calls_the_instruments_do_not_support(self):
+        scope = self.open(TDS)
+        lib, vi = scope.visalib, scope.session
+        srq, queue = constants.EventType.service_request, constants.EventMechanism.queue
+        raising = [
+            ("in_8", (vi, 1, 0), {}), ("in_16", (vi, 1, 0), {"extended": True}), ("in_32", (vi, 1, 0), {}),
+            ("in_64", (vi, 1, 0), {"extended": True}), ("out_8", (vi, 1, 0, 5), {}),
+            ("out_16", (vi, 1, 0, 5), {"extended": True}), ("out_32", (vi, 1, 0, 5), {}), ("out_64", (vi, 1, 0, 5), {}),
+            ("move_in_8", (vi, 1, 0, 4), {}), ("move_in_16", (vi, 1, 0, 4), {"extended": True}),
+            ("move_in_32", (vi, 1, 0, 4), {}), ("move_in_64", (vi, 1, 0, 4), {}),
+            ("move_out_8", (vi, 1, 0, 2, [1, 2]), {}), ("move_out_16", (vi, 1, 0, 2, [1, 2]), {}),
+            ("move_out_32", (vi, 1, 0, 2, [1, 2]), {"extended": True}), ("move_out_64", (vi, 1, 0, 2, [1, 2]), {}),
+            ("move", (vi, 1, 0, 1, 1, 0, 1, 4), {}), ("move_asynchronously", (vi, 1, 0, 1, 1, 0, 1, 4), {}),
+            ("map_address", (vi, 1, 0, 16), {}), ("unmap_address", (vi,), {}),
+            ("memory_allocation", (vi, 16), {}), ("memory_free", (vi, 0), {}),
+            ("gpib_command", (vi, b"?"), {}), ("gpib_control_atn", (vi, 1), {}), ("gpib_control_ren", (vi, 1), {}),
+            ("gpib_send_ifc", (vi,), {}), ("gpib_pass_control", (vi, 1, 0), {}), ("vxi_command_query", (vi, 1, 0), {}),
+            ("assert_trigger", (vi, 0), {}), ("assert_interrupt_signal", (vi, 1, 0), {}),
+            ("assert_utility_signal", (vi, 1), {}), ("map_trigger", (vi, 1, 2, 0), {}), ("unmap_trigger", (vi, 1, 2), {}),
+            ("usb_control_in", (vi, 0xA1, 1, 0, 0, 2), {}), ("usb_control_out", (vi, 0x21, 1, 0, 0, b""), {}),
+            ("read_to_file", (vi, "curve.bin", 1), {}), ("write_from_file", (vi, "curve.bin", 1), {}),
+            ("write_asynchronously", (vi, b"*IDN?"), {}), ("terminate", (vi, 0, 0), {}),
+            ("enable_event", (vi, srq, queue), {}), ("wait_on_event", (vi, srq, 0), {}),
+        ]
+        for name, args, kwargs in raising:
+            with self.subTest(call=name, **kwargs):
+                expect_status(self, S.error_nonsupported_operation, getattr(lib, name), *args, **kwargs)
+        # PyVISA hands the status of these back instead of raising it.
+        for name, args in (("peek_8", (vi, 0)), ("peek_16", (vi, 0)), ("peek_32", (vi, 0)), ("peek_64", (vi, 0))):
+            with self.subTest(call=name):
+                self.assertEqual(getattr(lib, name)(*args)[1], S.error_nonsupported_operation)
+        for name in ("poke_8", "poke_16", "poke_32", "poke_64"):
+            with self.subTest(call=name):
+                self.assertEqual(getattr(lib, name)(vi, 0, 1), S.error_nonsupported_operation)
+        self.assertEqual(lib.disable_event(vi, srq, queue), S.success_event_already_disabled)
+        self.assertEqual(lib.discard_events(vi, srq, queue), S.success_queue_already_empty)
+        self.assertTrue(scope.query("*IDN?").startswith("TEKTRONIX"), "the session works on")
+
     def test_every_status_has_a_text_of_its_own(self):
         statuses = []
         for header in ("drivers/visa.h", "sim/visa/vicalls.h"):

@@ -2,6 +2,8 @@
 
 Run: python3 test_simulated_visa.py <path of libvisa.so> <the source tree>
 """
+import contextlib
+import io
 import re
 import sys
 import time
@@ -249,12 +251,12 @@ class SimulatedVisa(unittest.TestCase):
     def test_timeout_raises_after_about_the_set_time(self):
         scope = self.tds()
         scope.write("SELECT:CH1 OFF")  # CURVE? of a source not displayed is never answered
-        scope.timeout = 500
+        scope.timeout = 1000
         start = time.monotonic()
         expect_status(self, S.error_timeout, scope.query, "CURVE?")
         elapsed = time.monotonic() - start
-        self.assertGreaterEqual(elapsed, 0.45)
-        self.assertLess(elapsed, 10)
+        self.assertGreaterEqual(elapsed, 0.9)
+        self.assertLess(elapsed, 2.5)
 
     def test_clear_drops_the_waiting_reply(self):
         scope = self.tds()
@@ -377,7 +379,29 @@ class SimulatedVisa(unittest.TestCase):
         self.assertEqual(lib.discard_events(vi, srq, queue), S.success_queue_already_empty)
         self.assertTrue(scope.query("*IDN?").startswith("TEKTRONIX"), "the session works on")
 
-    def test_every_status_has_a_text_of_its_own(self):
+    def test_the_readme_example_runs_as_written(self):
+        with open(SOURCE + "/README.md") as readme:
+            text = readme.read()
+        marker = "<!-- The block below runs as written in the test visa_pyvisa_client. -->\n```python\n"
+        self.assertIn(marker, text)
+        block = text.split(marker, 1)[1].split("```", 1)[0]
+        # The library the example names is the one of the default build; the one under test stands in for it.
+        self.assertIn('"build/default/sim/libvisa.so"', block)
+        block = block.replace('"build/default/sim/libvisa.so"', repr(LIBRARY))
+        printed = io.StringIO()
+        names = {}
+        with contextlib.redirect_stdout(printed):
+            exec(compile(block, "README.md", "exec"), names)
+        names["tds"].close()
+        shown = re.search(r"print\(rm.list_resources\(\)\)\s*# (.*)", block).group(1)
+        self.assertEqual(printed.getvalue().strip(), shown, "what the example says it prints")
+        self.assertEqual(len(names["curve"]), 2500)
+        self.assertEqual(names["ymult"], 0.04)
+        volts = names["volts"]
+        self.assertEqual(volts, [(c - names["yoff"]) * 0.04 for c in names["curve"]])
+        self.assertTrue(0.9 < max(volts) < 1.1 and -1.1 < min(volts) < -0.9, "channel 1: a sine of 1 V")
+
+
         statuses = []
         for header in ("drivers/visa.h", "sim/visa/vicalls.h"):
             with open(SOURCE + "/" + header) as text:

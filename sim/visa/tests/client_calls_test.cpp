@@ -709,7 +709,7 @@ TEST_F(Client, UnsupportedCallsReturnNsupOperAndSendNothing) {
         {"viMapAddress",
          [&](ViSession vi) { return viMapAddress(vi, 1, 0x100, 4, VI_FALSE, static_cast<ViAddr>(nullptr), &mapped); }},
         {"viMapAddressEx",
-         [&](ViSession vi) { return viMapAddressEx(vi, 1, 0x100000000ull, 4, VI_FALSE, static_cast<ViAddr>(nullptr), &mapped); }},
+         [&](ViSession vi) { return viMapAddressEx(vi, 1, 0x100000000ull, 4, VI_FALSE, nullptr, &mapped); }},
         {"viUnmapAddress", [&](ViSession vi) { return viUnmapAddress(vi); }},
         {"viPeek8", [&](ViSession vi) { return viPeek8(vi, static_cast<ViAddr>(nullptr), &u8); }},
         {"viPeek16", [&](ViSession vi) { return viPeek16(vi, static_cast<ViAddr>(nullptr), &u16); }},

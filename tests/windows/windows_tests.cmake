@@ -133,7 +133,7 @@ endif()
 
 # A 32-bit bridge runs on a processor without SSE: SSE code in the SSE2 conversion kernels alone.
 if(BRIDGE_WINDOWS_ARCH STREQUAL x86)
-  list(TRANSFORM windows_bridges REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
+  list(TRANSFORM BUILT_BRIDGES REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
   add_test(NAME windows_x86_without_sse
            COMMAND bash ${windows_tests_dir}/check_no_sse.sh ${CMAKE_OBJDUMP} ${bridge_dlls})
 endif()

@@ -34,15 +34,14 @@ if(TARGET visa)
   list(APPEND simulated_drivers visa)
 endif()
 install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers})
-# The control libraries serve tests of an application on Linux.
-if(NOT WIN32)
-  install_libraries(${BRIDGE_INSTALL_SIMULATED} aqsimcontrol visasimcontrol)
+# The control libraries of the simulated drivers, beside them, for an application's tests (simcontrol.jar).
+set(simulator_controls aqsimcontrol)
+if(TARGET visasimcontrol)
+  list(APPEND simulator_controls visasimcontrol)
 endif()
+install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulator_controls})
 
-install(FILES ${JAVA_OUTPUT_DIR}/contract.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
-if(NOT CMAKE_CROSSCOMPILING)
-  install(FILES ${JAVA_OUTPUT_DIR}/simcontrol.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
-endif()
+install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
 
 # The documentation as the sources lay it out, so that the pages' relative links hold: the front page, the
 # guide in docs/ with its examples, and the pages and files that the front page links to.

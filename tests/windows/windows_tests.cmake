@@ -38,6 +38,9 @@ foreach(bridge IN LISTS BUILT_BRIDGES)
   list(APPEND wine_programs $<TARGET_FILE:${program}>)
 endforeach()
 
+# Loads a DLL by its full path and finds names in it, as a JVM loads a native library and finds its natives.
+add_executable(wine_load_test ${windows_tests_dir}/wine_load_test.cpp)
+set_target_properties(wine_load_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
 # Reads the version resources of the DLLs, as Windows shows them in a file's properties.
 add_executable(wine_version_test ${windows_tests_dir}/wine_version_test.cpp)
 target_link_libraries(wine_version_test PRIVATE version)

@@ -151,7 +151,7 @@ int Simulator::attach(const std::string& model, const std::string& serial, std::
         return policy(d, query, bytes);
     });
     device->set_log([this](const std::string& message, const std::vector<std::uint8_t>& reply) {
-        commands.push_back({message, reply});
+        commands.add(message, reply);
     });
     return 0;
 }

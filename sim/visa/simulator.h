@@ -11,6 +11,7 @@
 
 #include "../common/bench.h"
 #include "../common/call_guard.h"
+#include "../common/call_log.h"
 #include "locks.h"
 #include "sessions.h"
 #include "usb_bus.h"
@@ -35,7 +36,8 @@ public:
         std::string message;
         std::vector<std::uint8_t> reply;
     };
-    std::vector<CommandRecord> commands;
+    // Every program message that reached an instrument with the reply it sent, bounded like the call log.
+    simcommon::BoundedLog<CommandRecord> commands;
 
     // All below: the caller holds mutex.
     void reset();

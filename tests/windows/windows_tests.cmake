@@ -38,6 +38,9 @@ foreach(bridge IN LISTS BUILT_BRIDGES)
   list(APPEND wine_programs $<TARGET_FILE:${program}>)
 endforeach()
 
+# Loads a DLL by its full path and finds names in it, as a JVM loads a native library and finds its natives.
+add_executable(wine_load_test ${windows_tests_dir}/wine_load_test.cpp)
+set_target_properties(wine_load_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
 # Reads the version resources of the DLLs, as Windows shows them in a file's properties.
 add_executable(wine_version_test ${windows_tests_dir}/wine_version_test.cpp)
 target_link_libraries(wine_version_test PRIVATE version)
@@ -133,7 +136,7 @@ endif()
 
 # A 32-bit bridge runs on a processor without SSE: SSE code in the SSE2 conversion kernels alone.
 if(BRIDGE_WINDOWS_ARCH STREQUAL x86)
-  list(TRANSFORM windows_bridges REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
+  list(TRANSFORM BUILT_BRIDGES REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
   add_test(NAME windows_x86_without_sse
            COMMAND bash ${windows_tests_dir}/check_no_sse.sh ${CMAKE_OBJDUMP} ${bridge_dlls})
 endif()

@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the packages that CPack makes of it. The bridges go in a folder of
 # their own; the simulated drivers, which carry the real drivers' names, in a folder below it that only a
 # process meant to run simulated puts on its loader path, so that a loader path with the bridges never
-# shadows an installed vendor driver. Drivers that record for replay, when there are any, get a folder of
-# their own beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
+# shadows an installed vendor driver. The drivers that record a session for replay get a folder of their own
+# beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
 include(GNUInstallDirs)
 if(WIN32)
   set(BRIDGE_INSTALL_BRIDGES ${CMAKE_INSTALL_BINDIR})
@@ -29,6 +29,9 @@ if(TARGET visa)
   list(APPEND simulated_drivers visa)
 endif()
 install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers})
+if(RECORDING_DRIVERS)
+  install_libraries(${BRIDGE_INSTALL_RECORDING} ${RECORDING_DRIVERS})
+endif()
 # The control libraries serve tests of an application on Linux.
 if(NOT WIN32)
   install_libraries(${BRIDGE_INSTALL_SIMULATED} aqsimcontrol visasimcontrol)

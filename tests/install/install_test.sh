@@ -30,8 +30,8 @@ for bridge in "$@"; do
 done
 for driver in libAqDrv4.so libvisa.so; do
   [ -f "$simulated/$driver" ] || fail "$driver is not in lib/instrument-bridges/simulated"
-  # A loader path with the bridges' folder must find no driver there.
-  if find "$prefix" -name "$driver" ! -path "$simulated/*" | grep -q .; then
+  # A loader path with the bridges' folder must find no driver there (the recording drivers have theirs).
+  if find "$prefix" -name "$driver" ! -path "$simulated/*" ! -path "$bridges/recording/*" | grep -q .; then
     fail "$driver is installed outside the simulated drivers' folder"
   fi
 done

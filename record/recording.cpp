@@ -53,6 +53,10 @@ int create_new(const char* path) {
 long write_some(int fd, const char* data, size_t size) {
     return _write(fd, data, static_cast<unsigned>(size));
 }
+
+void cut(int fd, unsigned long long size) {
+    (void)_chsize_s(fd, static_cast<__int64>(size));
+}
 #else
 typedef void* Library;
 
@@ -77,6 +81,12 @@ int create_new(const char* path) {
 
 long write_some(int fd, const char* data, size_t size) {
     return static_cast<long>(write(fd, data, size));
+}
+
+void cut(int fd, unsigned long long size) {
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        // The file keeps the part of the record that was written; the records before it are whole.
+    }
 }
 #endif
 
@@ -134,18 +144,22 @@ private:
         if (!write_all(header)) stop(strerror(errno));
     }
 
-    // One write per record where the system allows it; a short write goes on where it stopped.
+    // One write per record where the system allows it; a short write goes on where it stopped, and a record
+    // that cannot be written whole is cut off again, so that the file holds whole records only.
     bool write_all(const std::string& text) {
         size_t done = 0;
         while (done < text.size()) {
             long written = write_some(fd_, text.data() + done, text.size() - done);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
-                if (written == 0) errno = EIO;
+                int error = written == 0 ? EIO : errno;
+                if (done > 0) cut(fd_, size_);
+                errno = error;
                 return false;
             }
             done += static_cast<size_t>(written);
         }
+        size_ += text.size();
         return true;
     }
 
@@ -164,6 +178,7 @@ private:
     const char* path_ = nullptr;
     int fd_ = -1;
     unsigned long long calls_ = 0;
+    unsigned long long size_ = 0;  // bytes of whole records in the file
 };
 
 File& recording_file() {

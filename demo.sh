@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # The main job: builds what is needed, then opens every simulated instrument through its Java class,
 # acquires a waveform from each, prints a table of the results and writes a plot per instrument.
+#   bash demo.sh [--bench FILE] [OUTPUT-FOLDER]
+# --bench FILE: the simulated drivers build their bench from that bench file (docs/bench-files.md), as
+# they do from INSTRUMENT_BENCH, which the demo otherwise passes on as it finds it.
 set -eu
+bench=()
+if [ "${1:-}" = --bench ]; then
+  [ $# -ge 2 ] || { echo "demo.sh: --bench needs a bench file" >&2; exit 2; }
+  [ -f "$2" ] || { echo "demo.sh: no bench file $2" >&2; exit 2; }
+  # The path as the caller gave it, made absolute before the script moves to its own folder.
+  bench=(--bench "$(cd "$(dirname "$2")" && pwd)/$(basename "$2")")
+  shift 2
+fi
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
@@ -11,4 +22,4 @@ build=build/default
 export LD_LIBRARY_PATH="$PWD/$build/sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 exec java -Djava.awt.headless=true -Djava.library.path="$build/bridges:$build/sim" \
   -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar" \
-  bridgedemo.Demo "${1:-demo-output}"
+  bridgedemo.Demo ${bench[@]+"${bench[@]}"} "${1:-demo-output}"

@@ -113,8 +113,8 @@ bool read_waveform(JNIEnv* env, jint channel, jint samples, jint segments, jint 
 
     if (!DigitizerModel::array_before_acquisition && !new_waveform(env, plan, waveform, failure)) return false;
     const Raw* raw = dataArray;
-    auto volts = [&](jdouble* jBytes, size_t count) {
-        convertDigitizerSamples(raw, count, dataDesc.vGain, dataDesc.vOffset, jBytes);
+    auto volts = [&](jdouble* jBytes, size_t count, conversion::Stores stores) {
+        conversion::samples(raw, count, dataDesc.vGain, dataDesc.vOffset, jBytes, stores);
         raw += count;
     };
     if (!fill_array(env, *waveform, static_cast<size_t>(plan.total), ArrayValues(volts)))

@@ -57,8 +57,8 @@ bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failur
     *waveform = env->NewDoubleArray(samples);
     if (*waveform == nullptr) return failed_with(failure, Failure::java_pending);
     const uint8_t* levels = waveform_data.get();
-    auto points = [&](jdouble* native_waveform, size_t count) {
-        convertPreambleLevels(levels, count, preamble[7], preamble[8], preamble[9], native_waveform);
+    auto points = [&](jdouble* native_waveform, size_t count, conversion::Stores stores) {
+        conversion::levels(levels, count, preamble[7], preamble[8], preamble[9], native_waveform, stores);
         levels += count;
     };
     if (!fill_array(env, *waveform, static_cast<size_t>(waveform_size), ArrayValues(points)))

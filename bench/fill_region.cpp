@@ -7,7 +7,7 @@ bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues value
     jdouble buffer[chunk];
     for (size_t first = 0; first < count; first += chunk) {
         size_t n = count - first < chunk ? count - first : chunk;
-        values.write_next(buffer, n);
+        values.write_next(buffer, n, conversion::Stores::cached);  // read again at once by the copy
         env->SetDoubleArrayRegion(array, static_cast<jsize>(first), static_cast<jsize>(n), buffer);
     }
     return true;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need with the default preset, runs them and writes bench/results/:
 # conversion.txt (the kernels against memcpy), readout_<model>_<build>.tsv and readout.log (the bridges in a
-# JVM), summary.md (tables, ratios, fitted slopes) and ns_per_sample.png.
+# JVM), holds.tsv and holds.log (the holds of the elements and another thread's allocation latency while
+# large reads run, under G1 and ZGC), summary.md (tables, ratios, fitted slopes) and ns_per_sample.png.
+# BENCH_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
 # BENCH_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,11 +44,46 @@ echo "== bridges in a JVM against the simulated drivers"
 {
   for model in DC440 DC222 MSO7104; do
     run_jvm "$model" critical "$build/bridges"
+    run_jvm "$model" whole "$build/bench/whole"
     run_jvm "$model" elements "$build/bench/elements"
     run_jvm "$model" region "$build/bench/region"
   done
   run_jvm TDS2012 critical "$build/bridges"
 } 2>&1 | tee "$results/readout.log"
+
+# One JVM per collector and build: a thread reading 1e7 samples back to back beside a thread that allocates,
+# the JVM's gc log kept to count the threads stalled by a hold and the collections it delayed.
+hold_seconds=${BENCH_HOLD_SECONDS:-15}
+gc_log=$(mktemp)
+trap 'rm -f "$gc_log"' EXIT
+run_holds() {
+  local collector=$1 model=$2 label=$3 bridges=$4
+  # shellcheck disable=SC2086
+  LD_LIBRARY_PATH="$build/sim" java $jvm_options -XX:+Use${collector}GC \
+    -Xlog:gc=debug,gc+jni=debug,gc+start=info:file="$gc_log"::filecount=0 \
+    -Djava.library.path="$bridges:$build/sim:$build/bench/native" -cp "$classpath" \
+    benchharness.HoldBench "$model" "$label" 10000000 "$hold_seconds" "$results/holds.tsv"
+  local stalled locker stalls longest
+  stalled=$(grep -c "Thread stalled by JNI critical section" "$gc_log" || true)
+  locker=$(grep -c "GCLocker Initiated GC" "$gc_log" || true)
+  stalls=$(grep -c "GC Locker Stall" "$gc_log" || true)
+  longest=$({ grep -o "GC Locker Stall ([^)]*) [0-9.]*ms" "$gc_log" || true; } | awk '{ v = $NF; sub("ms", "", v); if (v + 0 > m) m = v + 0 } END { printf "%.3f", m }')
+  sed -i "\$ s/\$/\t$stalled\t$locker\t$stalls\t$longest/" "$results/holds.tsv"
+  echo "  gc log: $stalled allocations stalled by a hold, $locker GCLocker-initiated collections, $stalls GC Locker stalls (longest $longest ms)"
+}
+
+echo "== holds of the elements and another thread's allocations while large reads run"
+rm -f "$results/holds.tsv"
+{
+  for collector in G1 Z; do
+    run_holds "$collector" DC440 none "$build/bridges"
+    for model in DC440 DC222; do
+      run_holds "$collector" "$model" whole "$build/bench/whole"
+      run_holds "$collector" "$model" bridge "$build/bridges"
+    done
+  done
+} 2>&1 | tee "$results/holds.log"
+sed -i "1 s/\$/\tallocations_stalled\tgclocker_collections\tgc_locker_stalls\tlongest_stall_ms/" "$results/holds.tsv"
 
 java -Djava.awt.headless=true -cp "$classpath" benchharness.Report "$results"
 echo "== written: $results/summary.md, $results/ns_per_sample.png"

@@ -7,6 +7,7 @@
 
 #include "../drivers/linkage.h"
 #include "../drivers/vitypes.h"
+#include "conversion.h"
 
 // The driver session of the library, zero at load. Each bridge defines it; throwException asks the
 // driver for its message with it.
@@ -42,30 +43,33 @@ void throw_out_of_memory(JNIEnv* env, const char* what);
 // fails.
 bool describe_device(JNIEnv* env, jobject object, const char* description, bool (*fetch_channels)(jint* channels));
 
-// The values of a new array, handed out in order by write(out, count), which writes the next count of them
-// into out on each call. Refers to write, which must outlive it.
+// The values of a new array, handed out in order by write(out, count, stores), which writes the next count
+// of them into out on each call, with the kind of store that fill_array chose for the whole array. Refers to
+// write, which must outlive it.
 class ArrayValues {
 public:
     template <class Write>
     explicit ArrayValues(Write& write) : write_(&write), call_(&call<Write>) {}
 
-    void write_next(jdouble* out, size_t count) { call_(write_, out, count); }
+    void write_next(jdouble* out, size_t count, conversion::Stores stores) { call_(write_, out, count, stores); }
 
 private:
     template <class Write>
-    static void call(void* write, jdouble* out, size_t count) {
-        (*static_cast<Write*>(write))(out, count);
+    static void call(void* write, jdouble* out, size_t count, conversion::Stores stores) {
+        (*static_cast<Write*>(write))(out, count, stores);
     }
 
     void* write_;
-    void (*call_)(void* write, jdouble* out, size_t count);
+    void (*call_)(void* write, jdouble* out, size_t count, conversion::Stores stores);
 };
 
 // Writes the first count values of a new Java array, straight into the array's own elements, with what
-// values hands out. write_next may be called more than once, each call going on where the last one
-// stopped; it runs while the JVM lends the elements and holds off its garbage collector, so it must make
-// no JNI or driver call and must not block. When the JVM cannot lend the elements, raises OutOfMemoryError
-// and returns false.
+// values hands out. The elements are lent a bounded part at a time, each part under its own hold, so that
+// the JVM's garbage collector is never held off for long; write_next is called once per part, each call
+// going on where the last one stopped, with the stores that suit the whole array's size. It runs while the
+// JVM lends the elements and holds off its garbage collector, so it must make no JNI or driver call, must
+// not block, and must fence any streaming stores before it returns. When the JVM cannot lend the elements
+// (for any part), raises OutOfMemoryError and returns false; the parts written before stay written.
 bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues values);
 
 // Elements of a Java double[] obtained with GetDoubleArrayElements, for a conversion that is interleaved

@@ -8,6 +8,7 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 #include "../sim/acqiris/aqsim.h"
 #include "../sim/visa/visasim.h"
@@ -81,6 +82,76 @@ TEST_F(JvmFaults, DigitizerElementsThatCannotBeLentRaiseOutOfMemoryError) {
     jni.failNext(minijni::Fault::GetPrimitiveArrayCritical);
     EXPECT_EQ(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(env, dc440, 1, 100, 2, 100), nullptr);
     expectOutOfMemoryAndNothingLent();
+}
+
+// A large waveform is lent a part at a time. The environment lends a fresh copy each time, as HotSpot does
+// under -Xcheck:jni, so a part written through the elements of an earlier lend, or at the wrong place, is
+// lost or misplaced and shows in the values.
+class LargeRead : public JvmFaults {
+protected:
+    static constexpr jint samples = 150000;
+    static constexpr jint segments = 3;
+    static constexpr double gain = 0.0625;
+    static constexpr double offset = -1.5;
+
+    void SetUp() override {
+        JvmFaults::SetUp();
+        aqsim_set_plain_signal(1);
+        aqsim_set_gain_offset(gain, offset);
+        dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
+        ASSERT_TRUE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(env, dc440));
+        Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, dc440, samples, segments, 1e-9,
+                                                                                0.0);
+        ASSERT_FALSE(jni.pending());
+    }
+
+    jdoubleArray read() {
+        return Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(env, dc440, 1, samples,
+                                                                                     segments, 100);
+    }
+
+    jobject dc440 = nullptr;
+};
+
+TEST_F(LargeRead, EveryPartLandsInItsPlace) {
+    jdoubleArray waveform = read();
+    ASSERT_NE(waveform, nullptr);
+    ASSERT_FALSE(jni.pending());
+    EXPECT_GT(jni.criticalRegions(), 1u) << "the whole waveform under one hold";
+    EXPECT_EQ(jni.outstandingElements(), 0u);
+    std::vector<double> volts = jni.doubles(waveform);
+    ASSERT_EQ(volts.size(), size_t{samples} * segments);
+    size_t wrong = 0;
+    size_t first_wrong = 0;
+    for (jint segment = 0; segment < segments; ++segment) {
+        for (jint sample = 0; sample < samples; ++sample) {
+            const size_t i = static_cast<size_t>(segment) * samples + sample;
+            const double raw = (segment * 37 + sample) % 200 - 100;  // the simulator's plain signal
+            if (volts[i] != raw * gain - offset && wrong++ == 0) first_wrong = i;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "first wrong value at " << first_wrong;
+}
+
+// A lend that fails after others succeeded ends the read as the first one would: OutOfMemoryError, nothing
+// left lent, no region open, no lend after it, and the driver not asked for a message.
+TEST_F(LargeRead, ALaterPartThatCannotBeLentRaisesOutOfMemoryError) {
+    ASSERT_NE(read(), nullptr);
+    const size_t lends = jni.criticalRegions();
+    ASSERT_GT(lends, 2u);
+    for (size_t nth : {size_t{1}, size_t{2}, lends}) {
+        aqsim_log_clear();
+        jni.failNth(minijni::Fault::GetPrimitiveArrayCritical, static_cast<int>(nth));
+        const size_t before = jni.criticalRegions();
+        EXPECT_EQ(read(), nullptr) << "lend " << nth << " failed";
+        expectOutOfMemoryAndNothingLent();
+        EXPECT_EQ(jni.criticalRegions() - before, nth - 1) << "no lend after the failed one";
+        EXPECT_NE(jni.pendingMessage().find("elements"), std::string::npos) << jni.pendingMessage();
+        EXPECT_TRUE(logged("AcqrsD1_readData"));
+        EXPECT_FALSE(logged("AcqrsD1_errorMessage")) << "the JVM's own exception is left as it is";
+        jni.clearPending();
+    }
+    EXPECT_NE(read(), nullptr) << "the next read starts clean";
 }
 
 TEST_F(JvmFaults, AnArrayThatCannotBeMadeEndsTheReadWhereTheModelMakesIt) {

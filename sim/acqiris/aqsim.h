@@ -40,6 +40,9 @@
 #define AQSIM_ERR_DATA_ARRAY_SIZE ((ViStatus)0xBFFA4035)
 #define AQSIM_ERR_SEGDESC_ARRAY_SIZE ((ViStatus)0xBFFA4036)
 #define AQSIM_ERR_ACQ_TIMEOUT ((ViStatus)0xBFFA4900)
+// Every call but AcqrsD1_errorMessage, when the bench file that INSTRUMENT_BENCH names was refused; the
+// text AcqrsD1_errorMessage gives for it is the refusal.
+#define AQSIM_ERR_BENCH ((ViStatus)0xBFFA4040)
 
 // What a call that aqsim_fail made fail with a negative status writes into its outputs.
 #define AQSIM_POISON_INT ((ViInt32)0x7FFFFFF0)
@@ -51,7 +54,8 @@ extern "C" {
 
 // Back to the state at load: DC440 at "PCI::BUS29::SLOT14", DC222 at "PCI::BUS29::SLOT15", DP210 at
 // "PCI::INSTR0", all with default settings; no sessions, faults, overrides or log entries; handles
-// count from 1 again.
+// count from 1 again. When INSTRUMENT_BENCH names a bench file, the bench it describes instead (read
+// anew), or none at all when it is refused (see AQSIM_ERR_BENCH).
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_reset(void);
 // Removes every digitizer; their sessions become invalid.
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_remove_all(void);

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <thread>
+
 #include "aqsim.h"
 #include "signal.h"
 
@@ -31,7 +33,7 @@ const ModelInfo* find_model(const char* name) {
 }
 
 Digitizer::Digitizer(const ModelInfo& model, ViInt32 serial, ViInt32 bus, ViInt32 slot)
-    : model_(&model), name_(model.name), serial_(serial), bus_(bus), slot_(slot) {}
+    : model_(model), name_(model.name), serial_(serial), bus_(bus), slot_(slot) {}
 
 void Digitizer::reset() {
     settings_ = Settings{};
@@ -39,9 +41,9 @@ void Digitizer::reset() {
 }
 
 ViStatus Digitizer::config_memory(ViInt32 samples, ViInt32 segments) {
-    if (samples < 1 || !in_range(segments, 1, model_->max_segments)) return AQSIM_ERR_BAD_PARAMETER;
+    if (samples < 1 || !in_range(segments, 1, model_.max_segments)) return AQSIM_ERR_BAD_PARAMETER;
     // Both factors are positive and below 2^31, so the product fits in 64 bits.
-    if (int64_t{samples} * int64_t{segments} > model_->memory) return AQSIM_ERR_MEMORY_LAYOUT;
+    if (int64_t{samples} * int64_t{segments} > model_.memory) return AQSIM_ERR_MEMORY_LAYOUT;
     settings_.samples = samples;
     settings_.segments = segments;
     return AQSIM_SUCCESS;
@@ -64,6 +66,12 @@ ViStatus Digitizer::config_vertical(ViInt32 channel, double full_scale, double o
         !in_range(bandwidth, 0, 7)) {
         return AQSIM_ERR_BAD_PARAMETER;
     }
+    // A digitizer whose ranges the bench lists takes only those, to a part in a million.
+    if (!full_scales_.empty()) {
+        bool listed = false;
+        for (double range : full_scales_) listed = listed || fabs(full_scale - range) <= 1e-6 * range;
+        if (!listed) return AQSIM_ERR_BAD_PARAMETER;
+    }
     settings_.vertical[channel - 1] = Vertical{full_scale, offset, coupling, bandwidth};
     return AQSIM_SUCCESS;
 }
@@ -71,7 +79,7 @@ ViStatus Digitizer::config_vertical(ViInt32 channel, double full_scale, double o
 ViStatus Digitizer::config_trig_class(ViInt32 trig_class, ViInt32 source_pattern, ViInt32 validate_pattern,
                                       ViInt32 hold_type, double hold_value1, double hold_value2) {
     // Only the edge class, on a pattern of this digitizer's channels (bit 0 is channel 1).
-    ViInt32 all_channels = (ViInt32{1} << model_->channels) - 1;
+    ViInt32 all_channels = (ViInt32{1} << model_.channels) - 1;
     if (trig_class != 0 || source_pattern <= 0 || (source_pattern & ~all_channels) != 0 ||
         !isfinite(hold_value1) || !isfinite(hold_value2)) {
         return AQSIM_ERR_BAD_PARAMETER;
@@ -100,25 +108,70 @@ ViStatus Digitizer::config_trig_source(ViInt32 source, ViInt32 coupling, ViInt32
     return AQSIM_SUCCESS;
 }
 
+const simcommon::bench::Signal* Digitizer::signal(ViInt32 channel) const {
+    for (const auto& signal : signals_) {
+        if (signal.channel == channel) return &signal;
+    }
+    return nullptr;
+}
+
 void Digitizer::acquire() {
     acquisition_.number += 1;
     acquisition_.settings = settings_;
+    acquisition_.ends_at.reset();
+    if (trigger_rule_.never) {
+        acquisition_.state = AcqState::armed;
+        return;
+    }
     // The input sine is at the source channel from the start, so a level it crosses triggers at once.
-    acquisition_.state = trigger_can_fire(settings_.trig_level1) ? AcqState::done : AcqState::armed;
+    bool triggers = trigger_rule_.after_ms.has_value() || trigger_can_fire(settings_.trig_level1);
+    int32_t takes = trigger_rule_.after_ms.value_or(0) + trigger_rule_.acquisition_ms;
+    if (triggers && takes > 0) {
+        acquisition_.state = AcqState::armed;
+        acquisition_.ends_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(takes);
+        return;
+    }
+    acquisition_.state = triggers ? AcqState::done : AcqState::armed;
 }
 
-ViStatus Digitizer::wait_for_end(ViInt32 timeout) const {
+void Digitizer::settle() const {
+    if (acquisition_.state == AcqState::armed && acquisition_.ends_at &&
+        std::chrono::steady_clock::now() >= *acquisition_.ends_at) {
+        acquisition_.state = AcqState::done;
+        acquisition_.ends_at.reset();
+    }
+}
+
+ViStatus Digitizer::wait_for_end(ViInt32 timeout) {
     if (timeout < 0) return AQSIM_ERR_BAD_PARAMETER;
-    // Nothing would end the wait before its time-out; reporting it at once keeps callers fast.
-    return acquisition_.state == AcqState::armed ? AQSIM_ERR_ACQ_TIMEOUT : AQSIM_SUCCESS;
+    settle();
+    if (acquisition_.state != AcqState::armed) return AQSIM_SUCCESS;
+    // Nothing would end the wait of an acquisition that does not end by itself before its time-out;
+    // reporting it at once keeps callers fast. One that does is waited for.
+    if (!acquisition_.ends_at) return AQSIM_ERR_ACQ_TIMEOUT;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    if (*acquisition_.ends_at > deadline) {
+        std::this_thread::sleep_until(deadline);
+        return AQSIM_ERR_ACQ_TIMEOUT;
+    }
+    std::this_thread::sleep_until(*acquisition_.ends_at);
+    settle();
+    return AQSIM_SUCCESS;
 }
 
 void Digitizer::force_trigger() {
-    if (acquisition_.state == AcqState::armed) acquisition_.state = AcqState::done;
+    if (acquisition_.state == AcqState::armed) {
+        acquisition_.state = AcqState::done;
+        acquisition_.ends_at.reset();
+    }
 }
 
 void Digitizer::stop() {
-    if (acquisition_.state == AcqState::armed) acquisition_.state = AcqState::stopped;
+    settle();
+    if (acquisition_.state == AcqState::armed) {
+        acquisition_.state = AcqState::stopped;
+        acquisition_.ends_at.reset();
+    }
 }
 
 }  // namespace aqsim

@@ -3,9 +3,13 @@
 
 #include <stdint.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "../../drivers/vitypes.h"
+#include "../common/bench.h"
 
 namespace aqsim {
 
@@ -18,7 +22,9 @@ struct ModelInfo {
     int64_t memory;       // samples per channel, all segments together
     ViInt32 segment_pad;  // default "TbSegmentPad", in raw values
     ViInt32 serial_base;
+    int resolution = 0;  // ADC bits, 0 for all of bits; the codes stand in the top bits of the raw value
 
+    int adc_bits() const { return resolution > 0 ? resolution : bits; }
     int bytes_per_value() const { return bits / 8; }
     int32_t raw_min() const { return -(int32_t{1} << (bits - 1)); }
     int32_t raw_max() const { return (int32_t{1} << (bits - 1)) - 1; }
@@ -55,6 +61,13 @@ struct Settings {
     double trig_level2 = 0.0;
 };
 
+// When an acquisition ends. Unset: when its trigger fires, which the trigger level decides.
+struct TriggerRule {
+    bool never = false;                 // the trigger never comes: only forceTrig ends the acquisition
+    std::optional<int32_t> after_ms;    // the trigger comes this long after the start, whatever the level
+    int32_t acquisition_ms = 0;         // the acquisition runs this long after its trigger
+};
+
 enum class AcqState {
     none,     // no acquisition since the digitizer was opened with reset, or installed
     armed,    // started, waiting for its trigger
@@ -66,20 +79,31 @@ struct Acquisition {
     AcqState state = AcqState::none;
     uint64_t number = 0;  // 1 for the first acquisition, counting up
     Settings settings;    // the settings it was made with
+    std::optional<std::chrono::steady_clock::time_point> ends_at;  // armed: when it ends by itself
 };
 
 class Digitizer {
 public:
     Digitizer(const ModelInfo& model, ViInt32 serial, ViInt32 bus, ViInt32 slot);
 
-    const ModelInfo& model() const { return *model_; }
+    const ModelInfo& model() const { return model_; }
+    // What a bench file says of this digitizer beyond its model.
+    void set_model(const ModelInfo& model) { model_ = model; }
+    void set_full_scales(std::vector<double> ranges) { full_scales_ = std::move(ranges); }
+    void set_signals(std::vector<simcommon::bench::Signal> signals) { signals_ = std::move(signals); }
+    void set_trigger_rule(const TriggerRule& rule) { trigger_rule_ = rule; }
+    // The bench's signal at channel, or null for the built-in one.
+    const simcommon::bench::Signal* signal(ViInt32 channel) const;
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     ViInt32 serial() const { return serial_; }
     ViInt32 bus() const { return bus_; }
     ViInt32 slot() const { return slot_; }
     const Settings& settings() const { return settings_; }
-    const Acquisition& acquisition() const { return acquisition_; }
+    const Acquisition& acquisition() const {
+        settle();
+        return acquisition_;
+    }
 
     // Back to the settings at power-up; the memory is cleared.
     void reset();
@@ -93,23 +117,30 @@ public:
                                ViInt32 hold_type, double hold_value1, double hold_value2);
     ViStatus config_trig_source(ViInt32 source, ViInt32 coupling, ViInt32 slope, double level1, double level2);
 
-    bool valid_channel(ViInt32 channel) const { return channel >= 1 && channel <= model_->channels; }
+    bool valid_channel(ViInt32 channel) const { return channel >= 1 && channel <= model_.channels; }
 
     // Starts an acquisition with the present settings; it ends at once when the trigger can fire.
     void acquire();
-    // 0 when nothing waits for a trigger, the time-out status while the acquisition does.
-    ViStatus wait_for_end(ViInt32 timeout) const;
+    // 0 when nothing waits for a trigger, the time-out status while the acquisition does. An acquisition
+    // that ends by itself is waited for, up to timeout milliseconds.
+    ViStatus wait_for_end(ViInt32 timeout);
     void force_trigger();
     void stop();
 
 private:
-    const ModelInfo* model_;
+    // An armed acquisition whose end has come is done.
+    void settle() const;
+
+    ModelInfo model_;
+    std::vector<double> full_scales_;
+    std::vector<simcommon::bench::Signal> signals_;
+    TriggerRule trigger_rule_;
     std::string name_;
     ViInt32 serial_;
     ViInt32 bus_;
     ViInt32 slot_;
     Settings settings_;
-    Acquisition acquisition_;
+    mutable Acquisition acquisition_;
 };
 
 }  // namespace aqsim

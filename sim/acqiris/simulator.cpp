@@ -53,9 +53,72 @@ void Simulator::reset() {
     error_texts.clear();
     faults.clear();
     log.clear();
+    refusal.reset();
+    simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
+    if (!loaded.error.empty()) return refuse_bench(loaded.error);
+    if (!loaded.bench) return install_defaults();
+    std::string error = build(*loaded.bench);
+    if (!error.empty()) refuse_bench(error);
+}
+
+void Simulator::install_defaults() {
     install("PCI::BUS29::SLOT14", "DC440");
     install("PCI::BUS29::SLOT15", "DC222");
     install("PCI::INSTR0", "DP210");
+}
+
+std::string Simulator::build(const simcommon::bench::Bench& bench) {
+    // The faults first: a function this driver does not know refuses the bench before anything is built.
+    for (size_t i = 0; i < bench.aqdrv4_faults.size(); ++i) {
+        const simcommon::bench::Fault& fault = bench.aqdrv4_faults[i];
+        if (!faults.knows(fault.function.c_str())) {
+            return bench.file + ":" + std::to_string(fault.line) + ": aqdrv4.fault[" + std::to_string(i + 1) +
+                   "].function: \"" + fault.function + "\" is not a function of this driver";
+        }
+    }
+    for (const simcommon::bench::Fault& fault : bench.aqdrv4_faults) {
+        // The switches know the name by the driver's own copy, which outlives them.
+        const char* name = nullptr;
+        for (const char* function : driver_functions) {
+            if (fault.function == function) name = function;
+        }
+        if (fault.every > 0) {
+            faults.fail_every(name, fault.status, fault.every);
+        } else {
+            faults.fail(name, fault.status, fault.nth);
+        }
+    }
+    if (!bench.digitizers) {
+        install_defaults();
+    } else {
+        for (const simcommon::bench::Digitizer& entry : *bench.digitizers) {
+            install(entry.resource, entry.model.c_str());
+            Digitizer* digitizer = installed(entry.resource);
+            ModelInfo model = digitizer->model();
+            if (entry.channels) model.channels = *entry.channels;
+            if (entry.memory_samples) model.memory = *entry.memory_samples;
+            if (entry.memory_segments) model.max_segments = *entry.memory_segments;
+            if (entry.bits) model.resolution = *entry.bits;
+            digitizer->set_model(model);
+            digitizer->set_full_scales(entry.full_scales);
+            digitizer->set_signals(entry.signals);
+        }
+    }
+    TriggerRule rule;
+    rule.never = bench.trigger_never;
+    rule.after_ms = bench.trigger_after_ms;
+    rule.acquisition_ms = bench.acquisition_ms;
+    for (auto& entry : installed_) entry.second->set_trigger_rule(rule);
+    return "";
+}
+
+void Simulator::refuse_bench(const std::string& error) {
+    simcommon::bench::report(error);
+    remove_all();
+    faults.clear();
+    refuse(AQSIM_ERR_BENCH, "AcqrsD1_errorMessage");
+    // The text stays terminated within the driver's 256-byte buffer.
+    error_texts[AQSIM_ERR_BENCH] = error.substr(0, 255);
 }
 
 void Simulator::remove_all() {

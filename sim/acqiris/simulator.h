@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
+#include "../common/bench.h"
 #include "../common/call_guard.h"
 #include "digitizer.h"
 #include "readout.h"
@@ -27,7 +28,8 @@ class Simulator : public simcommon::DriverCore {
 public:
     Simulator();
 
-    // The state at load: the three default digitizers and nothing else.
+    // The state at load: the three default digitizers and nothing else, or the bench that INSTRUMENT_BENCH
+    // names, or no bench and every call refused when that file is not valid.
     void reset();
     void remove_all();
     // False for an unknown model or an empty resource name.
@@ -56,6 +58,10 @@ public:
     ReadOverrides read_overrides() const;
 
 private:
+    void install_defaults();
+    // Builds the bench; empty, or the refusal with nothing built.
+    std::string build(const simcommon::bench::Bench& bench);
+    void refuse_bench(const std::string& error);
     void forget_sessions_of(const Digitizer* digitizer);
 
     std::map<std::string, std::shared_ptr<Digitizer>> installed_;

@@ -33,6 +33,7 @@ const StatusEntry statuses[] = {
     {AQSIM_ERR_DATA_ARRAY_SIZE, "The data array is smaller than the read requires"},
     {AQSIM_ERR_SEGDESC_ARRAY_SIZE, "The segment descriptor array is smaller than the read requires"},
     {AQSIM_ERR_ACQ_TIMEOUT, "The acquisition timed out before a trigger"},
+    {AQSIM_ERR_BENCH, "The simulated bench was refused: its bench file is not valid"},
 };
 
 const StatusEntry* find_status(ViStatus status) {

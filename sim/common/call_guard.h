@@ -2,8 +2,11 @@
 // log, the fault injected into it, and a barrier that keeps every C++ exception inside the call.
 #pragma once
 
+#include <string.h>
+
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,10 +35,22 @@ struct DriverCore {
     DriverCore(std::vector<const char*> functions, ViStatus exception_status)
         : faults(std::move(functions)), exception_status(exception_status) {}
 
+    // A bench that the driver refused to build: every call but the spared one (the call that gives a
+    // status's text) fails with refusal, whatever the fault switches say, until the driver is reset.
+    void refuse(ViStatus status, const char* spared) {
+        refusal = status;
+        refusal_spares = spared;
+    }
+    bool refuses(const char* function) const {
+        return refusal && (refusal_spares == nullptr || strcmp(function, refusal_spares) != 0);
+    }
+
     std::mutex mutex;
     FaultSwitches faults;
     CallLog log;
     const ViStatus exception_status;
+    std::optional<ViStatus> refusal;
+    const char* refusal_spares = nullptr;
 };
 
 // One call of a driver function, from construction to destruction under the driver's lock.
@@ -57,7 +72,8 @@ public:
     // Work that throws gives the driver's exception status. The line is logged with the status returned.
     template <class Work, class Poison>
     ViStatus run(Work&& work, Poison&& poison) {
-        std::optional<ViStatus> injected = driver_.faults.on_call(function_);
+        std::optional<ViStatus> injected =
+            driver_.refuses(function_) ? driver_.refusal : driver_.faults.on_call(function_);
         ViStatus status;
         if (injected && *injected < 0) {
             poison();

@@ -29,6 +29,15 @@ bool FaultSwitches::fail(const char* function, ViStatus status, int32_t nth) {
     return true;
 }
 
+bool FaultSwitches::fail_every(const char* function, ViStatus status, int32_t nth) {
+    if (!knows(function) || nth < 1) return false;
+    Switch& entry = switches_[function];
+    entry.every = static_cast<uint64_t>(nth);
+    entry.every_from = entry.calls;
+    entry.every_status = status;
+    return true;
+}
+
 std::optional<ViStatus> FaultSwitches::on_call(const char* function) {
     auto found = switches_.find(function);
     if (found == switches_.end()) return std::nullopt;
@@ -41,6 +50,7 @@ std::optional<ViStatus> FaultSwitches::on_call(const char* function) {
             return status;
         }
     }
+    if (entry.every != 0 && (entry.calls - entry.every_from) % entry.every == 0) return entry.every_status;
     return entry.always;
 }
 

@@ -26,6 +26,10 @@ public:
     // call; an every-call fault replaces the one before. False for an unknown function or a negative nth,
     // with nothing changed.
     bool fail(const char* function, ViStatus status, int32_t nth);
+    // Every nth call of function from now (the nth, the 2nth, ...) returns status; a one-shot fault for the
+    // same call takes precedence. Replaces an earlier rule of this kind. False for an unknown function or
+    // an nth below 1, with nothing changed.
+    bool fail_every(const char* function, ViStatus status, int32_t nth);
     void clear() { switches_.clear(); }
 
     // Counts a call of function and tells the status it must return, if any.
@@ -40,6 +44,9 @@ private:
         uint64_t calls = 0;
         std::optional<ViStatus> always;
         std::vector<OneShot> once;
+        uint64_t every = 0;  // the period of a repeated fault, 0 for none
+        uint64_t every_from = 0;  // the call count when it was set
+        ViStatus every_status = 0;
     };
     std::vector<const char*> functions_;
     // Found by the function's name as the driver passes it, without a copy.

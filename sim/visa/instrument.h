@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "event_queue.h"
+#include "signals.h"
 
 namespace visasim {
 
@@ -70,6 +71,9 @@ public:
     // What a VISA session tells of the instrument: its maker's and its model's names.
     virtual std::string manufacturer_name() const = 0;
     virtual std::string model_name() const = 0;
+
+    // Connects the inputs to what inputs carries; from the next acquisition on, the records show it.
+    virtual void connect(const Inputs& inputs) { (void)inputs; }
 
     // Runs message as if received, but answers here: no output queue, no policy, no log. False when the
     // instrument sends no response.

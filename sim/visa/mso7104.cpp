@@ -11,7 +11,10 @@ namespace visasim {
 namespace {
 
 // BYTE format: 32 levels per division around level 128; 0 is a hole, 1 clipped low, 255 clipped high.
+// A channel that a bench file describes shows the same 8-bit codes in WORD format (in the high byte) and
+// in ASCII (their volts, a hole as 9.9E+37); the built-in signals keep their finer WORD and ASCII values.
 constexpr double levels_per_division = 32.0;
+constexpr double ascii_hole = 9.9e37;
 constexpr int point_counts[] = {100, 250, 500, 1000};
 // How many errors the queue holds.
 constexpr std::size_t error_capacity = 30;
@@ -105,6 +108,11 @@ std::string Mso7104::number(double value) {
     return mantissa + tail;
 }
 
+void Mso7104::connect(const Inputs& inputs) {
+    inputs_ = inputs;
+    for (int ch = 1; ch <= channel_count; ++ch) acquire(ch);
+}
+
 void Mso7104::acquire(int channel) {
     Channel& c = channels_[channel - 1];
     c.acquisition = ++acquisitions_;
@@ -119,7 +127,7 @@ const std::vector<double>& Mso7104::volts(int channel) const {
         double dt = 10.0 * c.timebase / record_length;
         for (int i = 0; i < record_length; ++i) {
             double t = -5.0 * c.timebase + i * dt;
-            c.volts[i] = signal_volts(channel, t, c.acquisition, static_cast<std::uint64_t>(i));
+            c.volts[i] = inputs_.volts(channel, t, c.acquisition, static_cast<std::uint64_t>(i));
         }
     }
     return c.volts;
@@ -130,9 +138,10 @@ void Mso7104::autoscale() {
     static const double steps[] = {0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10};
     for (int ch = 1; ch <= channel_count; ++ch) {
         double low = 0, high = 0;
-        signal_range(ch, low, high);
+        inputs_.range(ch, low, high);
         Channel& c = channels_[ch - 1];
-        c.displayed = high > low;
+        // A steady level other than 0 V shows too, centred at the smallest scale.
+        c.displayed = high > low || high != 0.0;
         if (!c.displayed) continue;
         c.scale = steps[sizeof steps / sizeof steps[0] - 1];
         for (double s : steps) {
@@ -180,22 +189,30 @@ std::string Mso7104::data() const {
     std::string bytes;
     if (c.displayed) {
         const std::vector<double>& record = volts(source_);
+        bool described = inputs_.described(source_);
         double inc = y_increment();
+        double per_level = c.scale / levels_per_division;
         for (int j = 0; j < points_; ++j) {
-            double v = record[static_cast<std::size_t>(j) * record_length / points_];
+            std::size_t point = static_cast<std::size_t>(j) * record_length / points_;
+            double v = record[point];
+            bool hole = inputs_.hole(source_, static_cast<int>(point) + 1);
+            // The ADC's code: 1 to 255 around 128, 0 for a point the acquisition left unfilled.
+            double code = hole ? 0.0 : std::clamp(std::round((v - c.offset) / per_level + 128), 1.0, 255.0);
             if (format_ == Format::ascii) {
                 if (j > 0) bytes += ',';
-                bytes += number(v);
+                if (!described) bytes += number(v);
+                else bytes += number(hole ? ascii_hole : (code - 128) * per_level + c.offset);
                 continue;
             }
-            // Levels are worked out unsigned (0 and its word are the hole) and shifted for signed data.
-            double level = std::round((v - c.offset) / inc + (format_ == Format::word ? 32768 : 128));
             if (format_ == Format::byte) {
-                unsigned b = static_cast<unsigned>(std::clamp(level, 1.0, 255.0));
+                unsigned b = static_cast<unsigned>(code);
                 if (!unsigned_) b ^= 0x80;
                 bytes += static_cast<char>(b);
             } else {
-                unsigned w = static_cast<unsigned>(std::clamp(level, 256.0, 65535.0));
+                // Levels are worked out unsigned (0 and its word are the hole) and shifted for signed data.
+                double level = described ? code * 256
+                                         : std::clamp(std::round((v - c.offset) / inc + 32768), 256.0, 65535.0);
+                unsigned w = static_cast<unsigned>(level);
                 if (!unsigned_) w ^= 0x8000;
                 char high = static_cast<char>(w >> 8);
                 char low = static_cast<char>(w & 0xFF);

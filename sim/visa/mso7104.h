@@ -44,6 +44,7 @@ private:
     Event event_for(Error error, const Unit& unit) const override;
     std::string integer_reply(long value) const override;
 
+    void connect(const Inputs& inputs) override;
     void acquire(int channel);
     const std::vector<double>& volts(int channel) const;
     void autoscale();
@@ -76,6 +77,7 @@ private:
     void run_or_stop(const Unit& unit, Reply& reply);
 
     std::string serial_;
+    Inputs inputs_;
     std::array<Channel, channel_count> channels_;
     double timebase_ = 100e-6;  // seconds per division
     int source_ = 1;

@@ -52,4 +52,39 @@ void signal_range(int channel, double& low, double& high) {
     }
 }
 
+const simcommon::bench::Signal* Inputs::find(int channel) const {
+    for (const simcommon::bench::Signal& signal : described_) {
+        if (signal.channel == channel) return &signal;
+    }
+    return nullptr;
+}
+
+double Inputs::volts(int channel, double t, std::uint64_t seed, std::uint64_t index) const {
+    const simcommon::bench::Signal* signal = find(channel);
+    if (signal == nullptr) return signal_volts(channel, t, seed, index);
+    double v = simcommon::bench::clean_volts(*signal, t);
+    if (signal->noise > 0.0) {
+        std::uint64_t key = mix(mix(seed * 8 + static_cast<std::uint64_t>(channel)) ^ index);
+        v += simcommon::bench::noise_volts(signal->noise, key);
+    }
+    return v;
+}
+
+void Inputs::range(int channel, double& low, double& high) const {
+    const simcommon::bench::Signal* signal = find(channel);
+    if (signal == nullptr) return signal_range(channel, low, high);
+    simcommon::bench::clean_range(*signal, low, high);
+    low -= signal->noise;
+    high += signal->noise;
+}
+
+bool Inputs::hole(int channel, int point) const {
+    const simcommon::bench::Signal* signal = find(channel);
+    if (signal == nullptr) return false;
+    for (const simcommon::bench::Hole& span : signal->holes) {
+        if (point >= span.first && point <= span.last) return true;
+    }
+    return false;
+}
+
 }  // namespace visasim

@@ -1,7 +1,14 @@
 #include "simulator.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
+
+// What every call but viStatusDesc returns while the bench is refused; viStatusDesc gives the refusal.
+#ifndef VI_ERROR_SYSTEM_ERROR
+#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000)
+#endif
 
 namespace visasim {
 namespace {
@@ -34,13 +41,81 @@ void Simulator::reset() {
     commands.clear();
     timeout_ms = VISASIM_DEFAULT_TIMEOUT_MS;
     status_texts.clear();
+    refusal.reset();
+    bench_replies_.clear();
+    identifications_.clear();
+    reply_ms_ = 0;
+    simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
+    if (!loaded.error.empty()) return refuse_bench(loaded.error);
+    if (loaded.bench && loaded.bench->usb) {
+        std::string error = build(*loaded.bench);
+        if (!error.empty()) refuse_bench(error);
+        return;
+    }
+    std::string error;
+    std::vector<std::string> models = attached_at_start(error);
+    if (!error.empty()) return refuse_bench(error);
     std::string resource;
-    for (const std::string& model : attached_at_start()) {
+    for (const std::string& model : models) {
         attach(model, model == "MSO7104" ? "MY47000001" : "C010001", resource);
+    }
+    if (loaded.bench) {
+        error = build(*loaded.bench);
+        if (!error.empty()) refuse_bench(error);
     }
 }
 
-std::vector<std::string> Simulator::attached_at_start() {
+std::string Simulator::build(const simcommon::bench::Bench& bench) {
+    for (size_t i = 0; i < bench.visa_faults.size(); ++i) {
+        const simcommon::bench::Fault& fault = bench.visa_faults[i];
+        if (!faults.knows(fault.function.c_str())) {
+            return bench.file + ":" + std::to_string(fault.line) + ": visa.fault[" + std::to_string(i + 1) +
+                   "].function: \"" + fault.function + "\" is not a function of this library";
+        }
+    }
+    for (const simcommon::bench::Fault& fault : bench.visa_faults) {
+        // The switches keep the name by pointer: the library's own copy, which outlives them.
+        const char* name = nullptr;
+        for (const char* function : functions) {
+            if (fault.function == function) name = function;
+        }
+        if (fault.every > 0) {
+            faults.fail_every(name, fault.status, fault.every);
+        } else {
+            faults.fail(name, fault.status, fault.nth);
+        }
+    }
+    if (bench.usb) {
+        bus.detach_all();
+        for (const simcommon::bench::UsbInstrument& entry : *bench.usb) {
+            std::string resource;
+            attach(entry.model, entry.serial, resource);
+            if (entry.identification) identifications_[resource] = *entry.identification;
+            if (!entry.signals.empty()) {
+                if (std::shared_ptr<Instrument> device = bus.find(resource)) device->connect(Inputs(entry.signals));
+            }
+        }
+    }
+    for (const simcommon::bench::Reply& reply : bench.visa_replies) {
+        bench_replies_.push_back({reply.command, std::vector<std::uint8_t>(reply.bytes.begin(), reply.bytes.end()),
+                                  reply.never});
+    }
+    reply_ms_ = static_cast<ViUInt32>(bench.reply_ms);
+    return "";
+}
+
+void Simulator::refuse_bench(const std::string& error) {
+    simcommon::bench::report(error);
+    bus.detach_all();
+    faults.clear();
+    bench_replies_.clear();
+    identifications_.clear();
+    reply_ms_ = 0;
+    refuse(VI_ERROR_SYSTEM_ERROR, "viStatusDesc");
+    status_texts[VI_ERROR_SYSTEM_ERROR] = error.substr(0, 255);
+}
+
+std::vector<std::string> Simulator::attached_at_start(std::string& error) {
     // The instruments on the bus at load and after reset, in listing order: VISASIM_INSTRUMENTS, a comma-
     // separated list of models ("MSO7104", "" for none), lets a machine without hardware offer just the
     // instrument its application expects, since a bridge opens the first USB instrument listed.
@@ -54,9 +129,16 @@ std::vector<std::string> Simulator::attached_at_start() {
     while (start <= list.size()) {
         size_t end = list.find(',', start);
         if (end == std::string::npos) end = list.size();
-        std::string model = list.substr(start, end - start);
-        if (model == "TDS2012" || model == "MSO7104") models.push_back(model);
+        std::string name = list.substr(start, end - start);
         start = end + 1;
+        // An empty entry (a trailing comma, or "" for an empty bus) names nothing.
+        if (name.empty()) continue;
+        std::string model = simcommon::bench::canonical_model(name, {"TDS2012", "MSO7104"});
+        if (model.empty()) {
+            error = "VISASIM_INSTRUMENTS: \"" + name + "\" is not a USB instrument model (TDS2012, MSO7104)";
+            return {};
+        }
+        models.push_back(model);
     }
     return models;
 }
@@ -79,6 +161,11 @@ void Simulator::override_reply(const std::string& command, std::vector<std::uint
 }
 
 ReplyAction Simulator::policy(const Instrument& device, const std::string& query, std::vector<std::uint8_t>& bytes) {
+    // A slow instrument: its answer comes reply_ms_ after the query, or not before the read gives up.
+    if (reply_ms_ > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(reply_ms_, timeout_ms)));
+        if (reply_ms_ > timeout_ms) return ReplyAction::withhold;
+    }
     for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {
         std::string canonical;
         if (!device.canonical_query(it->command, canonical) || canonical != query) continue;
@@ -86,6 +173,18 @@ ReplyAction Simulator::policy(const Instrument& device, const std::string& query
         bytes = std::move(it->bytes);
         overrides_.erase(it);
         return never ? ReplyAction::withhold : ReplyAction::replace;
+    }
+    for (const Override& reply : bench_replies_) {
+        std::string canonical;
+        if (!device.canonical_query(reply.command, canonical) || canonical != query) continue;
+        bytes = reply.bytes;
+        return reply.never ? ReplyAction::withhold : ReplyAction::replace;
+    }
+    auto identification = identifications_.find(device.resource());
+    if (query == "*IDN?" && identification != identifications_.end()) {
+        bytes.assign(identification->second.begin(), identification->second.end());
+        bytes.push_back('\n');
+        return ReplyAction::replace;
     }
     return ReplyAction::own;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/bench.h"
 #include "../common/call_guard.h"
 #include "locks.h"
 #include "sessions.h"
@@ -43,8 +44,12 @@ public:
 
 private:
     Simulator();
-    // The models attached at load and by reset, from VISASIM_INSTRUMENTS (default: TDS2012, MSO7104).
-    static std::vector<std::string> attached_at_start();
+    // The models attached at load and by reset, from VISASIM_INSTRUMENTS (default: TDS2012, MSO7104), in
+    // the letter case the bus knows them by; or the refusal of a model it does not know.
+    static std::vector<std::string> attached_at_start(std::string& error);
+    // Builds the bench of a bench file; empty, or the refusal with nothing built.
+    std::string build(const simcommon::bench::Bench& bench);
+    void refuse_bench(const std::string& error);
     ReplyAction policy(const Instrument& device, const std::string& query, std::vector<std::uint8_t>& bytes);
 
     struct Override {
@@ -53,6 +58,10 @@ private:
         bool never;
     };
     std::vector<Override> overrides_;
+    // What the bench file says of replies: for every query, not once as an override.
+    std::vector<Override> bench_replies_;
+    std::map<std::string, std::string> identifications_;  // by resource name
+    ViUInt32 reply_ms_ = 0;
 };
 
 }  // namespace visasim

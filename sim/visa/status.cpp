@@ -10,21 +10,30 @@ const char* known_status_text(ViStatus status) {
     switch (status) {
     case VI_SUCCESS: return "VI_SUCCESS: Operation completed successfully.";
     case VI_SUCCESS_MAX_CNT: return "VI_SUCCESS_MAX_CNT: The number of bytes read is equal to the input count.";
-    case VI_SUCCESS_EVENT_DIS: return "VI_SUCCESS_EVENT_DIS: Specified event is already disabled for at least one of the specified mechanisms.";
-    case VI_SUCCESS_QUEUE_EMPTY: return "VI_SUCCESS_QUEUE_EMPTY: Operation completed successfully, but queue was already empty.";
+    case VI_SUCCESS_EVENT_DIS:
+        return "VI_SUCCESS_EVENT_DIS: Specified event is already disabled for at least one of the specified "
+               "mechanisms.";
+    case VI_SUCCESS_QUEUE_EMPTY:
+        return "VI_SUCCESS_QUEUE_EMPTY: Operation completed successfully, but queue was already empty.";
     case VI_SUCCESS_TERM_CHAR: return "VI_SUCCESS_TERM_CHAR: The specified termination character was read.";
     case VI_SUCCESS_NESTED_SHARED:
-        return "VI_SUCCESS_NESTED_SHARED: The specified access mode was successfully acquired, and this session has nested shared locks.";
+        return "VI_SUCCESS_NESTED_SHARED: The specified access mode was successfully acquired, and this session has "
+               "nested shared locks.";
     case VI_SUCCESS_NESTED_EXCLUSIVE:
-        return "VI_SUCCESS_NESTED_EXCLUSIVE: The specified access mode was successfully acquired, and this session has nested exclusive locks.";
+        return "VI_SUCCESS_NESTED_EXCLUSIVE: The specified access mode was successfully acquired, and this session "
+               "has nested exclusive locks.";
     case VI_ERROR_RSRC_LOCKED:
-        return "VI_ERROR_RSRC_LOCKED: Specified type of lock cannot be obtained, or specified operation cannot be performed, because the resource is locked.";
+        return "VI_ERROR_RSRC_LOCKED: Specified type of lock cannot be obtained, or specified operation cannot be "
+               "performed, because the resource is locked.";
     case VI_ERROR_INV_RSRC_NAME: return "VI_ERROR_INV_RSRC_NAME: Invalid resource reference specified. Parsing error.";
     case VI_ERROR_INV_ACC_MODE: return "VI_ERROR_INV_ACC_MODE: Invalid access mode.";
     case VI_ERROR_ATTR_READONLY: return "VI_ERROR_ATTR_READONLY: The specified attribute is read-only.";
-    case VI_ERROR_INV_LOCK_TYPE: return "VI_ERROR_INV_LOCK_TYPE: The specified type of lock is not supported by this resource.";
-    case VI_ERROR_INV_PARAMETER: return "VI_ERROR_INV_PARAMETER: The value of some parameter (which parameter is not known) is invalid.";
-    case VI_ERROR_SESN_NLOCKED: return "VI_ERROR_SESN_NLOCKED: The current session did not have any lock on the resource.";
+    case VI_ERROR_INV_LOCK_TYPE:
+        return "VI_ERROR_INV_LOCK_TYPE: The specified type of lock is not supported by this resource.";
+    case VI_ERROR_INV_PARAMETER:
+        return "VI_ERROR_INV_PARAMETER: The value of some parameter (which parameter is not known) is invalid.";
+    case VI_ERROR_SESN_NLOCKED:
+        return "VI_ERROR_SESN_NLOCKED: The current session did not have any lock on the resource.";
     case VI_WARN_UNKNOWN_STATUS:
         return "VI_WARN_UNKNOWN_STATUS: The status code passed to the operation could not be interpreted.";
     case VI_ERROR_INV_OBJECT: return "VI_ERROR_INV_OBJECT: The given session or object reference is invalid.";
@@ -65,7 +74,8 @@ ViStatus status_text(ViStatus status, char text[256]) {
         std::snprintf(text, 256, "%s", known);
         return VI_SUCCESS;
     }
-    std::snprintf(text, 256, "Unknown status code 0x%08X (%ld).", static_cast<unsigned>(status), static_cast<long>(status));
+    std::snprintf(text, 256, "Unknown status code 0x%08X (%ld).", static_cast<unsigned>(status),
+                  static_cast<long>(status));
     return VI_WARN_UNKNOWN_STATUS;
 }
 

@@ -60,28 +60,30 @@ const Instrument::Command<Tds2012> Tds2012::commands[] = {
     {"ALLEv", &Tds2012::all_events},
 };
 
-// The record that every TDS2012 holds (its signals do not depend on the instrument), computed once.
-const std::array<std::vector<int>, Tds2012::channel_count>& Tds2012::records() {
-    static const std::array<std::vector<int>, channel_count> records = [] {
-        std::array<std::vector<int>, channel_count> levels;
-        for (int ch = 0; ch < channel_count; ++ch) {
-            levels[ch].resize(record_length);
-            for (int i = 0; i < record_length; ++i) {
-                double t = (i - record_length / 2) * sample_interval;
-                double v = signal_volts(ch + 1, t, record_seed, static_cast<std::uint64_t>(i));
-                long level = std::lround(v / volts_per_level[ch]) + offset_levels[ch];
-                levels[ch][i] = static_cast<int>(std::clamp(level, -128L, 127L));
-            }
+// The records hold what the inputs carry at power-up's vertical settings; the TDS2012 does not mark a
+// clipped point otherwise than by the end of the code range it reaches.
+void Tds2012::record_inputs() {
+    for (int ch = 0; ch < channel_count; ++ch) {
+        records_[ch].resize(record_length);
+        for (int i = 0; i < record_length; ++i) {
+            double t = (i - record_length / 2) * sample_interval;
+            double v = inputs_.volts(ch + 1, t, record_seed, static_cast<std::uint64_t>(i));
+            long level = std::lround(v / volts_per_level[ch]) + offset_levels[ch];
+            records_[ch][i] = static_cast<int>(std::clamp(level, -128L, 127L));
         }
-        return levels;
-    }();
-    return records;
+    }
+}
+
+void Tds2012::connect(const Inputs& inputs) {
+    inputs_ = inputs;
+    record_inputs();
 }
 
 Tds2012::Tds2012(std::string resource, std::string serial)
     : Instrument(std::move(resource), event_capacity), serial_(std::move(serial)) {
     add_commands(commands);
     power_up();
+    record_inputs();
 }
 
 std::string Tds2012::identification() const { return "TEKTRONIX,TDS 2012," + serial_ + ",CF:91.1CT FV:v22.01"; }
@@ -170,7 +172,7 @@ void Tds2012::curve_block(Reply& reply) {
     bool swapped = encoding_ == Encoding::sribinary || encoding_ == Encoding::srpbinary;
     std::string data;
     for (int i = first; i <= last; ++i) {
-        int level = records()[source_ - 1][i - 1];
+        int level = records_[source_ - 1][i - 1];
         if (encoding_ == Encoding::ascii) {
             if (i > first) data += ',';
             data += std::to_string(width_ == 2 ? level * 256 : level);

@@ -38,8 +38,10 @@ private:
     void set_boolean(const Unit& unit, bool& target);
     void set_integer(const Unit& unit, int& target, int low, int high);
     bool source_valid(int channel) const { return channel >= 1 && channel <= channel_count; }
-    // The levels of each channel's record, the same in every TDS2012.
-    static const std::array<std::vector<int>, channel_count>& records();
+    void connect(const Inputs& inputs) override;
+    // The levels of each channel's record, from what its inputs carry: the 8-bit codes, clipped at the
+    // ends of their range.
+    void record_inputs();
     double yoff() const;
     double ymult() const;
     void curve_block(Reply& reply);
@@ -64,6 +66,8 @@ private:
     void all_events(const Unit& unit, Reply& reply);
 
     std::string serial_;
+    Inputs inputs_;
+    std::array<std::vector<int>, channel_count> records_;
     bool header_ = true;
     std::array<bool, channel_count> displayed_{};
     int source_ = 1;

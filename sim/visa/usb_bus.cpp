@@ -99,8 +99,9 @@ bool parse_usb_resource(const std::string& name, UsbAddress& address) {
         if (sep == std::string::npos) break;
         start = sep + 2;
     }
-    if (parts.size() != 5 && parts.size() != 6) return false;
-    if (upper(parts.back()) != "INSTR") return false;
+    // The resource class may be left out: INSTR is the only one, and the default.
+    if (parts.size() >= 5 && upper(parts.back()) == "INSTR") parts.pop_back();
+    if (parts.size() != 4 && parts.size() != 5) return false;
     std::string interface = upper(parts[0]);
     if (interface.compare(0, 3, "USB") != 0) return false;
     UsbAddress result;
@@ -109,7 +110,7 @@ bool parse_usb_resource(const std::string& name, UsbAddress& address) {
     if (!parse_id(parts[1], 0xFFFF, result.vendor) || !parse_id(parts[2], 0xFFFF, result.product)) return false;
     if (!serial_valid(parts[3])) return false;
     result.serial = parts[3];
-    if (parts.size() == 6) {
+    if (parts.size() == 5) {
         unsigned number = 0;
         if (!parse_id(parts[4], 255, number)) return false;
         result.interface_number = static_cast<int>(number);

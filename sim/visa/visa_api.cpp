@@ -226,6 +226,13 @@ ViStatus instrument_attribute(Simulator& sim, const Session& session, ViAttr att
     }
 }
 
+// What an injected failure leaves in a transfer's count: no byte moved, as on every other failure.
+auto nothing_moved(ViUInt32* ret) {
+    return [ret] {
+        if (ret != nullptr) *ret = 0;
+    };
+}
+
 // One basic-I/O read out of buffer by the session's rules.
 ViStatus read_call(const char* function, ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* ret, bool formatted) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
@@ -245,7 +252,7 @@ ViStatus read_call(const char* function, ViSession vi, ViByte* buf, ViUInt32 cou
                                          buf, count, done);
             if (ret != nullptr) *ret = static_cast<ViUInt32>(done);
             return status;
-        });
+        }, nothing_moved(ret));
     });
 }
 
@@ -269,7 +276,7 @@ ViStatus write_call(const char* function, ViSession vi, const ViByte* buf, ViUIn
             if (status < 0) return status;
             if (ret != nullptr) *ret = count;
             return VI_SUCCESS;
-        });
+        }, nothing_moved(ret));
     });
 }
 

@@ -267,7 +267,10 @@ struct Functions {
         Env& e = self(env);
         e.enter("GetPrimitiveArrayCritical");
         void* elements = lend(e, array, is_copy, Fault::GetPrimitiveArrayCritical, "GetPrimitiveArrayCritical");
-        if (elements != nullptr) ++e.critical_;
+        if (elements != nullptr) {
+            ++e.critical_;
+            ++e.critical_regions_;
+        }
         return elements;
     }
 
@@ -447,7 +450,10 @@ std::string Env::string(jobject text) const {
 bool Env::isNull(jobject reference) const { return reference == nullptr; }
 size_t Env::outstandingElements() const { return lent_.size(); }
 bool Env::inCritical() const { return critical_ > 0; }
-void Env::failNext(Fault fault) { faults_.push_back(fault); }
+void Env::failNth(Fault fault, int nth) {
+    if (nth < 1) violation("failNth", "the first call is call 1");
+    faults_.push_back(PendingFault{fault, nth - 1});
+}
 
 Env::Object* Env::object(jobject reference, const char* function) const {
     if (reference == nullptr) return nullptr;
@@ -480,10 +486,13 @@ Env::Object* Env::classNamed(const std::string& name) {
 
 bool Env::takeFault(Fault fault) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (*it == fault) {
-            faults_.erase(it);
-            return true;
+        if (it->fault != fault) continue;
+        if (it->calls_before > 0) {
+            --it->calls_before;
+            return false;
         }
+        faults_.erase(it);
+        return true;
     }
     return false;
 }

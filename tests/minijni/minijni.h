@@ -74,8 +74,14 @@ public:
     // Element buffers lent out and not yet released, and critical regions still open.
     size_t outstandingElements() const;
     bool inCritical() const;
+    // Critical regions opened so far (successful GetPrimitiveArrayCritical calls).
+    size_t criticalRegions() const { return critical_regions_; }
 
-    void failNext(Fault fault);
+    // The next call of the function fails; failNth(fault, n) lets n - 1 calls succeed first and fails the
+    // n-th (the calls of a waveform read that lends its elements a part at a time, say). Each fault is
+    // queued and fails once; a function's faults are taken in the order they were queued.
+    void failNext(Fault fault) { failNth(fault, 1); }
+    void failNth(Fault fault, int nth);
 
     // The longest array that New<Type>Array makes; a longer one raises OutOfMemoryError, as a JVM whose
     // heap cannot hold it does.
@@ -111,10 +117,15 @@ private:
     std::map<std::string, Object*> classes_;
     std::map<const void*, Object*> lent_;  // element buffer -> its array
     int critical_ = 0;
+    size_t critical_regions_ = 0;
     jsize array_limit_ = jsize{1} << 26;  // a JVM with a modest heap
     Object* pending_ = nullptr;
     std::vector<Call> calls_;
-    std::vector<Fault> faults_;
+    struct PendingFault {
+        Fault fault;
+        int calls_before;  // calls of the function that still succeed before this one fails
+    };
+    std::vector<PendingFault> faults_;
     std::function<void(Env&, const Call&)> on_call_;
 };
 

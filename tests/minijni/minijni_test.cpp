@@ -163,6 +163,21 @@ TEST_F(MiniJniTest, InjectedFaultsFailOnceAsAJvmOutOfMemoryDoes) {
     EXPECT_FALSE(jni.inCritical());
 }
 
+TEST_F(MiniJniTest, AnInjectedFaultCanWaitForTheNthCall) {
+    jdoubleArray array = env->NewDoubleArray(2);
+    ASSERT_NE(array, nullptr);
+    jni.failNth(minijni::Fault::GetPrimitiveArrayCritical, 3);
+    jni.failNext(minijni::Fault::GetPrimitiveArrayCritical);
+    // Call 1 to 5: the third fails, then the queued one on the next call, then the function works again.
+    const bool lent[] = {true, true, false, false, true};
+    for (size_t call = 0; call < sizeof lent / sizeof lent[0]; ++call) {
+        void* elements = env->GetPrimitiveArrayCritical(array, nullptr);
+        EXPECT_EQ(elements != nullptr, lent[call]) << "call " << call + 1;
+        if (elements != nullptr) env->ReleasePrimitiveArrayCritical(array, elements, 0);
+    }
+    EXPECT_FALSE(jni.pending());
+}
+
 TEST_F(MiniJniDeathTest, UnimplementedSlotsEndTheProcessWithTheirName) {
     EXPECT_DEATH(env->MonitorEnter(device), "MonitorEnter: not implemented");
     EXPECT_DEATH(env->NewIntArray(2), "NewIntArray: not implemented");

@@ -42,6 +42,13 @@ endforeach()
 add_executable(wine_version_test ${windows_tests_dir}/wine_version_test.cpp)
 target_link_libraries(wine_version_test PRIVATE version)
 set_target_properties(wine_version_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
+# A C client of the simulated VISA32.dll, staged beside it: the calls that no bridge imports, found by
+# name and called through their declared types, and the example program, linked against the DLL.
+if(TARGET visa)
+  add_executable(wine_visa_client_test ${windows_tests_dir}/wine_visa_client_test.cpp)
+  set_target_properties(wine_visa_client_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
+  list(APPEND wine_programs $<TARGET_FILE:wine_visa_client_test> $<TARGET_FILE:list_and_read_curve>)
+endif()
 
 add_custom_target(dist
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-dist.sh ${CMAKE_OBJDUMP} ${BRIDGE_WINDOWS_ARCH}
@@ -85,6 +92,24 @@ if(BRIDGE_WINE)
     add_test(NAME wine_${bridge} COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe WORKING_DIRECTORY ${stage})
     set_tests_properties(wine_${bridge} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
+    # The simulated DLLs on a bench file's bench, and on a file that they must refuse.
+    bridge_get(${bridge} DRIVER family)
+    if(family STREQUAL AqDrv4)
+      set(bench trigger-never)
+    else()
+      set(bench mso7104-first)
+    endif()
+    foreach(case ${bench} refused)
+      if(case STREQUAL refused)
+        set(file ${CMAKE_SOURCE_DIR}/java/test/bridgetest/benches/refused.toml)
+      else()
+        set(file ${CMAKE_SOURCE_DIR}/sim/benches/${case}.toml)
+      endif()
+      add_test(NAME wine_${bridge}_bench_${case} COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe --bench=${case}
+               WORKING_DIRECTORY ${stage})
+      set_tests_properties(wine_${bridge}_bench_${case} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
+                           ENVIRONMENT "${wine_environment};INSTRUMENT_BENCH=${file}" TIMEOUT 120 LABELS wine)
+    endforeach()
   endforeach()
   # The bridges of the package loaded as a JVM loads them, their drivers where the guide puts them and
   # where it warns against.
@@ -93,6 +118,15 @@ if(BRIDGE_WINE)
                    ${CMAKE_BINARY_DIR}/tests/windows ${PROJECT_VERSION} ${BUILT_BRIDGES})
   set_tests_properties(wine_placement_${BRIDGE_WINDOWS_ARCH} PROPERTIES FIXTURES_REQUIRED "windows_package;wine"
                        ENVIRONMENT "${wine_environment}" TIMEOUT 600 LABELS wine)
+  if(TARGET visa)
+    add_test(NAME wine_visa_client COMMAND ${BRIDGE_WINE} ${stage}/wine_visa_client_test.exe WORKING_DIRECTORY ${stage})
+    add_test(NAME wine_visa_c_example COMMAND ${BRIDGE_WINE} ${stage}/list_and_read_curve.exe
+             WORKING_DIRECTORY ${stage})
+    set_tests_properties(wine_visa_client wine_visa_c_example PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
+                         ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
+    set_tests_properties(wine_visa_c_example PROPERTIES PASS_REGULAR_EXPRESSION
+                         "C010001::INSTR\r?\nUSB0::0x0957::0x175D::MY47000001::INSTR\r?\npoints 2500 first ")
+  endif()
 else()
   message(WARNING "wine not found: the Windows DLLs are checked, but not run")
 endif()

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -283,6 +284,44 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
 }
 
+
+// The digitizer bridge on a bench file's bench (INSTRUMENT_BENCH): "trigger-never" builds the three
+// digitizers with a trigger that never comes, "refused" a file the driver must refuse with its reason.
+void testDigitizerBench(const Digitizer& model, HMODULE bridge, const std::string& expect) {
+    auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
+    HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    check(driver != nullptr, "the bridge loaded its driver");
+    if (driver == nullptr) return;
+    using Init = AqStatus(DRIVER_CALL*)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
+    using Acquire = AqStatus(DRIVER_CALL*)(ViSession);
+    using Wait = AqStatus(DRIVER_CALL*)(ViSession, ViInt32);
+    using Message = AqStatus(DRIVER_CALL*)(ViSession, ViStatus, ViChar*);
+    auto init = function<Init>(driver, decorated ? "_AcqrsD1_InitWithOptions@20" : "AcqrsD1_InitWithOptions");
+    auto acquire = function<Acquire>(driver, decorated ? "_AcqrsD1_acquire@4" : "AcqrsD1_acquire");
+    auto wait = function<Wait>(driver, decorated ? "_AcqrsD1_waitForEndOfAcquisition@8" : "AcqrsD1_waitForEndOfAcquisition");
+    auto message = function<Message>(driver, decorated ? "_AcqrsD1_errorMessage@12" : "AcqrsD1_errorMessage");
+    Java java;
+    JNIEnv* env = java.env;
+    ViSession own = 0;
+    if (expect == "refused") {
+        check(initialize(env, java.device) == JNI_FALSE, "nativeInitialize on a refused bench is false");
+        java.expectNothingPending("nativeInitialize on a refused bench");
+        const ViStatus refused = static_cast<ViStatus>(0xBFFA4040);
+        check(init(model.resource, 0, 0, "", &own) == refused, "the driver refuses its first call");
+        char text[256] = "";
+        check(message(0, refused, text) == 0, "the refusal has a text");
+        std::string expected = std::string(getenv("INSTRUMENT_BENCH")) + ":6: digitizer[1].chanels: is not a key of this table";
+        check(expected == text, std::string("the refusal names the file, line and key: ") + text);
+        return;
+    }
+    check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the bench's digitizer");
+    java.expectNothingPending("nativeInitialize");
+    check(init(model.resource, 0, 0, "", &own) == 0, "the driver opens the bench's digitizer");
+    check(acquire(own) == 0, "an acquisition starts");
+    // The default level (0 %) triggers at once without the bench: this trigger never comes.
+    check(wait(own, 10) == static_cast<ViStatus>(0xBFFA4900), "the trigger never comes: the wait times out");
+}
+
 #else
 
 // Oscilloscopes, through the simulated VISA.
@@ -413,15 +452,67 @@ void testOscilloscope(HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
 }
 
+
+
+// The oscilloscope bridge on a bench file's bench (INSTRUMENT_BENCH): "mso7104-first" lists the MSO7104
+// before the TDS2012, which a bridge opens first; "refused" a file the driver must refuse with its reason.
+void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
+    auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
+    HMODULE driver = GetModuleHandleA("VISA32.dll");
+    check(driver != nullptr, "the bridge loaded VISA32.dll");
+    if (driver == nullptr) return;
+    VisaSim sim;
+    sim.status_text = function<decltype(sim.status_text)>(driver, "visasim_status_text");
+    sim.call_count = function<decltype(sim.call_count)>(driver, "visasim_call_count");
+    sim.call = function<decltype(sim.call)>(driver, "visasim_call");
+    Java java;
+    JNIEnv* env = java.env;
+    jboolean found = initialize(env, java.device);
+    java.expectNothingPending("nativeInitialize");
+    std::vector<std::string> lines;
+    std::vector<ViStatus> statuses;
+    for (size_t i = 0; i < sim.call_count(); ++i) {
+        char line[512];
+        size_t length = 0;
+        ViStatus status = 0;
+        if (sim.call(i, line, sizeof line, &length, &status) == 0) {
+            lines.emplace_back(line, length < sizeof line ? length : sizeof line);
+            statuses.push_back(status);
+        }
+    }
+    if (expect == "refused") {
+        const ViStatus refused = static_cast<ViStatus>(0xBFFF0000);
+        check(found == JNI_FALSE, "nativeInitialize on a refused bench is false");
+        check(!lines.empty() && lines[0] == "viOpenDefaultRM" && statuses[0] == refused,
+              "the resource manager is refused");
+        char text[256] = "";
+        sim.status_text(refused, text);
+        std::string expected = std::string(getenv("INSTRUMENT_BENCH")) + ":6: digitizer[1].chanels: is not a key of this table";
+        check(expected == text, std::string("the refusal names the file, line and key: ") + text);
+        return;
+    }
+    check(found == JNI_TRUE, "nativeInitialize finds an oscilloscope");
+    check(lines.size() >= 3 && lines[2].find("USB0::0x0957::0x175D::MY47000001::INSTR") != std::string::npos,
+          "the bridge opens the MSO7104 listed first: " + (lines.size() >= 3 ? lines[2] : std::string("no viOpen")));
+    showCalls(sim, 0);
+}
+
 #endif
 
 }  // namespace
 
-// With no argument the bridge is loaded by its name, from the program's folder; with one, by that full
-// path, as a JVM loads it.
+// With no argument the bridge is loaded by its name, from the program's folder; with a path, by that full
+// path, as a JVM loads it. With --bench=CASE, the bench that INSTRUMENT_BENCH names is checked instead: what
+// CASE says of it.
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    const char* path = argc > 1 ? argv[1] : BRIDGE_LIBRARY ".dll";
+    const char* path = BRIDGE_LIBRARY ".dll";
+    std::string bench;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--bench=", 0) == 0) bench = argument.substr(8);
+        else path = argv[i];
+    }
     HMODULE bridge = LoadLibraryA(path);
     if (bridge == nullptr) {
         printf("FAIL LoadLibrary %s: error %lu\n", path, static_cast<unsigned long>(GetLastError()));
@@ -433,7 +524,11 @@ int main(int argc, char** argv) {
     for (const Digitizer& model : digitizers) {
         if (strcmp(model.bridge, BRIDGE_LIBRARY) == 0) {
             known = true;
-            testDigitizer(model, bridge);
+            if (bench.empty()) {
+                testDigitizer(model, bridge);
+            } else {
+                testDigitizerBench(model, bridge, bench);
+            }
         }
     }
     if (!known) {
@@ -441,7 +536,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 #else
-    testOscilloscope(bridge);
+    if (bench.empty()) {
+        testOscilloscope(bridge);
+    } else {
+        testOscilloscopeBench(bridge, bench);
+    }
 #endif
     printf("%s under Wine: %d checks, %d failed\n", BRIDGE_LIBRARY, checks, failures);
     return failures == 0 ? 0 : 1;

@@ -12,11 +12,12 @@ import java.util.Map;
 /**
  * Times a bridge's whole nativeGetData against the simulated drivers, and beside it, in the same JVM: the
  * driver's own read, System.arraycopy of a double[] of the result's size, new double[n] alone, and the
- * read a Java developer would write without the bridge (raw short[]/byte[] converted in a Java loop).
+ * read a Java developer would write without the bridge (raw short[]/byte[] converted in a Java loop; for the
+ * MSO7104 the block's levels and its preamble, and the VISA dialogue alone as the driver's share).
  * A variant build of a bridge (bench/&lt;variant&gt;/ first on java.library.path) is timed alone: the other
  * measurements do not depend on the bridge's build.
  *
- * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical|elements|region&gt; &lt;output.tsv&gt;
+ * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical|whole|elements|region&gt; &lt;output.tsv&gt;
  */
 public final class ReadoutBench {
     /** The simulated digitizer's memory: samples × segments above it cannot be configured. */
@@ -55,7 +56,7 @@ public final class ReadoutBench {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical|elements|region> <output.tsv>");
+            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical|whole|elements|region> <output.tsv>");
             System.exit(2);
         }
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(Path.of(args[2])))) {
@@ -164,6 +165,14 @@ public final class ReadoutBench {
                 sink += to[n / 2];
             });
             ops.put("new", () -> kept = new double[n]);
+            if (scope instanceof Mso7104) {
+                int session = VisaRead.open();
+                if (javaFromLevels(session, n).length != n) {
+                    throw new IllegalStateException("the alternative read does not give the bridge's " + n + " points");
+                }
+                ops.put("driver", () -> sink += VisaRead.read(session, CHANNEL, n));
+                ops.put("alternative", () -> keep(javaFromLevels(session, n)));
+            }
         }
         Map<String, Double> t = time(1, n, ops);
         double bridge = t.get("bridge");
@@ -175,6 +184,27 @@ public final class ReadoutBench {
         System.out.printf(Locale.ROOT, "%s %d points  bridge %.1f us/call %.3f ns/sample | arraycopy %.3f new %.3f"
                 + " ns/sample | bridge/arraycopy %.0f | VmHWM %d KiB%n", model, n, bridge / 1e3, bridge / n,
                 t.get("arraycopy") / n, t.get("new") / n, bridge / t.get("arraycopy"), vmHwmKib());
+        if (t.containsKey("alternative")) {
+            System.out.printf(Locale.ROOT, "%s %d points  driver %.1f us/call alternative %.1f us/call |"
+                    + " bridge/alternative %.3f | net of the driver: bridge %.2f us alternative %.2f us%n", model, n,
+                    t.get("driver") / 1e3, t.get("alternative") / 1e3, bridge / t.get("alternative"),
+                    t.get("bridge_own") / 1e3, t.get("alternative_own") / 1e3);
+        }
+    }
+
+    /**
+     * What a Java developer writes for the MSO7104 without the bridge: the block's levels and the preamble
+     * handed over, each level (an unsigned byte) converted with the preamble's increment, origin and reference.
+     */
+    static double[] javaFromLevels(int session, int points) {
+        double[] preamble = new double[10];
+        byte[] levels = VisaRead.readLevels(session, CHANNEL, points, preamble);
+        double increment = preamble[7];
+        double origin = preamble[8];
+        double reference = preamble[9];
+        double[] values = new double[levels.length];
+        for (int i = 0; i < levels.length; i++) values[i] = ((levels[i] & 0xFF) - reference) * increment + origin;
+        return values;
     }
 
     /** What a Java developer writes without the bridge: raw values handed over, converted in a loop. */

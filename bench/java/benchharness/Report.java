@@ -28,13 +28,18 @@ import javax.imageio.ImageIO;
 public final class Report {
     static final String[] DIGITIZERS = {"DC440", "DC222"};
     static final String[] SCOPES = {"TDS2012", "MSO7104"};
-    static final String[] VARIANTS = {"critical", "elements", "region"};
+    /** The models that ReadoutBench times against a Java alternative. */
+    static final String[] MODELS_WITH_ALTERNATIVE = {"DC440", "DC222", "MSO7104"};
+    static final String[] VARIANTS = {"critical", "whole", "elements", "region"};
     /** A point further than this from the fitted line is reported as a step. */
     static final double STEP = 0.20;
 
     /** ns per call, by "model variant segments op" and then by samples. */
     private final Map<String, TreeMap<Integer, Double>> series = new TreeMap<>();
     private final Map<String, Long> peakKib = new TreeMap<>();
+
+    /** holds.tsv of bench/run.sh as its lines, empty when there is none. */
+    private List<String> holds = List.of();
 
     private Report() {}
 
@@ -46,6 +51,8 @@ public final class Report {
                 report.load(file);
             }
         }
+        Path holds = folder.resolve("holds.tsv");
+        if (Files.exists(holds)) report.holds = Files.readAllLines(holds);
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(folder.resolve("summary.md")))) {
             report.write(out);
         }
@@ -74,8 +81,8 @@ public final class Report {
     /** ns per sample; the bridge's variants are the "bridge" op of their own runs. */
     private Double perSample(String model, String name, int segments, int samples) {
         Double t = switch (name) {
-            case "elements", "region" -> perCall(model, name, segments, "bridge", samples);
-            case "elements_own", "region_own" -> perCall(model, name.replace("_own", ""), segments, "bridge_own", samples);
+            case "whole", "elements", "region" -> perCall(model, name, segments, "bridge", samples);
+            case "whole_own", "elements_own", "region_own" -> perCall(model, name.replace("_own", ""), segments, "bridge_own", samples);
             default -> perCall(model, "critical", segments, name, samples);
         };
         return t == null ? null : t / ((double) samples * segments);
@@ -97,9 +104,11 @@ public final class Report {
     private void write(PrintWriter out) {
         out.println("# Readout benchmark");
         out.println();
-        out.println("ns per sample (median of the rounds); bridge = the bridge as shipped (critical region);"
-                + " elements / region = the same bridge built with GetDoubleArrayElements / a native buffer and"
-                + " SetDoubleArrayRegion; alternative = raw short[]/byte[] from native code converted in a Java loop.");
+        out.println("ns per sample (median of the rounds); bridge = the bridge as shipped (its elements lent a"
+                + " bounded part at a time); whole = the same bridge built to convert under one hold of the whole"
+                + " array; elements / region = the same bridge built with GetDoubleArrayElements / a native buffer and"
+                + " SetDoubleArrayRegion; alternative = raw short[]/byte[] (the MSO7104: the block's levels and its"
+                + " preamble) from native code converted in a Java loop.");
         for (String model : DIGITIZERS) {
             for (int segments : ReadoutBench.SEGMENTS) {
                 if (samplesOf(model, segments).isEmpty()) continue;
@@ -107,10 +116,10 @@ public final class Report {
                 out.printf("## %s, %d segment%s%n%n", model, segments, segments == 1 ? "" : "s");
                 out.println("Whole call, ns per sample:");
                 out.println();
-                out.println("| samples/segment | bridge | driver | arraycopy | new double[] | alternative | elements"
-                        + " | region | bridge ÷ (driver + arraycopy) | bridge ÷ alternative | elements ÷ bridge"
-                        + " | region ÷ bridge |");
-                out.println("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+                out.println("| samples/segment | bridge | driver | arraycopy | new double[] | alternative | whole"
+                        + " | elements | region | bridge ÷ (driver + arraycopy) | bridge ÷ (new + arraycopy)"
+                        + " | bridge ÷ alternative | bridge ÷ whole | elements ÷ bridge | region ÷ bridge |");
+                out.println("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
                 for (int samples : samplesOf(model, segments)) {
                     Double bridge = perSample(model, "bridge", segments, samples);
                     Double driver = perSample(model, "driver", segments, samples);
@@ -118,12 +127,15 @@ public final class Report {
                     Double alternative = perSample(model, "alternative", segments, samples);
                     Double elements = perSample(model, "elements", segments, samples);
                     Double region = perSample(model, "region", segments, samples);
-                    out.printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n", samples,
-                            f(bridge, "%.2f"), f(driver, "%.2f"), f(copy, "%.3f"),
-                            f(perSample(model, "new", segments, samples), "%.3f"), f(alternative, "%.2f"),
-                            f(elements, "%.2f"), f(region, "%.2f"),
+                    Double whole = perSample(model, "whole", segments, samples);
+                    Double allocate = perSample(model, "new", segments, samples);
+                    out.printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n",
+                            samples, f(bridge, "%.2f"), f(driver, "%.2f"), f(copy, "%.3f"), f(allocate, "%.3f"),
+                            f(alternative, "%.2f"), f(whole, "%.2f"), f(elements, "%.2f"), f(region, "%.2f"),
                             f(ratio(bridge, driver == null || copy == null ? null : driver + copy), "%.3f"),
-                            f(ratio(bridge, alternative), "%.3f"), f(ratio(elements, bridge), "%.3f"),
+                            f(ratio(bridge, allocate == null || copy == null ? null : allocate + copy), "%.3f"),
+                            f(ratio(bridge, alternative), "%.3f"), f(ratio(bridge, whole), "%.3f"),
+                            f(ratio(elements, bridge), "%.3f"),
                             f(ratio(region, bridge), "%.3f"));
                 }
                 out.println();
@@ -131,24 +143,28 @@ public final class Report {
                         + " per sample; a difference of two large times, so it is only as exact as the driver's read"
                         + " is steady (a negative value is noise):");
                 out.println();
-                out.println("| samples/segment | bridge | alternative | elements | region | arraycopy + new |");
-                out.println("|---:|---:|---:|---:|---:|---:|");
+                out.println("| samples/segment | bridge | alternative | whole | elements | region | arraycopy + new"
+                        + " | bridge ÷ (arraycopy + new) |");
+                out.println("|---:|---:|---:|---:|---:|---:|---:|---:|");
                 for (int samples : samplesOf(model, segments)) {
                     Double bridge = perSample(model, "bridge_own", segments, samples);
                     Double alternative = perSample(model, "alternative_own", segments, samples);
+                    Double whole = perSample(model, "whole_own", segments, samples);
                     Double elements = perSample(model, "elements_own", segments, samples);
                     Double region = perSample(model, "region_own", segments, samples);
                     Double copy = perSample(model, "arraycopy", segments, samples);
                     Double allocate = perSample(model, "new", segments, samples);
-                    out.printf("| %d | %s | %s | %s | %s | %s |%n", samples, f(bridge, "%.2f"),
-                            f(alternative, "%.2f"), f(elements, "%.2f"), f(region, "%.2f"),
-                            f(copy == null || allocate == null ? null : copy + allocate, "%.2f"));
+                    Double floor = copy == null || allocate == null ? null : copy + allocate;
+                    out.printf("| %d | %s | %s | %s | %s | %s | %s | %s |%n", samples, f(bridge, "%.2f"),
+                            f(alternative, "%.2f"), f(whole, "%.2f"), f(elements, "%.2f"), f(region, "%.2f"),
+                            f(floor, "%.2f"), f(ratio(bridge, floor), "%.3f"));
                 }
             }
         }
         writeScopes(out);
         writeFits(out);
         writeVersusAlternative(out);
+        writeHolds(out);
         out.println();
         out.println("## Peak memory of each JVM (VmHWM)");
         out.println();
@@ -159,23 +175,71 @@ public final class Report {
         }
     }
 
+    /** The holds of the elements and another thread's allocations while large reads run (HoldBench). */
+    private void writeHolds(PrintWriter out) {
+        if (holds.size() < 2) return;
+        out.println();
+        out.println("## Holds of the elements, and another thread's allocations while large reads run");
+        out.println();
+        out.println("One thread reads back to back, another allocates 64 KiB blocks at 4 GiB/s and times each"
+                + " allocation; build none = the allocating thread alone; whole = one hold per read; bridge = the"
+                + " bridge as shipped. A hold runs from the return of GetPrimitiveArrayCritical to the call of"
+                + " ReleasePrimitiveArrayCritical; the wait inside the Get and the time inside the Release (where a"
+                + " delayed collection may run) are shown apart, and so is the most time on the processor of any"
+                + " hold: a hold much longer than that was a thread waiting for a processor. Stalls and GCLocker"
+                + " collections counted in the JVM's own gc log.");
+        out.println();
+        out.println("| collector | model | samples | build | reads | ms per read | holds | mean hold µs | longest hold µs"
+                + " | most µs on the processor"
+                + " | holds ≥ 100 µs | holds ≥ 1 ms | longest wait in a Get µs | longest Release µs"
+                + " | allocation median µs | 99.9th µs | max µs | collections"
+                + " | threads stalled | GCLocker collections | GC Locker stalls | longest stall ms |");
+        out.println("|---|---|---:|---" + "|---:".repeat(18) + "|");
+        for (String line : holds.subList(1, holds.size())) {
+            String[] f = line.split("\t");
+            StringBuilder row = new StringBuilder("|");
+            // The columns of holds.tsv in the table's order; the allocation count stays out.
+            for (int i : new int[] {0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18}) {
+                row.append(' ').append(f[i]).append(" |");
+            }
+            for (int i = 19; i < 23; i++) row.append(' ').append(i < f.length ? f[i] : "–").append(" |");
+            out.println(row);
+        }
+    }
+
     private void writeScopes(PrintWriter out) {
         out.println();
         out.println("## Oscilloscopes, one record per call");
         out.println();
-        out.println("| model | points | bridge µs/call | bridge ns/sample | arraycopy ns/sample | new double[] ns/sample"
-                + " | elements ÷ bridge | region ÷ bridge |");
-        out.println("|---|---:|---:|---:|---:|---:|---:|---:|");
+        out.println("driver = the bridge's VISA dialogue alone (commands, preamble, block) into a native buffer;"
+                + " alternative = the same dialogue with the block's levels and the preamble handed to Java, the levels"
+                + " converted in a Java loop (MSO7104 only); net = each call minus the driver's read in the round next"
+                + " to it.");
+        out.println();
+        out.println("| model | points | bridge µs/call | bridge ns/sample | driver µs/call | alternative µs/call"
+                + " | bridge net µs | alternative net µs | arraycopy ns/sample | new double[] ns/sample"
+                + " | bridge ÷ alternative | elements ÷ bridge | region ÷ bridge |");
+        out.println("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
         for (String model : SCOPES) {
             TreeSet<Integer> points = samplesOf(model, 1);
             if (points.isEmpty()) continue;
             int n = points.first();
             Double bridge = perCall(model, "critical", 1, "bridge", n);
-            out.printf("| %s | %d | %s | %s | %s | %s | %s | %s |%n", model, n, f(bridge / 1e3, "%.1f"),
-                    f(perSample(model, "bridge", 1, n), "%.3f"), f(perSample(model, "arraycopy", 1, n), "%.3f"),
-                    f(perSample(model, "new", 1, n), "%.3f"), f(ratio(perCall(model, "elements", 1, "bridge", n), bridge), "%.2f"),
+            Double alternative = perCall(model, "critical", 1, "alternative", n);
+            out.printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n", model, n,
+                    f(micro(bridge), "%.1f"), f(perSample(model, "bridge", 1, n), "%.3f"),
+                    f(micro(perCall(model, "critical", 1, "driver", n)), "%.1f"), f(micro(alternative), "%.1f"),
+                    f(micro(perCall(model, "critical", 1, "bridge_own", n)), "%.2f"),
+                    f(micro(perCall(model, "critical", 1, "alternative_own", n)), "%.2f"),
+                    f(perSample(model, "arraycopy", 1, n), "%.3f"), f(perSample(model, "new", 1, n), "%.3f"),
+                    f(ratio(bridge, alternative), "%.3f"),
+                    f(ratio(perCall(model, "elements", 1, "bridge", n), bridge), "%.2f"),
                     f(ratio(perCall(model, "region", 1, "bridge", n), bridge), "%.2f"));
         }
+    }
+
+    static Double micro(Double nanos) {
+        return nanos == null ? null : nanos / 1e3;
     }
 
     /** Least squares of time per call against samples × segments, over every size measured. */
@@ -192,7 +256,7 @@ public final class Report {
         out.println("|---|---:|---|---:|---:|---:|---|");
         for (String model : DIGITIZERS) {
             for (int segments : ReadoutBench.SEGMENTS) {
-                for (String name : new String[] {"bridge", "elements", "region", "alternative", "driver", "arraycopy"}) {
+                for (String name : new String[] {"bridge", "whole", "elements", "region", "alternative", "driver", "arraycopy"}) {
                     List<double[]> points = new ArrayList<>();
                     for (int samples : samplesOf(model, segments)) {
                         Double perSample = perSample(model, name, segments, samples);
@@ -241,7 +305,7 @@ public final class Report {
         out.println();
         out.println("| model | segments | build | measure | lowest | at samples | highest | faster at every size |");
         out.println("|---|---:|---|---|---:|---:|---:|---|");
-        for (String model : DIGITIZERS) {
+        for (String model : MODELS_WITH_ALTERNATIVE) {
             for (int segments : ReadoutBench.SEGMENTS) {
                 for (String variant : VARIANTS) {
                     for (String suffix : new String[] {""}) {
@@ -279,8 +343,8 @@ public final class Report {
         g.setColor(Color.WHITE);
         g.fillRect(0, 0, image.getWidth(), image.getHeight());
         g.setFont(new Font(Font.SANS_SERIF, Font.PLAIN, 12));
-        String[] whole = {"bridge", "elements", "region", "alternative", "driver"};
-        String[] net = {"bridge_own", "elements_own", "region_own", "alternative_own", "arraycopy", "new"};
+        String[] whole = {"bridge", "whole", "elements", "region", "alternative", "driver"};
+        String[] net = {"bridge_own", "whole_own", "elements_own", "region_own", "alternative_own", "arraycopy", "new"};
         for (int m = 0; m < DIGITIZERS.length; m++) {
             panel(g, 0, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], whole, "whole call");
             panel(g, panelWidth, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], net, "net of the driver's read");
@@ -294,6 +358,7 @@ public final class Report {
             case "bridge" -> Color.BLACK;
             case "elements" -> new Color(0xC0, 0x20, 0x20);
             case "region" -> new Color(0xE0, 0x90, 0x00);
+            case "whole" -> new Color(0x00, 0xA0, 0xA0);
             case "alternative" -> new Color(0x20, 0x50, 0xC0);
             case "driver" -> Color.GRAY;
             case "arraycopy" -> new Color(0x20, 0x90, 0x40);

@@ -92,15 +92,20 @@ public final class Acquire {
 
     /**
      * An oscilloscope on the simulated USB: only this one is attached, since a bridge opens the first USB
-     * instrument that VISA lists. Its time base comes from the simulated instrument itself.
+     * instrument that VISA lists; on a bench file's bench, the first instrument that it lists. Its time base
+     * comes from the simulated instrument itself.
      */
     private static List<Table.Row> oscilloscope(String model, Instrument scope, int[] channels, File folder)
             throws Exception {
-        bridgesim.VisaSim.detachAll();
-        String resource = bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+        String resource = null;
+        if (System.getenv("INSTRUMENT_BENCH") == null) {
+            bridgesim.VisaSim.detachAll();
+            resource = bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+        }
         if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
             throw new DeviceException("the " + model + " oscilloscope was not found");
         }
+        if (resource == null) resource = openedResource();
         List<Table.Row> rows = new ArrayList<>();
         String description = scope.getDescription().trim();
         try {
@@ -121,5 +126,17 @@ public final class Acquire {
             Natives.call(scope, "nativeClose");
         }
         return rows;
+    }
+
+    /** The resource that the bridge opened, read from the simulated VISA's call log. */
+    private static String openedResource() {
+        java.util.regex.Pattern open = java.util.regex.Pattern.compile("^viOpen .*name=\"([^\"]*)\"");
+        String resource = null;
+        for (String call : bridgesim.VisaSim.calls()) {
+            java.util.regex.Matcher m = open.matcher(call);
+            if (m.find()) resource = m.group(1);
+        }
+        if (resource == null) throw new IllegalStateException("the simulated VISA's log shows no viOpen");
+        return resource;
     }
 }

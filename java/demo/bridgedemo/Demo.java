@@ -13,7 +13,10 @@ import java.util.List;
  * Acquires a waveform from every instrument, each in a JVM of its own (see Acquire), and shows the results as a
  * table, one row per channel, with the path of each instrument's plot.
  *
- * usage: Demo <output folder> [instrument...]
+ * usage: Demo [--bench FILE] <output folder> [instrument...]
+ *
+ * <p>--bench FILE: the simulated drivers of every instrument's JVM build their bench from that bench file, as
+ * INSTRUMENT_BENCH tells them (which the JVMs otherwise inherit as it is).
  */
 public final class Demo {
     static final String[] INSTRUMENTS = {"DC440", "DC222", "DP210", "TDS2012", "MSO7104"};
@@ -21,6 +24,12 @@ public final class Demo {
     private Demo() {}
 
     public static void main(String[] args) throws Exception {
+        String bench = null;
+        if (args.length > 0 && args[0].equals("--bench")) {
+            if (args.length < 2) throw new IllegalArgumentException("--bench needs a bench file");
+            bench = Paths.get(args[1]).toAbsolutePath().toString();
+            args = java.util.Arrays.copyOfRange(args, 2, args.length);
+        }
         Path folder = Paths.get(args.length > 0 ? args[0] : "demo-output");
         Files.createDirectories(folder);
         String[] instruments = args.length > 1 ? java.util.Arrays.copyOfRange(args, 1, args.length) : INSTRUMENTS;
@@ -32,6 +41,7 @@ public final class Demo {
             ProcessBuilder child = new ProcessBuilder(java, "-Djava.awt.headless=true", "-Djava.library.path=" + System.getProperty("java.library.path"),
                     "-cp", System.getProperty("java.class.path"), Acquire.class.getName(), instrument, folder.toString());
             child.redirectErrorStream(true);
+            if (bench != null) child.environment().put("INSTRUMENT_BENCH", bench);
             Process process = child.start();
             List<Table.Row> rows = new ArrayList<>();
             String failure = null;

@@ -84,3 +84,31 @@ TEST(Faults, UnknownFunctionsAndNegativeCountsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Faults, EveryNthFailsThatCallOfEachRunOfNCountingFromWhenItIsSet) {
+    FaultSwitches faults = driver_switches();
+    faults.on_call(wait_call);  // calls before the rule do not count towards it
+    ASSERT_TRUE(faults.fail_every(wait_call, -3, 3));
+    std::vector<std::optional<ViStatus>> seen;
+    for (int i = 0; i < 7; ++i) seen.push_back(faults.on_call(wait_call));
+    std::vector<std::optional<ViStatus>> expected = {std::nullopt, std::nullopt, -3, std::nullopt,
+                                                     std::nullopt, -3,           std::nullopt};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(faults.on_call("AcqrsD1_acquire"), std::nullopt);
+}
+
+TEST(Faults, EveryNthGivesWayToAOneShotAndRefusesWhatItCannotCount) {
+    FaultSwitches faults = driver_switches();
+    ASSERT_TRUE(faults.fail_every(wait_call, -3, 2));
+    ASSERT_TRUE(faults.fail(wait_call, -8, 2));
+    EXPECT_EQ(faults.on_call(wait_call), std::nullopt);
+    EXPECT_EQ(faults.on_call(wait_call), -8);
+    EXPECT_EQ(faults.on_call(wait_call), std::nullopt);
+    EXPECT_EQ(faults.on_call(wait_call), -3);
+    EXPECT_FALSE(faults.fail_every(wait_call, -3, 0));
+    EXPECT_FALSE(faults.fail_every("AcqrsD1_nothing", -3, 2));
+}
+
+}  // namespace

@@ -102,20 +102,25 @@ TEST_F(Visa, SearchListsTheAttachedInstrumentsInAttachOrder) {
     EXPECT_STREQ(desc, "USB0::0x0957::0x175D::MY1::INSTR");
 }
 
-// The instruments on the bus at start, chosen by VISASIM_INSTRUMENTS for a machine without hardware.
+// The instruments on the bus at start, chosen by VISASIM_INSTRUMENTS for a machine without hardware; a
+// model it does not know refuses the whole bus, the resource manager's status telling why.
 TEST(VisaStart, TheEnvironmentChoosesTheInstrumentsAttachedAtStart) {
     struct Case {
         const char* setting;  // null: unset
         ViUInt32 count;
-        const char* first;
+        const char* first;  // null: the resource manager is refused
     } cases[] = {
         {nullptr, 2, "USB0::0x0699::0x0368::C010001::INSTR"},
         {"MSO7104", 1, "USB0::0x0957::0x175D::MY47000001::INSTR"},
         {"MSO7104,TDS2012", 2, "USB0::0x0957::0x175D::MY47000001::INSTR"},
-        {"TDS2012,nonsense,", 1, "USB0::0x0699::0x0368::C010001::INSTR"},
+        {"mso7104,Tds2012", 2, "USB0::0x0957::0x175D::MY47000001::INSTR"},
+        {"TDS2012,", 1, "USB0::0x0699::0x0368::C010001::INSTR"},
         {"", 0, ""},
+        {"TDS2012,nonsense,", 0, nullptr},
+        {"MSO7104 ", 0, nullptr},
     };
     for (const Case& c : cases) {
+        const char* label = c.setting ? c.setting : "unset";
         if (c.setting == nullptr) {
             unsetenv("VISASIM_INSTRUMENTS");
         } else {
@@ -123,16 +128,25 @@ TEST(VisaStart, TheEnvironmentChoosesTheInstrumentsAttachedAtStart) {
         }
         visasim_reset();
         ViSession rm = 0;
-        ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+        if (c.first == nullptr) {
+            ViStatus refused = viOpenDefaultRM(&rm);
+            EXPECT_LT(refused, VI_SUCCESS) << label;
+            char text[256] = "";
+            EXPECT_EQ(viStatusDesc(0, refused, text), VI_SUCCESS) << label;
+            EXPECT_NE(std::string(text).find("VISASIM_INSTRUMENTS"), std::string::npos) << text;
+            EXPECT_NE(std::string(text).find("is not a USB instrument model"), std::string::npos) << text;
+            continue;
+        }
+        ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS) << label;
         ViFindList list = 0;
         ViUInt32 count = 0;
         char desc[256] = "";
         ViStatus status = viFindRsrc(rm, "USB?*INSTR", &list, &count, desc);
-        EXPECT_EQ(count, c.count) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(count, c.count) << label;
         if (c.count == 0) {
             EXPECT_EQ(status, VI_ERROR_RSRC_NFOUND);
         } else {
-            EXPECT_STREQ(desc, c.first) << (c.setting ? c.setting : "unset");
+            EXPECT_STREQ(desc, c.first) << label;
         }
     }
     unsetenv("VISASIM_INSTRUMENTS");

@@ -1,0 +1,214 @@
+// The simulated AqDrv4 built from a bench file: what each example gives, what a bench says of a
+// digitizer, and a refused bench refusing every call.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sim_fixture.h"
+
+namespace {
+
+std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) + "/" + name; }
+
+// Each test names its bench, and leaves the driver as it is without one.
+class BenchTest : public SimTest {
+protected:
+    void TearDown() override {
+        unsetenv("INSTRUMENT_BENCH");
+        aqsim_reset();
+    }
+
+    static void use(const std::string& path) {
+        setenv("INSTRUMENT_BENCH", path.c_str(), 1);
+        aqsim_reset();
+    }
+
+    // Writes text to a file of the test's own and builds the bench from it.
+    static void use_text(const std::string& text) {
+        const std::string path = "aqsim_bench_test.toml";
+        std::ofstream(path) << text;
+        use(path);
+    }
+
+    static ViInt32 count() {
+        ViInt32 count = -1;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_SUCCESS);
+        return count;
+    }
+
+    // One acquisition of samples on channel 1 at a 1 V full scale, triggered at level, read as 16-bit values.
+    static std::vector<int16_t> acquire_dc440(ViInt32 samples, double level = 10.0) {
+        ViSession handle = open("PCI::BUS29::SLOT14");
+        EXPECT_EQ(AcqrsD1_configMemory(handle, samples, 1), AQSIM_SUCCESS);
+        EXPECT_EQ(AcqrsD1_configVertical(handle, 1, 1.0, 0.0, 3, 0), AQSIM_SUCCESS);
+        EXPECT_EQ(AcqrsD1_configTrigSource(handle, 1, 0, 0, level, 0.0), AQSIM_SUCCESS);
+        EXPECT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
+        if (AcqrsD1_waitForEndOfAcquisition(handle, 10) != AQSIM_SUCCESS) AcqrsD1_forceTrig(handle);
+        AqReadParameters request = bridge_request(1, samples, 1, samples, 32, 2);
+        std::vector<int16_t> raw(static_cast<size_t>(request.dataArraySize / 2));
+        AqDataDescriptor desc{};
+        AqSegmentDescriptor segment{};
+        EXPECT_EQ(AcqrsD1_readData(handle, 1, &request, raw.data(), &desc, &segment), AQSIM_SUCCESS);
+        raw.resize(static_cast<size_t>(samples));
+        return raw;
+    }
+};
+
+TEST_F(BenchTest, EachExampleInstallsItsDigitizers) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> resources;  // and none besides
+    } cases[] = {
+        {"default.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+        {"one-scope.toml", {}},
+        {"mso7104-first.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+        {"clipping-input.toml", {"PCI::BUS29::SLOT14"}},
+        {"little-memory.toml", {"PCI::BUS29::SLOT15"}},
+        {"slow-instrument.toml", {"PCI::BUS29::SLOT14"}},
+        {"flaky-usb.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+        {"clipping-tds2012.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+        {"clipping-mso7104.toml", {"PCI::BUS29::SLOT14", "PCI::BUS29::SLOT15", "PCI::INSTR0"}},
+    };
+    for (const Case& c : cases) {
+        use(example(c.file));
+        EXPECT_EQ(count(), static_cast<ViInt32>(c.resources.size())) << c.file;
+        for (const char* resource : c.resources) {
+            ViSession handle = 0;
+            EXPECT_EQ(AcqrsD1_InitWithOptions(resource, 0, 0, "", &handle), AQSIM_SUCCESS) << c.file << " " << resource;
+        }
+    }
+}
+
+TEST_F(BenchTest, ARefusedBenchRefusesEveryCallAndItsTextSaysWhy) {
+    use_text("[[digitizer]]\nmodel = \"DC440\"\nresource = \"PCI::BUS29::SLOT14\"\nchannels = 5\n");
+    ViInt32 count = -1;
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+    EXPECT_EQ(count, AQSIM_POISON_INT);
+    ViSession handle = 0;
+    EXPECT_EQ(AcqrsD1_InitWithOptions("PCI::BUS29::SLOT14", 0, 0, "", &handle), AQSIM_ERR_BENCH);
+    // A fault switch cannot lift the refusal.
+    aqsim_clear_faults();
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+    char text[256] = "";
+    ASSERT_EQ(AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text), AQSIM_SUCCESS);
+    EXPECT_STREQ(text, "aqsim_bench_test.toml:4: digitizer[1].channels: 5 is outside 1 to 2");
+
+    // A missing file is refused the same way; without a bench the driver starts as it always has.
+    use("no-such-bench.toml");
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+    ASSERT_EQ(AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text), AQSIM_SUCCESS);
+    EXPECT_STREQ(text, "no-such-bench.toml:0: the bench file cannot be read");
+    unsetenv("INSTRUMENT_BENCH");
+    aqsim_reset();
+    EXPECT_EQ(this->count(), 3);
+}
+
+TEST_F(BenchTest, AFaultForAFunctionTheDriverDoesNotHaveRefusesTheBench) {
+    use_text("[[aqdrv4.fault]]\nfunction = \"AcqrsD1_calibrateEx\"\nstatus = -1\n");
+    ViInt32 count = -1;
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+    char text[256] = "";
+    AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text);
+    EXPECT_STREQ(text, "aqsim_bench_test.toml:1: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\" is not a function "
+                       "of this driver");
+}
+
+TEST_F(BenchTest, WhatABenchSaysOfADigitizerIsWhatTheDriverDoes) {
+    use_text(R"(
+[[digitizer]]
+model = "dc440"
+resource = "PCI::BUS29::SLOT14"
+channels = 1
+memory_samples = 4000
+memory_segments = 2
+bits = 12
+full_scale = [0.5, 1.0]
+)");
+    ViSession handle = open("PCI::BUS29::SLOT14");
+    ViInt32 channels = 0;
+    ASSERT_EQ(AcqrsD1_getNbrChannels(handle, &channels), AQSIM_SUCCESS);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(AcqrsD1_configVertical(handle, 2, 1.0, 0.0, 3, 0), AQSIM_ERR_INVALID_CHANNEL);
+    EXPECT_EQ(AcqrsD1_configVertical(handle, 1, 0.2, 0.0, 3, 0), AQSIM_ERR_BAD_PARAMETER);  // not a listed range
+    EXPECT_EQ(AcqrsD1_configVertical(handle, 1, 0.5, 0.0, 3, 0), AQSIM_SUCCESS);
+    EXPECT_EQ(AcqrsD1_configMemory(handle, 2001, 2), AQSIM_ERR_MEMORY_LAYOUT);
+    EXPECT_EQ(AcqrsD1_configMemory(handle, 1000, 3), AQSIM_ERR_BAD_PARAMETER);
+    EXPECT_EQ(AcqrsD1_configMemory(handle, 2000, 2), AQSIM_SUCCESS);
+    // A 12-bit ADC in a 16-bit word: every code a multiple of 16, and within half a step of the value a
+    // 16-bit ADC gives for the same input.
+    std::vector<int16_t> raw = acquire_dc440(1000);
+    use_text("[[digitizer]]\nmodel = \"DC440\"\nresource = \"PCI::BUS29::SLOT14\"\n");
+    std::vector<int16_t> full = acquire_dc440(1000);
+    bool varies = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        ASSERT_EQ(raw[i] % 16, 0) << raw[i];
+        ASSERT_LE(abs(raw[i] - full[i]), 8) << i << ": " << raw[i] << " against " << full[i];
+        varies = varies || raw[i] != raw[0];
+    }
+    EXPECT_TRUE(varies);
+}
+
+TEST_F(BenchTest, TheClippingInputShowsTheExtremeCodes) {
+    use(example("clipping-input.toml"));
+    std::vector<int16_t> raw = acquire_dc440(1000);
+    int highest = 0, lowest = 0;
+    for (int16_t value : raw) {
+        highest += value == 32767;
+        lowest += value == -32768;
+    }
+    // 1.6 V peak against 0.5 V of half range: clipped for more than a third of each half period.
+    EXPECT_GT(highest, 300);
+    EXPECT_GT(lowest, 300);
+}
+
+TEST_F(BenchTest, ATriggerThatNeverComesWaitsForAForcedOne) {
+    use(example("trigger-never.toml"));
+    ViSession handle = open("PCI::BUS29::SLOT15");
+    ASSERT_EQ(AcqrsD1_configTrigSource(handle, 1, 0, 0, 10.0, 0.0), AQSIM_SUCCESS);  // a level the signal crosses
+    ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
+    EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 1000), AQSIM_ERR_ACQ_TIMEOUT);
+    ASSERT_EQ(AcqrsD1_forceTrig(handle), AQSIM_SUCCESS);
+    EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 1000), AQSIM_SUCCESS);
+}
+
+TEST_F(BenchTest, AnAcquisitionThatTakesItsTimeIsWaitedFor) {
+    use_text("[trigger]\nafter_ms = 100\n[latency]\nacquisition_ms = 50\n");
+    ViSession handle = open("PCI::BUS29::SLOT14");
+    // Even a level beyond the signal: the trigger comes after its time.
+    ASSERT_EQ(AcqrsD1_configTrigSource(handle, 1, 0, 0, 90.0, 0.0), AQSIM_SUCCESS);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(AcqrsD1_acquire(handle), AQSIM_SUCCESS);
+    EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 10), AQSIM_ERR_ACQ_TIMEOUT);
+    EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 5000), AQSIM_SUCCESS);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 0), AQSIM_SUCCESS);
+}
+
+TEST_F(BenchTest, TheBenchsFaultsAreSet) {
+    use_text(R"(
+[[aqdrv4.fault]]
+function = "AcqrsD1_getNbrChannels"
+status = "0xBFFA4010"
+every = 2
+
+[[aqdrv4.fault]]
+function = "AcqrsD1_getNbrPhysicalInstruments"
+status = -1074118640
+nth = 2
+)");
+    ViInt32 value = 0;
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&value), AQSIM_SUCCESS);
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&value), AQSIM_ERR_BAD_PARAMETER);
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&value), AQSIM_SUCCESS);
+    ViSession handle = open("PCI::BUS29::SLOT14");
+    std::vector<ViStatus> statuses;
+    for (int i = 0; i < 4; ++i) statuses.push_back(AcqrsD1_getNbrChannels(handle, &value));
+    EXPECT_EQ(statuses, (std::vector<ViStatus>{AQSIM_SUCCESS, AQSIM_ERR_BAD_PARAMETER, AQSIM_SUCCESS,
+                                               AQSIM_ERR_BAD_PARAMETER}));
+}
+
+}  // namespace

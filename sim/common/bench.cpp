@@ -1,0 +1,690 @@
+#include "bench.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+namespace simcommon {
+namespace bench {
+namespace {
+
+const std::vector<const char*> digitizer_models = {"DC440", "DC222", "DP210"};
+const std::vector<const char*> usb_models = {"TDS2012", "MSO7104"};
+// The inputs of each USB model, and the points of the MSO7104's record (where its holes may lie).
+constexpr int tds2012_channels = 2;
+constexpr int mso7104_channels = 4;
+constexpr int mso7104_record_points = 1000;
+
+// The facts of a digitizer model that bound its keys: raw width, channels, memory.
+struct DigitizerLimits {
+    const char* model;
+    int bits;
+};
+const DigitizerLimits digitizer_limits[] = {{"DC440", 16}, {"DC222", 8}, {"DP210", 8}};
+constexpr int max_digitizer_channels = 2;
+constexpr int64_t max_memory_samples = int64_t{32} * 1024 * 1024;
+constexpr int max_memory_segments = 1000;
+constexpr int64_t max_ms = 600000;  // ten minutes
+constexpr double max_volts = 1000.0;
+constexpr double max_frequency = 1e10;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string number(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Reads one table, knowing the file's name and the key path of the table ("digitizer[2]"); every key
+// it is asked for is marked as known, and finish() refuses the rest. The first refusal of a file is kept
+// in error, shared by all its readers; a read that is refused gives nothing, and the callers stop there.
+// No exception: the simulated drivers are loaded by processes (a JVM under the sanitizers among them) in
+// which a C++ throw is not always welcome.
+class TableReader {
+public:
+    TableReader(const std::string& file, const toml::table& table, std::string path, std::string& error)
+        : file_(file), table_(table), path_(std::move(path)), error_(error) {}
+
+    // A reader of a table within this one, sharing its refusal.
+    TableReader inner(const toml::table& table, std::string path) const { return TableReader(file_, table, std::move(path), error_); }
+
+    void refuse(const toml::source_region& where, const std::string& key, const std::string& what) const {
+        if (!error_.empty()) return;
+        std::ostringstream out;
+        out << file_ << ':' << where.begin.line << ": " << key << ": " << what;
+        error_ = out.str();
+    }
+    bool failed() const { return !error_.empty(); }
+
+    std::string key_path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+    int line() const { return static_cast<int>(table_.source().begin.line); }
+    const toml::source_region& where() const { return table_.source(); }
+    // Where key is written, or where the table begins when it is not.
+    const toml::source_region& where(const std::string& key) const {
+        const toml::node* node = table_.get(key);
+        return node != nullptr ? node->source() : table_.source();
+    }
+
+    const toml::node* find(const std::string& key) {
+        known_.insert(key);
+        return table_.get(key);
+    }
+
+    std::optional<bool> boolean(const std::string& key) {
+        const toml::node* node = find(key);
+        if (node == nullptr) return std::nullopt;
+        if (!node->is_boolean()) {
+            refuse(node->source(), key_path(key), "must be true or false");
+            return std::nullopt;
+        }
+        return node->value<bool>();
+    }
+
+    std::optional<int64_t> integer(const std::string& key, int64_t lowest, int64_t highest) {
+        const toml::node* node = find(key);
+        if (node == nullptr) return std::nullopt;
+        if (!node->is_integer()) {
+            refuse(node->source(), key_path(key), "must be a whole number");
+            return std::nullopt;
+        }
+        int64_t value = node->as_integer()->get();
+        if (value < lowest || value > highest) {
+            refuse(node->source(), key_path(key),
+                   std::to_string(value) + " is outside " + std::to_string(lowest) + " to " + std::to_string(highest));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<double> real(const std::string& key, double lowest, double highest) {
+        const toml::node* node = find(key);
+        if (node == nullptr) return std::nullopt;
+        return real_of(*node, key_path(key), lowest, highest);
+    }
+
+    std::optional<double> real_of(const toml::node& node, const std::string& key, double lowest, double highest) const {
+        if (!node.is_number()) {
+            refuse(node.source(), key, "must be a number");
+            return std::nullopt;
+        }
+        double value = node.value<double>().value_or(NAN);
+        if (!(value >= lowest && value <= highest)) {
+            refuse(node.source(), key, number(value) + " is outside " + number(lowest) + " to " + number(highest));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<std::string> text(const std::string& key, size_t longest) {
+        const toml::node* node = find(key);
+        if (node == nullptr) return std::nullopt;
+        if (!node->is_string()) {
+            refuse(node->source(), key_path(key), "must be a text in quotes");
+            return std::nullopt;
+        }
+        std::string value = node->as_string()->get();
+        if (value.size() > longest) {
+            refuse(node->source(), key_path(key), "is longer than " + std::to_string(longest) + " characters");
+            return std::nullopt;
+        }
+        if (value.find('\0') != std::string::npos) {
+            refuse(node->source(), key_path(key), "holds a NUL character");
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // Empty when refused.
+    std::string required_text(const std::string& key, size_t longest) {
+        bool present = table_.get(key) != nullptr;
+        std::optional<std::string> value = text(key, longest);
+        if (!present) refuse(table_.source(), key_path(key), "is missing");
+        if (value && value->empty()) refuse(where(key), key_path(key), "is empty");
+        return failed() ? std::string() : value.value_or("");
+    }
+
+    // The tables of an array of tables, or none when the key is absent or refused.
+    std::vector<const toml::table*> tables(const std::string& key) {
+        std::vector<const toml::table*> result;
+        const toml::node* node = find(key);
+        if (node == nullptr) return result;
+        const toml::array* array = node->as_array();
+        if (array == nullptr) {
+            refuse(node->source(), key_path(key), "must be a list of tables ([[" + key_path(key) + "]])");
+            return result;
+        }
+        for (const toml::node& element : *array) {
+            if (!element.is_table()) {
+                refuse(element.source(), key_path(key), "must hold tables only");
+                return {};
+            }
+            result.push_back(element.as_table());
+        }
+        return result;
+    }
+
+    bool has(const std::string& key) const { return table_.get(key) != nullptr; }
+
+    const toml::table* table(const std::string& key) {
+        const toml::node* node = find(key);
+        if (node == nullptr) return nullptr;
+        if (!node->is_table()) {
+            refuse(node->source(), key_path(key), "must be a table ([" + key_path(key) + "])");
+            return nullptr;
+        }
+        return node->as_table();
+    }
+
+    void finish() const {
+        for (auto&& entry : table_) {
+            std::string key(entry.first.str());
+            if (known_.count(key) == 0) {
+                refuse(entry.first.source(), key_path(key), "is not a key of this table");
+                return;
+            }
+        }
+    }
+
+private:
+    const std::string& file_;
+    const toml::table& table_;
+    std::string path_;
+    std::string& error_;
+    std::set<std::string> known_;
+};
+
+std::string indexed(const std::string& path, size_t index) { return path + "[" + std::to_string(index + 1) + "]"; }
+
+Shape shape_named(TableReader& reader, const std::string& key) {
+    static const struct {
+        const char* name;
+        Shape shape;
+    } shapes[] = {{"sine", Shape::sine},   {"square", Shape::square}, {"triangle", Shape::triangle},
+                  {"sawtooth", Shape::sawtooth}, {"pulse", Shape::pulse},   {"dc", Shape::dc},
+                  {"noise", Shape::noise}};
+    std::optional<std::string> name = reader.text(key, 32);
+    if (!name) return Shape::sine;
+    for (const auto& entry : shapes) {
+        if (lower(*name) == entry.name) return entry.shape;
+    }
+    reader.refuse(reader.where(key), reader.key_path(key),
+                  "\"" + *name + "\" is not one of sine, square, triangle, sawtooth, pulse, dc, noise");
+    return Shape::sine;
+}
+
+Wave read_wave(TableReader& reader) {
+    Wave wave;
+    wave.shape = shape_named(reader, "shape");
+    wave.amplitude = reader.real("amplitude", 0.0, max_volts).value_or(0.0);
+    wave.frequency = reader.real("frequency", 0.0, max_frequency).value_or(0.0);
+    wave.offset = reader.real("offset", -max_volts, max_volts).value_or(0.0);
+    wave.phase = reader.real("phase", -360.0, 360.0).value_or(0.0);
+    wave.duty = reader.real("duty", 0.0, 1.0).value_or(0.5);
+    return wave;
+}
+
+// A channel's table: its number and first wave, with further waves in [[...add]] and its noise.
+Signal read_signal(TableReader& reader, int channels) {
+    Signal signal;
+    bool present = reader.has("channel");
+    std::optional<int64_t> channel = reader.integer("channel", 1, channels);
+    if (!present) reader.refuse(reader.where(), reader.key_path("channel"), "is missing");
+    if (reader.failed()) return signal;
+    signal.channel = static_cast<int>(*channel);
+    signal.noise = reader.real("noise", 0.0, max_volts).value_or(0.0);
+    signal.waves.push_back(read_wave(reader));
+    std::vector<const toml::table*> added = reader.tables("add");
+    for (size_t i = 0; i < added.size() && !reader.failed(); ++i) {
+        TableReader term = reader.inner(*added[i], indexed(reader.key_path("add"), i));
+        signal.waves.push_back(read_wave(term));
+        term.finish();
+    }
+    // A noise wave adds its amplitude to the channel's noise bound, and only its offset to the sum.
+    for (const Wave& wave : signal.waves) {
+        if (wave.shape == Shape::noise) signal.noise += wave.amplitude;
+    }
+    return signal;
+}
+
+// holes = [[first, last], ...]: record points from 1 to points, each span in order.
+std::vector<Hole> read_holes(TableReader& reader, int points) {
+    std::vector<Hole> holes;
+    const toml::node* node = reader.find("holes");
+    if (node == nullptr) return holes;
+    std::string key = reader.key_path("holes");
+    const toml::array* spans = node->as_array();
+    if (spans == nullptr) {
+        reader.refuse(node->source(), key, "must be a list of [first, last] record points, such as [[101, 110]]");
+        return {};
+    }
+    for (const toml::node& element : *spans) {
+        const toml::array* span = element.as_array();
+        if (span == nullptr || span->size() != 2 || !(*span)[0].is_integer() || !(*span)[1].is_integer()) {
+            reader.refuse(element.source(), key, "must be a list of [first, last] record points, such as [[101, 110]]");
+            return {};
+        }
+        int64_t first = (*span)[0].as_integer()->get();
+        int64_t last = (*span)[1].as_integer()->get();
+        if (first < 1 || last > points || first > last) {
+            reader.refuse(element.source(), key,
+                          "[" + std::to_string(first) + ", " + std::to_string(last) + "] is not a span of points 1 to " +
+                              std::to_string(points));
+            return {};
+        }
+        holes.push_back({static_cast<int>(first), static_cast<int>(last)});
+    }
+    return holes;
+}
+
+std::vector<Digitizer> read_digitizers(TableReader& top) {
+    std::vector<Digitizer> result;
+    std::vector<const toml::table*> tables = top.tables("digitizer");
+    std::set<std::string> resources;
+    for (size_t i = 0; i < tables.size() && !top.failed(); ++i) {
+        TableReader reader = top.inner(*tables[i], indexed("digitizer", i));
+        Digitizer digitizer;
+        std::string model = reader.required_text("model", 32);
+        if (reader.failed()) break;
+        digitizer.model = canonical_model(model, digitizer_models);
+        if (digitizer.model.empty()) {
+            reader.refuse(reader.where("model"), reader.key_path("model"),
+                          "\"" + model + "\" is not a digitizer model (DC440, DC222, DP210)");
+            break;
+        }
+        int model_bits = 8;
+        for (const DigitizerLimits& limits : digitizer_limits) {
+            if (digitizer.model == limits.model) model_bits = limits.bits;
+        }
+        digitizer.resource = reader.required_text("resource", 255);
+        if (reader.failed()) break;
+        if (!resources.insert(lower(digitizer.resource)).second) {
+            reader.refuse(reader.where("resource"), reader.key_path("resource"),
+                          "\"" + digitizer.resource + "\" names a digitizer already on the bench");
+            break;
+        }
+        if (auto channels = reader.integer("channels", 1, max_digitizer_channels)) {
+            digitizer.channels = static_cast<int>(*channels);
+        }
+        digitizer.memory_samples = reader.integer("memory_samples", 1000, max_memory_samples);
+        if (auto segments = reader.integer("memory_segments", 1, max_memory_segments)) {
+            digitizer.memory_segments = static_cast<int>(*segments);
+        }
+        if (auto bits = reader.integer("bits", 1, model_bits)) digitizer.bits = static_cast<int>(*bits);
+        if (const toml::node* ranges = reader.find("full_scale")) {
+            std::string key = reader.key_path("full_scale");
+            const toml::array* array = ranges->as_array();
+            if (array == nullptr || array->empty()) {
+                reader.refuse(ranges->source(), key, "must be a list of volts, such as [0.1, 1.0]");
+                break;
+            }
+            for (const toml::node& range : *array) {
+                std::optional<double> volts = reader.real_of(range, key, 1e-3, 100.0);
+                if (volts) digitizer.full_scales.push_back(*volts);
+            }
+        }
+        if (reader.failed()) break;
+        int channels = digitizer.channels.value_or(max_digitizer_channels);
+        std::vector<const toml::table*> inputs = reader.tables("channel");
+        std::set<int> seen;
+        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
+            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
+            Signal signal = read_signal(input, channels);
+            if (input.failed()) break;
+            if (!seen.insert(signal.channel).second) {
+                input.refuse(input.where("channel"), input.key_path("channel"),
+                             "channel " + std::to_string(signal.channel) + " is described twice");
+                break;
+            }
+            input.finish();
+            digitizer.signals.push_back(std::move(signal));
+        }
+        reader.finish();
+        result.push_back(std::move(digitizer));
+    }
+    return result;
+}
+
+std::vector<UsbInstrument> read_usb(TableReader& top) {
+    std::vector<UsbInstrument> result;
+    std::vector<const toml::table*> tables = top.tables("usb");
+    std::set<std::string> resources;
+    for (size_t i = 0; i < tables.size() && !top.failed(); ++i) {
+        TableReader reader = top.inner(*tables[i], indexed("usb", i));
+        UsbInstrument instrument;
+        std::string model = reader.required_text("model", 32);
+        if (reader.failed()) break;
+        instrument.model = canonical_model(model, usb_models);
+        if (instrument.model.empty()) {
+            reader.refuse(reader.where("model"), reader.key_path("model"),
+                          "\"" + model + "\" is not a USB instrument model (TDS2012, MSO7104)");
+            break;
+        }
+        std::optional<std::string> serial = reader.text("serial", 64);
+        if (reader.failed()) break;
+        instrument.serial = serial ? *serial : (instrument.model == "MSO7104" ? "MY47000001" : "C010001");
+        if (instrument.serial.empty()) {
+            reader.refuse(reader.where("serial"), reader.key_path("serial"), "is empty");
+            break;
+        }
+        for (char c : instrument.serial) {
+            if (!isalnum(static_cast<unsigned char>(c))) {
+                reader.refuse(reader.where("serial"), reader.key_path("serial"),
+                              "\"" + instrument.serial + "\" may hold letters and digits only");
+                break;
+            }
+        }
+        if (reader.failed()) break;
+        if (!resources.insert(instrument.model + "::" + lower(instrument.serial)).second) {
+            reader.refuse(reader.where("serial"), reader.key_path("serial"),
+                          "a " + instrument.model + " with serial number " + instrument.serial +
+                              " is already on the bench: the two would have one resource name");
+            break;
+        }
+        instrument.identification = reader.text("identification", 255);
+        bool mso = instrument.model == "MSO7104";
+        std::vector<const toml::table*> inputs = reader.tables("channel");
+        std::set<int> seen;
+        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
+            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
+            Signal signal = read_signal(input, mso ? mso7104_channels : tds2012_channels);
+            if (input.failed()) break;
+            if (!seen.insert(signal.channel).second) {
+                input.refuse(input.where("channel"), input.key_path("channel"),
+                             "channel " + std::to_string(signal.channel) + " is described twice");
+                break;
+            }
+            if (mso) {
+                signal.holes = read_holes(input, mso7104_record_points);
+            } else if (input.has("holes")) {
+                input.refuse(input.where("holes"), input.key_path("holes"), "the TDS2012 marks no holes in its records");
+            }
+            input.finish();
+            instrument.signals.push_back(std::move(signal));
+        }
+        reader.finish();
+        result.push_back(std::move(instrument));
+    }
+    return result;
+}
+
+ViStatus read_status(TableReader& reader) {
+    const toml::node* node = reader.find("status");
+    std::string key = reader.key_path("status");
+    if (node == nullptr) {
+        reader.refuse(reader.where(), key, "is missing");
+        return 0;
+    }
+    int64_t value = 0;
+    if (node->is_integer()) {
+        value = node->as_integer()->get();
+    } else if (node->is_string()) {
+        // A status in hexadecimal as the drivers' headers write it: "0xBFFF0015".
+        const std::string& text = node->as_string()->get();
+        char* end = nullptr;
+        unsigned long long parsed = strtoull(text.c_str(), &end, 16);
+        if (text.size() < 3 || text.compare(0, 2, "0x") != 0 || *end != '\0' || parsed > 0xFFFFFFFFull) {
+            reader.refuse(node->source(), key, "\"" + text + "\" is not a status such as \"0xBFFF0015\"");
+            return 0;
+        }
+        value = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(parsed)));
+    } else {
+        reader.refuse(node->source(), key, "must be a whole number or a text such as \"0xBFFF0015\"");
+        return 0;
+    }
+    if (value < INT32_MIN || value > INT32_MAX) {
+        reader.refuse(node->source(), key, std::to_string(value) + " is outside the 32-bit statuses");
+        return 0;
+    }
+    return static_cast<ViStatus>(value);
+}
+
+std::vector<Fault> read_faults(TableReader& driver, const char* prefix) {
+    std::vector<Fault> result;
+    std::vector<const toml::table*> tables = driver.tables("fault");
+    for (size_t i = 0; i < tables.size() && !driver.failed(); ++i) {
+        TableReader reader = driver.inner(*tables[i], indexed(driver.key_path("fault"), i));
+        Fault fault;
+        fault.line = reader.line();
+        fault.function = reader.required_text("function", 64);
+        if (reader.failed()) break;
+        if (fault.function.compare(0, strlen(prefix), prefix) != 0) {
+            reader.refuse(reader.where("function"), reader.key_path("function"),
+                          "\"" + fault.function + "\" is not a function of this driver");
+            break;
+        }
+        fault.status = read_status(reader);
+        std::optional<int64_t> nth = reader.integer("nth", 1, INT32_MAX);
+        std::optional<int64_t> every = reader.integer("every", 1, INT32_MAX);
+        if (nth && every) reader.refuse(reader.where("every"), reader.key_path("every"), "cannot go with nth");
+        fault.nth = static_cast<int32_t>(nth.value_or(0));
+        fault.every = static_cast<int32_t>(every.value_or(0));
+        reader.finish();
+        result.push_back(std::move(fault));
+    }
+    return result;
+}
+
+std::vector<Reply> read_replies(TableReader& driver) {
+    std::vector<Reply> result;
+    std::vector<const toml::table*> tables = driver.tables("reply");
+    for (size_t i = 0; i < tables.size() && !driver.failed(); ++i) {
+        TableReader reader = driver.inner(*tables[i], indexed(driver.key_path("reply"), i));
+        Reply reply;
+        reply.command = reader.required_text("command", 255);
+        std::optional<std::string> bytes = reader.text("bytes", 65536);
+        reply.never = reader.boolean("never").value_or(false);
+        if (reader.failed()) break;
+        if (bytes && reply.never) reader.refuse(reader.where("never"), reader.key_path("never"), "cannot go with bytes");
+        if (!bytes && !reply.never) reader.refuse(reader.where(), reader.key_path("bytes"), "is missing (or never = true)");
+        reply.bytes = bytes.value_or("");
+        reader.finish();
+        result.push_back(std::move(reply));
+    }
+    return result;
+}
+
+// The bench of a parsed file, or error set to the file's first refusal.
+Bench read_bench(const std::string& file, const toml::table& root, std::string& error) {
+    TableReader top(file, root, "", error);
+    Bench bench;
+    bench.file = file;
+    if (top.has("digitizer")) bench.digitizers = read_digitizers(top);
+    if (top.has("usb")) bench.usb = read_usb(top);
+    if (const toml::table* trigger = top.table("trigger")) {
+        TableReader reader = top.inner(*trigger, "trigger");
+        bench.trigger_never = reader.boolean("never").value_or(false);
+        if (auto after = reader.integer("after_ms", 0, max_ms)) bench.trigger_after_ms = static_cast<int32_t>(*after);
+        if (bench.trigger_never && bench.trigger_after_ms) {
+            reader.refuse(reader.where("after_ms"), "trigger.after_ms", "cannot go with never = true");
+        }
+        reader.finish();
+    }
+    if (const toml::table* latency = top.table("latency")) {
+        TableReader reader = top.inner(*latency, "latency");
+        bench.acquisition_ms = static_cast<int32_t>(reader.integer("acquisition_ms", 0, max_ms).value_or(0));
+        bench.reply_ms = static_cast<int32_t>(reader.integer("reply_ms", 0, max_ms).value_or(0));
+        reader.finish();
+    }
+    if (const toml::table* aqdrv4 = top.table("aqdrv4")) {
+        TableReader reader = top.inner(*aqdrv4, "aqdrv4");
+        bench.aqdrv4_faults = read_faults(reader, "AcqrsD1_");
+        reader.finish();
+    }
+    if (const toml::table* visa = top.table("visa")) {
+        TableReader reader = top.inner(*visa, "visa");
+        bench.visa_faults = read_faults(reader, "vi");
+        bench.visa_replies = read_replies(reader);
+        reader.finish();
+    }
+    top.finish();
+    return bench;
+}
+
+// Whether line (from 1) of text holds a byte that is not ASCII.
+bool line_has_non_ascii(const std::string& text, size_t line) {
+    size_t at = 1;
+    for (char c : text) {
+        if (c == '\n') ++at;
+        else if (at == line && static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
+double unit_noise(uint64_t key) {
+    // splitmix64: a well-mixed 64-bit value for each key, mapped onto [-1, 1].
+    uint64_t z = key + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) / static_cast<double>(uint64_t{1} << 52) - 1.0;
+}
+
+}  // namespace
+
+double clean_volts(const Signal& signal, double t) {
+    const double two_pi = 6.283185307179586;
+    double volts = 0.0;
+    for (const Wave& wave : signal.waves) {
+        double cycles = wave.frequency * t + wave.phase / 360.0;
+        double fraction = cycles - floor(cycles);
+        double a = wave.amplitude;
+        switch (wave.shape) {
+            case Shape::sine: volts += a * sin(two_pi * fraction); break;
+            case Shape::square: volts += fraction < 0.5 ? a : -a; break;
+            case Shape::triangle: volts += a * (1.0 - 4.0 * fabs(fraction - 0.5)); break;
+            case Shape::sawtooth: volts += a * (2.0 * fraction - 1.0); break;
+            case Shape::pulse: volts += fraction < wave.duty ? a : 0.0; break;
+            case Shape::dc: volts += a; break;
+            case Shape::noise: break;
+        }
+        volts += wave.offset;
+    }
+    return volts;
+}
+
+double noise_volts(double bound, uint64_t key) { return bound * unit_noise(key); }
+
+void clean_range(const Signal& signal, double& low, double& high) {
+    low = 0.0;
+    high = 0.0;
+    for (const Wave& wave : signal.waves) {
+        double a = wave.amplitude;
+        switch (wave.shape) {
+            case Shape::sine:
+            case Shape::square:
+            case Shape::triangle:
+            case Shape::sawtooth:
+                low -= a;
+                high += a;
+                break;
+            case Shape::pulse:
+                if (wave.duty > 0.0) high += a;
+                if (wave.duty >= 1.0) low += a;
+                break;
+            case Shape::dc:
+                low += a;
+                high += a;
+                break;
+            case Shape::noise: break;
+        }
+        low += wave.offset;
+        high += wave.offset;
+    }
+}
+
+std::string canonical_model(const std::string& name, const std::vector<const char*>& models) {
+    for (const char* model : models) {
+        if (lower(name) == lower(model)) return model;
+    }
+    return "";
+}
+
+Loaded parse(const std::string& text, const std::string& name) {
+    Loaded loaded;
+    // toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) for some non-ASCII characters where it
+    // looks for whitespace between tokens: its test for Unicode whitespace leaves ranges out. So the text
+    // is first parsed with every such byte as '!', which TOML takes in a quoted text or a comment and
+    // nowhere else: only a file whose non-ASCII characters all lie there reaches the real parse.
+    std::string masked = text;
+    bool any = false;
+    for (char& c : masked) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            c = '!';
+            any = true;
+        }
+    }
+    toml::parse_result parsed = toml::parse(any ? masked : text, name);
+    if (parsed && any) parsed = toml::parse(text, name);
+    if (!parsed) {
+        const toml::parse_error& e = parsed.error();
+        size_t line = e.source().begin.line;
+        std::ostringstream out;
+        out << name << ':' << line << ": ";
+        if (any && line_has_non_ascii(text, line)) {
+            out << "a character that is not ASCII, outside a text in quotes and outside a comment";
+        } else {
+            out << e.description();
+        }
+        loaded.error = out.str();
+        return loaded;
+    }
+    std::string error;
+    Bench bench = read_bench(name, parsed.table(), error);
+    if (error.empty()) {
+        loaded.bench = std::move(bench);
+    } else {
+        loaded.error = std::move(error);
+    }
+    return loaded;
+}
+
+Loaded load_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Loaded loaded;
+        loaded.error = path + ":0: the bench file cannot be read";
+        return loaded;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        Loaded loaded;
+        loaded.error = path + ":0: the bench file cannot be read";
+        return loaded;
+    }
+    return parse(content.str(), path);
+}
+
+Loaded from_environment() {
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996)
+#endif
+    const char* path = getenv("INSTRUMENT_BENCH");
+    if (path == nullptr || *path == '\0') return Loaded{};
+    return load_file(path);
+}
+
+void report(const std::string& error) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.insert(error).second) return;
+    fprintf(stderr, "%s\n", error.c_str());
+    fflush(stderr);
+}
+
+}  // namespace bench
+}  // namespace simcommon

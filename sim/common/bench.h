@@ -1,0 +1,117 @@
+// A bench file: the simulated bench that both simulated drivers build at start when INSTRUMENT_BENCH
+// names one (docs/bench-files.md lists its keys). The loader reads the whole file into a Bench, checking
+// every key, type and range, or refuses it with one message that names the file, the line and the key;
+// the drivers then build exactly that bench or none at all.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../drivers/vitypes.h"
+
+namespace simcommon {
+namespace bench {
+
+enum class Shape { sine, square, triangle, sawtooth, pulse, dc, noise };
+
+// One term of a channel's signal, in volts and seconds.
+struct Wave {
+    Shape shape = Shape::sine;
+    double amplitude = 0.0;  // peak, volts; for noise the bound of a uniform noise
+    double frequency = 0.0;  // hertz
+    double offset = 0.0;     // volts
+    double phase = 0.0;      // degrees
+    double duty = 0.5;       // pulse: the fraction of a period at +amplitude
+};
+
+// Record points, from 1, that an acquisition leaves unfilled: first to last, both included.
+struct Hole {
+    int first = 1;
+    int last = 1;
+};
+
+// What one input carries: the sum of its waves, plus a uniform noise of at most noise volts.
+struct Signal {
+    int channel = 1;
+    std::vector<Wave> waves;
+    double noise = 0.0;
+    std::vector<Hole> holes;  // the MSO7104's only
+};
+
+// The noiseless volts of signal at time t.
+double clean_volts(const Signal& signal, double t);
+// Noise in [-bound, bound], the same for the same key.
+double noise_volts(double bound, uint64_t key);
+// The noiseless extremes that signal can reach, as bounds (a sum of waves may never reach them).
+void clean_range(const Signal& signal, double& low, double& high);
+
+struct Digitizer {
+    std::string model;  // as the driver names it: "DC440", "DC222", "DP210"
+    std::string resource;
+    std::optional<int> channels;
+    std::optional<int64_t> memory_samples;
+    std::optional<int> memory_segments;
+    std::optional<int> bits;
+    std::vector<double> full_scales;  // the ranges it accepts, volts; empty: any
+    std::vector<Signal> signals;
+};
+
+struct UsbInstrument {
+    std::string model;  // "TDS2012", "MSO7104"
+    std::string serial;
+    std::optional<std::string> identification;
+    std::vector<Signal> signals;  // the inputs it describes; the others keep the built-in signals
+};
+
+struct Fault {
+    std::string function;
+    ViStatus status = 0;
+    int32_t nth = 0;    // 0: every call (unless every is set); n: the nth call
+    int32_t every = 0;  // n: every nth call
+    int line = 0;
+};
+
+struct Reply {
+    std::string command;
+    std::string bytes;
+    bool never = false;
+};
+
+struct Bench {
+    std::string file;
+    // Unset: the driver's own default instruments.
+    std::optional<std::vector<Digitizer>> digitizers;
+    std::optional<std::vector<UsbInstrument>> usb;
+    // The digitizers' trigger: unset, by the trigger level; never; or after_ms after the acquisition starts.
+    bool trigger_never = false;
+    std::optional<int32_t> trigger_after_ms;
+    int32_t acquisition_ms = 0;  // how long an acquisition runs after its trigger
+    int32_t reply_ms = 0;        // how long a USB instrument takes to answer a query
+    std::vector<Fault> aqdrv4_faults;
+    std::vector<Fault> visa_faults;
+    std::vector<Reply> visa_replies;
+};
+
+struct Loaded {
+    std::optional<Bench> bench;  // set when the text is a valid bench
+    std::string error;           // otherwise: "<file>:<line>: <key>: <what is wrong>"
+};
+
+// name: what the messages call the file.
+Loaded parse(const std::string& text, const std::string& name);
+Loaded load_file(const std::string& path);
+
+// What INSTRUMENT_BENCH names: no bench and no error when it is unset or empty.
+Loaded from_environment();
+
+// Writes a refusal to stderr, once per process for the same message.
+void report(const std::string& error);
+
+// The model of that name in any letter case, as written in models, or empty.
+std::string canonical_model(const std::string& name, const std::vector<const char*>& models);
+
+}  // namespace bench
+}  // namespace simcommon

@@ -1,0 +1,373 @@
+// The simulated VISA built from a bench file: the USB instruments in listing order, their identification,
+// replies, latency and faults, and a refused bench refusing the resource manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../drivers/visa.h"
+#include "visasim.h"
+
+namespace {
+
+const char* const tds_resource = "USB0::0x0699::0x0368::C010001::INSTR";
+const char* const mso_resource = "USB0::0x0957::0x175D::MY47000001::INSTR";
+
+std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) + "/" + name; }
+
+struct VisaBench : ::testing::Test {
+    void TearDown() override {
+        unsetenv("INSTRUMENT_BENCH");
+        unsetenv("VISASIM_INSTRUMENTS");
+        visasim_reset();
+    }
+
+    static void use(const std::string& path) {
+        setenv("INSTRUMENT_BENCH", path.c_str(), 1);
+        visasim_reset();
+    }
+
+    static void use_text(const std::string& text) {
+        const std::string path = "visasim_bench_test.toml";
+        std::ofstream(path) << text;
+        use(path);
+    }
+
+    // What a search lists: how many instruments, then the first of them (a bridge opens that one).
+    static std::vector<std::string> listed() {
+        ViSession rm = 0;
+        EXPECT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+        std::vector<std::string> names;
+        ViFindList list = 0;
+        ViUInt32 count = 0;
+        char desc[256] = "";
+        if (viFindRsrc(rm, "USB?*INSTR", &list, &count, desc) != VI_SUCCESS) return names;
+        names.push_back(std::to_string(count));
+        names.push_back(desc);
+        return names;
+    }
+
+    static ViSession open(const char* resource) {
+        ViSession rm = 0;
+        ViSession vi = 0;
+        EXPECT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+        EXPECT_EQ(viOpen(rm, resource, 0, 0, &vi), VI_SUCCESS) << resource;
+        return vi;
+    }
+
+    static std::string refusal() {
+        ViSession rm = 0;
+        ViStatus status = viOpenDefaultRM(&rm);
+        EXPECT_LT(status, VI_SUCCESS);
+        char text[256] = "";
+        EXPECT_EQ(viStatusDesc(0, status, text), VI_SUCCESS);
+        return text;
+    }
+};
+
+TEST_F(VisaBench, EachExampleListsItsInstrumentsInOrder) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> resources;
+    } cases[] = {
+        {"default.toml", {"2", tds_resource}},
+        {"one-scope.toml", {"1", "USB0::0x0699::0x0368::C012345::INSTR"}},
+        {"mso7104-first.toml", {"2", mso_resource}},
+        {"clipping-input.toml", {"2", tds_resource}},  // says nothing of the USB
+        {"slow-instrument.toml", {"1", tds_resource}},
+        {"flaky-usb.toml", {"1", mso_resource}},
+        {"clipping-tds2012.toml", {"1", tds_resource}},
+        {"clipping-mso7104.toml", {"1", mso_resource}},
+    };
+    for (const Case& c : cases) {
+        use(example(c.file));
+        EXPECT_EQ(listed(), c.resources) << c.file;
+    }
+    // A bench that says nothing of the USB leaves the choice to VISASIM_INSTRUMENTS.
+    setenv("VISASIM_INSTRUMENTS", "mso7104", 1);
+    use(example("little-memory.toml"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"1", mso_resource}));
+}
+
+TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
+    struct Case {
+        const char* text;
+        const char* refusal;
+    } cases[] = {
+        {"[[usb]]\nmodel = \"MSO7104\"\n[[usb]]\nmodel = \"MSO7104\"\nserial = \"MY47000001\"\n",
+         "visasim_bench_test.toml:5: usb[2].serial: a MSO7104 with serial number MY47000001 is already on the bench: "
+         "the two would have one resource name"},
+        {"[[visa.fault]]\nfunction = \"viFrobnicate\"\nstatus = -1\n",
+         "visasim_bench_test.toml:1: visa.fault[1].function: \"viFrobnicate\" is not a function of this library"},
+        {"[latency]\nreply_ms = 1.5\n", "visasim_bench_test.toml:2: latency.reply_ms: must be a whole number"},
+        // A digitizer's fault is the other driver's to check, a key out of place refuses both.
+        {"[[digitizer]]\nmodel = \"DC440\"\nresource = \"R\"\ncolour = 1\n",
+         "visasim_bench_test.toml:4: digitizer[1].colour: is not a key of this table"},
+    };
+    for (const Case& c : cases) {
+        use_text(c.text);
+        EXPECT_EQ(refusal(), c.refusal);
+        // No half bench either: nothing is attached.
+        unsigned char reply[64];
+        std::size_t length = 0;
+        EXPECT_NE(visasim_query(tds_resource, "*IDN?", reply, sizeof reply, &length), 0);
+        EXPECT_NE(visasim_query(mso_resource, "*IDN?", reply, sizeof reply, &length), 0);
+    }
+    unsetenv("INSTRUMENT_BENCH");
+    visasim_reset();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"2", tds_resource}));
+}
+
+TEST_F(VisaBench, IdentificationRepliesAndLatencyComeFromTheBench) {
+    use_text(R"(
+[[usb]]
+model = "TDS2012"
+identification = "ACME,SCOPE 1,C010001,1.0"
+
+[[visa.reply]]
+command = "HORizontal:RECOrdlength?"
+bytes = "12\n"
+
+[latency]
+reply_ms = 60
+)");
+    ViSession vi = open(tds_resource);
+    char text[256] = "";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(viQueryf(vi, "*IDN?\n", "%t", text), VI_SUCCESS);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+    EXPECT_STREQ(text, "ACME,SCOPE 1,C010001,1.0\n");
+    // The bench's reply, every time, not once.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(viQueryf(vi, "HOR:RECO?\n", "%t", text), VI_SUCCESS);
+        EXPECT_STREQ(text, "12\n");
+    }
+}
+
+TEST_F(VisaBench, AReplyThatNeverComesAndOneLaterThanTheTimeoutBothTimeOut) {
+    struct Case {
+        const char* text;
+    } cases[] = {
+        {"[[usb]]\nmodel = \"TDS2012\"\n[[visa.reply]]\ncommand = \"*IDN?\"\nnever = true\n"},
+        {"[[usb]]\nmodel = \"TDS2012\"\n[latency]\nreply_ms = 200\n"},
+    };
+    for (const Case& c : cases) {
+        use_text(c.text);
+        visasim_set_timeout(50);
+        ViSession vi = open(tds_resource);
+        char text[256] = "";
+        EXPECT_EQ(viQueryf(vi, "*IDN?\n", "%t", text), VI_ERROR_TMO) << c.text;
+    }
+}
+
+TEST_F(VisaBench, TheFlakyLinkFailsEveryThirdRead) {
+    use(example("flaky-usb.toml"));
+    ViSession vi = open(mso_resource);
+    std::vector<ViStatus> statuses;
+    for (int i = 0; i < 6; ++i) {
+        char text[256] = "";
+        viPrintf(vi, "*IDN?\n");
+        statuses.push_back(viScanf(vi, "%t", text));
+    }
+    EXPECT_EQ(statuses, (std::vector<ViStatus>{VI_SUCCESS, VI_SUCCESS, VI_ERROR_IO, VI_SUCCESS, VI_SUCCESS,
+                                               VI_ERROR_IO}));
+}
+
+// The bytes of a reply sent directly to the instrument, its final newline left out.
+std::string ask(const char* resource, const std::string& command) {
+    std::vector<unsigned char> reply(200000);
+    std::size_t length = 0;
+    // 0 with a reply, 1 for a command that has none.
+    EXPECT_GE(visasim_query(resource, command.c_str(), reply.data(), reply.size(), &length), 0) << command;
+    return std::string(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(std::min(length, reply.size())));
+}
+
+// A definite-length block's data: what follows "#<n><length>".
+std::string block_data(const std::string& reply) {
+    EXPECT_EQ(reply.at(0), '#') << reply.substr(0, 20);
+    std::size_t digits = static_cast<std::size_t>(reply.at(1) - '0');
+    return reply.substr(2 + digits);
+}
+
+std::vector<int> signed_bytes(const std::string& data) {
+    std::vector<int> codes;
+    for (char c : data) codes.push_back(static_cast<signed char>(c));
+    return codes;
+}
+
+std::vector<double> numbers(const std::string& text) {
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        values.push_back(std::stod(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return values;
+}
+
+// The TDS2012's record of a channel as signed one-byte codes.
+std::vector<int> tds_curve(int channel) {
+    std::string ch = std::to_string(channel);
+    ask(tds_resource, "HEADER OFF;:SELECT:CH" + ch + " ON;:DATA:SOURCE CH" + ch +
+                          ";:DATA:ENCDG RIBINARY;:DATA:WIDTH 1;:DATA:START 1;:DATA:STOP 2500");
+    return signed_bytes(block_data(ask(tds_resource, "CURVE?")));
+}
+
+// At the TDS2012's power-up vertical settings, channel 1 reads (code - 25) x 40 mV and channel 2
+// (code + 50) x 20 mV: the 8-bit codes run from -128 to 127, so channel 1 holds -6.12 V to 4.08 V.
+TEST_F(VisaBench, TheTds2012ShowsABenchSignalQuantisedAndClippedAtItsCodeRange) {
+    unsetenv("INSTRUMENT_BENCH");
+    visasim_reset();
+    std::vector<int> builtin_channel2 = tds_curve(2);
+    use_text(R"(
+[[usb]]
+model = "TDS2012"
+
+[[usb.channel]]
+channel = 1
+shape = "sine"
+amplitude = 8.0      # beyond both ends of the range
+frequency = 1000     # five periods over the record's 5 ms
+)");
+    std::vector<int> codes = tds_curve(1);
+    ASSERT_EQ(codes.size(), 2500u);
+    int at_top = 0;
+    int at_bottom = 0;
+    for (int code : codes) {
+        if (code == 127) ++at_top;
+        if (code == -128) ++at_bottom;
+    }
+    // 8 V against 4.08 V above and 6.12 V below: clipped over about a third and a sixth of each period.
+    EXPECT_GT(at_top, 700);
+    EXPECT_GT(at_bottom, 300);
+    EXPECT_LT(at_bottom, at_top);
+    // The undescribed channel keeps its built-in signal, point for point.
+    EXPECT_EQ(tds_curve(2), builtin_channel2);
+
+    // Steady levels: each quantised to the nearest 20 mV code, and clipped at either end.
+    struct Case {
+        double volts;
+        int code;
+    } cases[] = {{0.5, -25}, {0.013, -49}, {-0.011, -51}, {3.54, 127}, {20.0, 127}, {-1.56, -128}, {-20.0, -128}};
+    for (const Case& c : cases) {
+        use_text("[[usb]]\nmodel = \"TDS2012\"\n[[usb.channel]]\nchannel = 2\nshape = \"dc\"\namplitude = 0\noffset = " +
+                 std::to_string(c.volts) + "\n");
+        std::vector<int> level = tds_curve(2);
+        EXPECT_EQ(level.front(), c.code) << c.volts;
+        EXPECT_EQ(level.back(), c.code) << c.volts;
+    }
+}
+
+// The MSO7104 at 1 V/div around 0 V (after *RST): 32 codes a division around 128, so 1 V is code 160.
+TEST_F(VisaBench, TheMso7104MarksHolesAndClippedPointsInEveryFormat) {
+    use_text(R"(
+[[usb]]
+model = "MSO7104"
+
+[[usb.channel]]
+channel = 1
+shape = "square"
+amplitude = 6.0      # beyond the screen's four divisions either way
+frequency = 1000     # one period over the record's 1 ms
+holes = [[11, 20], [1000, 1000]]
+
+[[usb.channel]]
+channel = 2
+shape = "dc"
+amplitude = 1.01     # between codes: shown as the nearest one
+)");
+    struct Case {
+        const char* format;
+        // Points 1, 11, 20, 21, 601, 999, 1000 as the format writes them: the square is low over the
+        // record's first half, high over its second.
+        std::vector<double> expected;
+    } cases[] = {
+        {"BYTE", {1, 0, 0, 1, 255, 255, 0}},
+        {"WORD", {256, 0, 0, 256, 255 * 256, 255 * 256, 0}},
+        {"ASCII", {-127 / 32.0, 9.9e37, 9.9e37, -127 / 32.0, 127 / 32.0, 127 / 32.0, 9.9e37}},
+    };
+    const std::size_t points[] = {1, 11, 20, 21, 601, 999, 1000};
+    for (const Case& c : cases) {
+        ask(mso_resource, std::string("*RST;:WAVEFORM:SOURCE CHAN1;:WAVEFORM:POINTS 1000;:WAVEFORM:FORMAT ") + c.format);
+        std::string reply = ask(mso_resource, ":WAVEFORM:DATA?");
+        std::vector<double> values;
+        if (std::string(c.format) == "ASCII") {
+            values = numbers(block_data(reply));
+        } else {
+            std::string data = block_data(reply);
+            std::size_t width = std::string(c.format) == "WORD" ? 2 : 1;
+            for (std::size_t i = 0; i + width <= data.size(); i += width) {
+                unsigned value = static_cast<unsigned char>(data[i]);
+                if (width == 2) value = value * 256 + static_cast<unsigned char>(data[i + 1]);
+                values.push_back(value);
+            }
+        }
+        ASSERT_EQ(values.size(), 1000u) << c.format;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_DOUBLE_EQ(values[points[i] - 1], c.expected[i]) << c.format << " point " << points[i];
+        }
+    }
+    // Between codes: 1.01 V is 32.32 codes above 128, shown as 160 (1 V) in each format.
+    ask(mso_resource, "*RST;:CHANNEL2:DISPLAY ON;:WAVEFORM:SOURCE CHAN2;:WAVEFORM:FORMAT BYTE");
+    EXPECT_EQ(static_cast<unsigned char>(block_data(ask(mso_resource, ":WAVEFORM:DATA?")).at(0)), 160);
+    ask(mso_resource, ":WAVEFORM:FORMAT ASCII");
+    EXPECT_DOUBLE_EQ(numbers(block_data(ask(mso_resource, ":WAVEFORM:DATA?"))).at(0), 1.0);
+}
+
+// Autoscale fits what the bench gives each channel; an undescribed channel is scaled as without a bench.
+TEST_F(VisaBench, TheMso7104AutoscalesToTheBenchSignals) {
+    unsetenv("INSTRUMENT_BENCH");
+    visasim_reset();
+    ask(mso_resource, ":AUTOSCALE");
+    std::string builtin_channel3 = ask(mso_resource, ":CHANNEL3:SCALE?") + ask(mso_resource, ":CHANNEL3:OFFSET?");
+    use_text(R"(
+[[usb]]
+model = "MSO7104"
+
+[[usb.channel]]
+channel = 1
+shape = "sine"
+amplitude = 2.0
+offset = 1.0
+frequency = 5000
+noise = 0.1
+
+[[usb.channel]]
+channel = 2
+shape = "dc"
+amplitude = 0.0
+
+[[usb.channel]]
+channel = 4
+shape = "dc"
+offset = -3.0
+)");
+    ask(mso_resource, ":AUTOSCALE");
+    struct Case {
+        int channel;
+        const char* scale;
+        const char* offset;
+        const char* displayed;
+    } cases[] = {
+        {1, "+1.00000000E+00", "+1.00000000E+00", "1"},  // -1.1 V to 3.1 V: 4.2 V in six divisions of 1 V
+        {2, nullptr, nullptr, "0"},                      // nothing to show
+        {4, "+2.00000000E-03", "-3.00000000E+00", "1"},  // a steady level, centred at the smallest scale
+    };
+    for (const Case& c : cases) {
+        std::string channel = ":CHANNEL" + std::to_string(c.channel);
+        EXPECT_EQ(ask(mso_resource, channel + ":DISPLAY?"), c.displayed) << c.channel;
+        if (c.scale == nullptr) continue;
+        EXPECT_EQ(ask(mso_resource, channel + ":SCALE?"), c.scale) << c.channel;
+        EXPECT_EQ(ask(mso_resource, channel + ":OFFSET?"), c.offset) << c.channel;
+    }
+    EXPECT_EQ(ask(mso_resource, ":CHANNEL3:SCALE?") + ask(mso_resource, ":CHANNEL3:OFFSET?"), builtin_channel3);
+}
+
+}  // namespace

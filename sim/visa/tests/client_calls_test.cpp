@@ -1,0 +1,618 @@
+// The VISA calls that clients other than the bridges make (vicalls.h), through the library's own entry
+// points: find lists, resource parsing, access modes, attributes, basic and buffered I/O, the status byte,
+// locks between sessions, the va_list calls, and faults injected into each of them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "visasim.h"
+
+namespace {
+
+const char* const tds_resource = "USB0::0x0699::0x0368::C010001::INSTR";
+const char* const mso_resource = "USB0::0x0957::0x175D::MY47000001::INSTR";
+const char* const tds_identity = "TEKTRONIX,TDS 2012,C010001,CF:91.1CT FV:v22.01\n";
+const ViUInt32 untouched = 0xA5A5A5A5u;
+
+std::vector<std::string> commands() {
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < visasim_command_count(); ++i) {
+        char text[512];
+        std::size_t length = 0;
+        visasim_command(i, text, sizeof text, &length);
+        list.emplace_back(text, length);
+    }
+    return list;
+}
+
+std::string last_call() {
+    std::size_t n = visasim_call_count();
+    if (n == 0) return "";
+    char line[512];
+    std::size_t length = 0;
+    visasim_call(n - 1, line, sizeof line, &length, nullptr);
+    return std::string(line, length < sizeof line ? length : sizeof line);
+}
+
+ViStatus vprintf_of(ViSession vi, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = viVPrintf(vi, format, args);
+    va_end(args);
+    return status;
+}
+
+ViStatus vscanf_of(ViSession vi, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = viVScanf(vi, format, args);
+    va_end(args);
+    return status;
+}
+
+ViStatus vqueryf_of(ViSession vi, const char* write_format, const char* read_format, ...) {
+    va_list args;
+    va_start(args, read_format);
+    ViStatus status = viVQueryf(vi, write_format, read_format, args);
+    va_end(args);
+    return status;
+}
+
+struct Piece {
+    std::string bytes;
+    ViStatus status;
+    bool operator==(const Piece& o) const { return bytes == o.bytes && status == o.status; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Piece& p) {
+    return out << "\"" << p.bytes << "\" 0x" << std::hex << static_cast<unsigned>(p.status) << std::dec;
+}
+
+struct Client : ::testing::Test {
+    ViSession rm = 0;
+    ViSession tds = 0;
+    ViSession mso = 0;
+
+    void SetUp() override {
+        visasim_reset();
+        visasim_set_timeout(50);
+        ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+        ASSERT_EQ(viOpen(rm, tds_resource, VI_NO_LOCK, 0, &tds), VI_SUCCESS);
+        ASSERT_EQ(viOpen(rm, mso_resource, VI_NO_LOCK, 0, &mso), VI_SUCCESS);
+        visasim_clear_logs();
+    }
+    void TearDown() override { visasim_reset(); }
+
+    ViSession open_tds() {
+        ViSession vi = 0;
+        EXPECT_EQ(viOpen(rm, tds_resource, VI_NO_LOCK, 0, &vi), VI_SUCCESS);
+        return vi;
+    }
+
+    static ViStatus write(ViSession vi, const std::string& text, ViUInt32* count = nullptr) {
+        ViUInt32 done = untouched;
+        ViStatus status =
+            viWrite(vi, reinterpret_cast<const ViByte*>(text.data()), static_cast<ViUInt32>(text.size()), &done);
+        if (count != nullptr) *count = done;
+        return status;
+    }
+
+    static Piece read(ViSession vi, ViUInt32 count, ViUInt32* returned = nullptr,
+                      ViStatus (*call)(ViSession, ViByte*, ViUInt32, ViUInt32*) = viRead) {
+        std::vector<ViByte> buf(count + 1);
+        ViUInt32 done = untouched;
+        ViStatus status = call(vi, buf.data(), count, &done);
+        if (returned != nullptr) *returned = done;
+        std::size_t n = done <= count ? done : 0;
+        return {std::string(reinterpret_cast<char*>(buf.data()), n), status};
+    }
+};
+
+}  // namespace
+
+TEST_F(Client, FindNextWalksTheListToItsEndAndEveryOtherHandleIsRefused) {
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    char desc[VI_FIND_BUFLEN];
+    ASSERT_EQ(viFindRsrc(rm, "?*INSTR", &list, &count, desc), VI_SUCCESS);
+    EXPECT_EQ(count, 2u);
+    EXPECT_STREQ(desc, tds_resource);
+    ASSERT_EQ(viFindNext(list, desc), VI_SUCCESS);
+    EXPECT_STREQ(desc, mso_resource);
+    for (int i = 0; i < 2; ++i) {
+        std::strcpy(desc, "stale");
+        EXPECT_EQ(viFindNext(list, desc), VI_ERROR_RSRC_NFOUND);
+        EXPECT_STREQ(desc, "");
+    }
+    EXPECT_EQ(viFindNext(list, nullptr), VI_ERROR_USER_BUF);
+    EXPECT_EQ(viFindNext(tds, desc), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viFindNext(rm, desc), VI_ERROR_NSUP_OPER);
+    ViUInt32 value = 0;
+    EXPECT_EQ(viGetAttribute(list, VI_ATTR_TMO_VALUE, &value), VI_ERROR_NSUP_ATTR);
+    EXPECT_EQ(viClose(list), VI_SUCCESS);
+    EXPECT_EQ(viFindNext(list, desc), VI_ERROR_INV_OBJECT);
+    // A list lives no longer than its resource manager.
+    ViFindList other = 0;
+    ASSERT_EQ(viFindRsrc(rm, "?*", &other, nullptr, nullptr), VI_SUCCESS);
+    ASSERT_EQ(viClose(rm), VI_SUCCESS);
+    EXPECT_EQ(viFindNext(other, desc), VI_ERROR_INV_OBJECT);
+}
+
+TEST_F(Client, ParseRsrcGivesTypeBoardClassAndTheExpandedName) {
+    struct Case {
+        const char* name;
+        ViStatus status;
+        ViUInt16 board;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {tds_resource, VI_SUCCESS, 0, tds_resource},
+        {"usb0::1689::872::c010001::instr", VI_SUCCESS, 0, tds_resource},
+        {"USB::0x0957::0x175D::MY47000001::INSTR", VI_SUCCESS, 0, mso_resource},
+        {"USB0::0x0957::0x175D::MY47000001", VI_SUCCESS, 0, mso_resource},
+        {"USB1::0x0699::0x0368::C010001::INSTR", VI_ERROR_RSRC_NFOUND, 0, ""},
+        {"USB0::0x0699::0x0368::C999999::INSTR", VI_ERROR_RSRC_NFOUND, 0, ""},
+        {"USB0::0x0699::C010001::INSTR", VI_ERROR_INV_RSRC_NAME, 0, ""},
+        {"GPIB0::5::INSTR", VI_ERROR_INV_RSRC_NAME, 0, ""},
+        {"", VI_ERROR_INV_RSRC_NAME, 0, ""},
+        {nullptr, VI_ERROR_INV_RSRC_NAME, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name == nullptr ? "(null)" : c.name);
+        ViUInt16 type = 99, board = 99, plain_type = 99, plain_board = 99;
+        char rsrc_class[256] = "x", expanded[256] = "x", alias[256] = "x";
+        EXPECT_EQ(viParseRsrcEx(rm, c.name, &type, &board, rsrc_class, expanded, alias), c.status);
+        EXPECT_EQ(viParseRsrc(rm, c.name, &plain_type, &plain_board), c.status);
+        if (c.status != VI_SUCCESS) continue;
+        EXPECT_EQ(type, VI_INTF_USB);
+        EXPECT_EQ(board, c.board);
+        EXPECT_EQ(plain_type, VI_INTF_USB);
+        EXPECT_EQ(plain_board, c.board);
+        EXPECT_STREQ(rsrc_class, "INSTR");
+        EXPECT_STREQ(expanded, c.expanded);
+        EXPECT_STREQ(alias, "");
+    }
+    // The outputs a caller does not want may be null; only a resource manager parses.
+    EXPECT_EQ(viParseRsrcEx(rm, tds_resource, nullptr, nullptr, nullptr, nullptr, nullptr), VI_SUCCESS);
+    EXPECT_EQ(viParseRsrc(tds, tds_resource, nullptr, nullptr), VI_ERROR_NSUP_OPER);
+    EXPECT_EQ(viParseRsrc(0, tds_resource, nullptr, nullptr), VI_ERROR_INV_OBJECT);
+}
+
+TEST_F(Client, OpenAccessModes) {
+    struct Case {
+        ViAccessMode mode;
+        ViStatus status;
+        ViAccessMode lock_state;
+    };
+    const Case cases[] = {
+        {VI_NO_LOCK, VI_SUCCESS, VI_NO_LOCK},
+        {VI_LOAD_CONFIG, VI_SUCCESS, VI_NO_LOCK},
+        {VI_EXCLUSIVE_LOCK, VI_SUCCESS, VI_EXCLUSIVE_LOCK},
+        {VI_SHARED_LOCK | VI_LOAD_CONFIG, VI_SUCCESS, VI_SHARED_LOCK},
+        {VI_EXCLUSIVE_LOCK | VI_SHARED_LOCK, VI_ERROR_INV_ACC_MODE, VI_NO_LOCK},
+        {8, VI_ERROR_INV_ACC_MODE, VI_NO_LOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ViSession vi = untouched;
+        ASSERT_EQ(viOpen(rm, mso_resource, c.mode, 0, &vi), c.status);
+        ViAccessMode state = 99;
+        ASSERT_EQ(viGetAttribute(mso, VI_ATTR_RSRC_LOCK_STATE, &state), VI_SUCCESS);
+        EXPECT_EQ(state, c.lock_state);
+        // A lock taken at open keeps the session opened earlier out.
+        EXPECT_EQ(viClear(mso), c.lock_state == VI_NO_LOCK ? VI_SUCCESS : VI_ERROR_RSRC_LOCKED);
+        if (c.status != VI_SUCCESS) {
+            EXPECT_EQ(vi, untouched);
+            continue;
+        }
+        EXPECT_EQ(viClear(vi), VI_SUCCESS);
+        ASSERT_EQ(viClose(vi), VI_SUCCESS);
+    }
+}
+
+TEST_F(Client, OpeningWithALockThatAnotherSessionHoldsWaitsItsTimeoutAndOpensNothing) {
+    ASSERT_EQ(viLock(tds, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    for (ViAccessMode mode : {VI_EXCLUSIVE_LOCK, VI_SHARED_LOCK}) {
+        ViSession vi = untouched;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(viOpen(rm, tds_resource, mode, 150, &vi), VI_ERROR_RSRC_LOCKED);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+        EXPECT_EQ(vi, untouched);
+    }
+    // Without a lock the open succeeds; the session it gives is kept out all the same.
+    ViSession vi = open_tds();
+    EXPECT_EQ(viClear(vi), VI_ERROR_RSRC_LOCKED);
+    ASSERT_EQ(viUnlock(tds), VI_SUCCESS);
+    EXPECT_EQ(viClear(vi), VI_SUCCESS);
+}
+
+// Every attribute a client reads writes exactly its own type's width, and nothing beyond.
+TEST_F(Client, EveryAttributeWritesItsOwnWidth) {
+    struct Case {
+        ViAttr attr;
+        std::size_t width;  // 0: a text
+    };
+    const Case cases[] = {
+        {VI_ATTR_TMO_VALUE, 4},       {VI_ATTR_TERMCHAR, 1},         {VI_ATTR_TERMCHAR_EN, 2},
+        {VI_ATTR_SEND_END_EN, 2},     {VI_ATTR_SUPPRESS_END_EN, 2},  {VI_ATTR_IO_PROT, 2},
+        {VI_ATTR_RD_BUF_OPER_MODE, 2}, {VI_ATTR_WR_BUF_OPER_MODE, 2}, {VI_ATTR_RD_BUF_SIZE, 4},
+        {VI_ATTR_WR_BUF_SIZE, 4},     {VI_ATTR_RSRC_LOCK_STATE, 4},  {VI_ATTR_MANF_ID, 2},
+        {VI_ATTR_MODEL_CODE, 2},      {VI_ATTR_INTF_TYPE, 2},        {VI_ATTR_INTF_NUM, 2},
+        {VI_ATTR_4882_COMPLIANT, 2},  {VI_ATTR_USB_INTFC_NUM, 2},    {VI_ATTR_RSRC_SPEC_VERSION, 4},
+        {VI_ATTR_RSRC_IMPL_VERSION, 4}, {VI_ATTR_RSRC_MANF_ID, 2},   {VI_ATTR_RSRC_CLASS, 0},
+        {VI_ATTR_RSRC_NAME, 0},       {VI_ATTR_MANF_NAME, 0},        {VI_ATTR_MODEL_NAME, 0},
+        {VI_ATTR_USB_SERIAL_NUM, 0},  {VI_ATTR_RSRC_MANF_NAME, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.attr);
+        unsigned char value[300];
+        std::memset(value, 0xEE, sizeof value);
+        ASSERT_EQ(viGetAttribute(tds, c.attr, value), VI_SUCCESS);
+        std::size_t width = c.width;
+        if (width == 0) {
+            const void* nul = std::memchr(value, '\0', 256);
+            ASSERT_NE(nul, nullptr) << "a text is terminated within 256 bytes";
+            width = static_cast<const unsigned char*>(nul) - value + 1;
+            EXPECT_GT(width, 1u);
+        }
+        for (std::size_t i = width; i < sizeof value; ++i) ASSERT_EQ(value[i], 0xEE) << "byte " << i;
+    }
+    unsigned char manufacturer[2];
+    ASSERT_EQ(viGetAttribute(mso, VI_ATTR_MANF_ID, manufacturer), VI_SUCCESS);
+    ViUInt16 id = 0;
+    std::memcpy(&id, manufacturer, 2);
+    EXPECT_EQ(id, 0x0957);
+}
+
+TEST_F(Client, SetAttributeKeepsGoodValuesAndRefusesTheRestUnchanged) {
+    struct Case {
+        ViAttr attr;
+        ViAttrState value;
+        ViStatus status;
+        ViUInt32 after;  // what the attribute reads afterwards
+    };
+    const Case cases[] = {
+        {VI_ATTR_TMO_VALUE, 1234, VI_SUCCESS, 1234},
+        {VI_ATTR_TMO_VALUE, VI_TMO_INFINITE, VI_SUCCESS, VI_TMO_INFINITE},
+        {VI_ATTR_TERMCHAR, ';', VI_SUCCESS, ';'},
+        {VI_ATTR_TERMCHAR, 0x100, VI_ERROR_NSUP_ATTR_STATE, 0x0A},
+        {VI_ATTR_TERMCHAR_EN, VI_TRUE, VI_SUCCESS, VI_TRUE},
+        {VI_ATTR_TERMCHAR_EN, 2, VI_ERROR_NSUP_ATTR_STATE, VI_FALSE},
+        {VI_ATTR_SEND_END_EN, VI_FALSE, VI_SUCCESS, VI_FALSE},
+        {VI_ATTR_SUPPRESS_END_EN, VI_TRUE, VI_SUCCESS, VI_TRUE},
+        {VI_ATTR_IO_PROT, VI_PROT_USBTMC_VENDOR, VI_SUCCESS, VI_PROT_USBTMC_VENDOR},
+        {VI_ATTR_IO_PROT, 9, VI_ERROR_NSUP_ATTR_STATE, VI_PROT_NORMAL},
+        {VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE, VI_SUCCESS, VI_FLUSH_DISABLE},
+        {VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_WHEN_FULL, VI_ERROR_NSUP_ATTR_STATE, VI_FLUSH_ON_ACCESS},
+        {VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_ON_ACCESS, VI_SUCCESS, VI_FLUSH_ON_ACCESS},
+        {VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE, VI_ERROR_NSUP_ATTR_STATE, VI_FLUSH_WHEN_FULL},
+        {VI_ATTR_RD_BUF_SIZE, 10, VI_ERROR_ATTR_READONLY, 4096},
+        {VI_ATTR_MANF_ID, 1, VI_ERROR_ATTR_READONLY, 0x0699},
+        {VI_ATTR_MODEL_CODE, 1, VI_ERROR_ATTR_READONLY, 0x0368},
+        {VI_ATTR_INTF_TYPE, 1, VI_ERROR_ATTR_READONLY, VI_INTF_USB},
+        {VI_ATTR_INTF_NUM, 1, VI_ERROR_ATTR_READONLY, 0},
+        {VI_ATTR_RSRC_LOCK_STATE, VI_EXCLUSIVE_LOCK, VI_ERROR_ATTR_READONLY, VI_NO_LOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.attr << " = " << c.value);
+        ViSession vi = open_tds();
+        EXPECT_EQ(viSetAttribute(vi, c.attr, c.value), c.status);
+        ViUInt32 after = 0;  // every attribute here is at most four bytes wide, little-endian on every target
+        ASSERT_EQ(viGetAttribute(vi, c.attr, &after), VI_SUCCESS);
+        EXPECT_EQ(after, c.after);
+        ASSERT_EQ(viClose(vi), VI_SUCCESS);
+    }
+    // Texts are read-only; an attribute the library does not know is refused both ways; the settings of one
+    // session are its own.
+    for (ViAttr attr :
+         {VI_ATTR_RSRC_NAME, VI_ATTR_RSRC_CLASS, VI_ATTR_MANF_NAME, VI_ATTR_MODEL_NAME, VI_ATTR_USB_SERIAL_NUM})
+        EXPECT_EQ(viSetAttribute(tds, attr, 0), VI_ERROR_ATTR_READONLY);
+    const ViAttr gpib_address = 0x3FFF0172u;
+    ViUInt32 value = untouched;
+    EXPECT_EQ(viSetAttribute(tds, gpib_address, 1), VI_ERROR_NSUP_ATTR);
+    EXPECT_EQ(viGetAttribute(tds, gpib_address, &value), VI_ERROR_NSUP_ATTR);
+    EXPECT_EQ(value, untouched);
+    EXPECT_EQ(viGetAttribute(tds, VI_ATTR_TMO_VALUE, nullptr), VI_ERROR_USER_BUF);
+    ASSERT_EQ(viSetAttribute(tds, VI_ATTR_TMO_VALUE, 777), VI_SUCCESS);
+    ASSERT_EQ(viGetAttribute(mso, VI_ATTR_TMO_VALUE, &value), VI_SUCCESS);
+    EXPECT_EQ(value, 50u);
+}
+
+// Basic-I/O reads through the session: END, the termination character, the count, suppressed END and the
+// timeout, each piece with its status and the count returned on every path.
+TEST_F(Client, ReadsEndAtEndTermCharCountOrTimeout) {
+    struct Case {
+        const char* name;
+        bool termchar_enabled;
+        char termchar;
+        bool suppress_end;
+        std::vector<ViUInt32> counts;
+        std::vector<Piece> pieces;
+    };
+    const std::string id = tds_identity;
+    const Case cases[] = {
+        {"END", false, '\n', false, {100}, {{id, VI_SUCCESS}}},
+        {"count exactly the message", false, '\n', false, {static_cast<ViUInt32>(id.size())}, {{id, VI_SUCCESS}}},
+        {"count short of the message, then the rest", false, '\n', false, {10, 100},
+         {{id.substr(0, 10), VI_SUCCESS_MAX_CNT}, {id.substr(10), VI_SUCCESS}}},
+        {"termination character disabled", false, ',', false, {100}, {{id, VI_SUCCESS}}},
+        {"termination character", true, ',', false, {100, 4, 100},
+         {{"TEKTRONIX,", VI_SUCCESS_TERM_CHAR}, {"TDS ", VI_SUCCESS_MAX_CNT}, {"2012,", VI_SUCCESS_TERM_CHAR}}},
+        {"suppressed END waits past the message", false, '\n', true, {100}, {{id, VI_ERROR_TMO}}},
+        {"suppressed END, the newline as termination character", true, '\n', true, {100}, {{id, VI_SUCCESS_TERM_CHAR}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViSession vi = open_tds();
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, c.termchar_enabled), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR, static_cast<unsigned char>(c.termchar)), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, c.suppress_end), VI_SUCCESS);
+        ViUInt32 written = 0;
+        ASSERT_EQ(write(vi, "*IDN?\n", &written), VI_SUCCESS);
+        EXPECT_EQ(written, 6u);
+        std::vector<Piece> pieces;
+        for (ViUInt32 count : c.counts) {
+            ViUInt32 returned = 0;
+            pieces.push_back(read(vi, count, &returned));
+            EXPECT_EQ(returned, pieces.back().bytes.size());
+        }
+        EXPECT_EQ(pieces, c.pieces);
+        ASSERT_EQ(viClose(vi), VI_SUCCESS);
+    }
+}
+
+TEST_F(Client, ReadAndWriteCountsOnTheirFailurePaths) {
+    ViUInt32 count = untouched;
+    EXPECT_EQ(read(tds, 10, &count), (Piece{"", VI_ERROR_TMO})) << "nothing asked";
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(viRead(tds, nullptr, 10, &count), VI_ERROR_USER_BUF);
+    EXPECT_EQ(viRead(tds, nullptr, 10, nullptr), VI_ERROR_USER_BUF);
+    ViSession other = open_tds();
+    ASSERT_EQ(viLock(other, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    count = untouched;
+    EXPECT_EQ(write(tds, "*IDN?\n", &count), VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(count, 0u);
+    count = untouched;
+    EXPECT_EQ(read(tds, 10, &count).status, VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(viUnlock(other), VI_SUCCESS);
+    ASSERT_EQ(visasim_detach(tds_resource), 1);
+    count = untouched;
+    EXPECT_EQ(write(tds, "*IDN?\n", &count), VI_ERROR_CONN_LOST);
+    EXPECT_EQ(count, 0u);
+    // A null count is allowed on every path.
+    EXPECT_EQ(viWrite(mso, reinterpret_cast<const ViByte*>("*IDN?\n"), 6, nullptr), VI_SUCCESS);
+    ViByte buf[200];
+    EXPECT_EQ(viRead(mso, buf, sizeof buf, nullptr), VI_SUCCESS);
+}
+
+TEST_F(Client, WithoutSendEndTheMessageGoesOnInTheNextWrite) {
+    ASSERT_EQ(viSetAttribute(tds, VI_ATTR_SEND_END_EN, VI_FALSE), VI_SUCCESS);
+    ASSERT_EQ(write(tds, "*ID"), VI_SUCCESS);
+    EXPECT_EQ(read(tds, 100).status, VI_ERROR_TMO) << "no message has ended yet";
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(viSetAttribute(tds, VI_ATTR_SEND_END_EN, VI_TRUE), VI_SUCCESS);
+    ASSERT_EQ(write(tds, "N?"), VI_SUCCESS);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"*IDN?"}));
+    EXPECT_EQ(read(tds, 100), (Piece{tds_identity, VI_SUCCESS}));
+}
+
+// Basic I/O bypasses the formatted-I/O buffers both ways; viBufRead and viBufWrite work on them.
+TEST_F(Client, BasicIoBypassesTheFormattedBuffersAndBufferedIoUsesThem) {
+    ASSERT_EQ(viPrintf(tds, "*IDN?"), VI_SUCCESS);  // no newline: it waits in the write buffer
+    ASSERT_EQ(write(tds, "*CLS\n"), VI_SUCCESS);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"*CLS"}));
+    ASSERT_EQ(viFlush(tds, VI_WRITE_BUF), VI_SUCCESS);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"*CLS", "*IDN?"}));
+    // The formatted read buffer takes the reply whole; a basic read does not see what is left in it.
+    ASSERT_EQ(viSetAttribute(tds, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE), VI_SUCCESS);
+    char first = 0;
+    ASSERT_EQ(viScanf(tds, "%c", &first), VI_SUCCESS);
+    EXPECT_EQ(first, 'T');
+    EXPECT_EQ(read(tds, 100), (Piece{"", VI_ERROR_TMO}));
+    const std::string id = tds_identity;
+    EXPECT_EQ(read(tds, 8, nullptr, viBufRead), (Piece{id.substr(1, 8), VI_SUCCESS_MAX_CNT}));
+    EXPECT_EQ(read(tds, 100, nullptr, viBufRead), (Piece{id.substr(9), VI_SUCCESS}));
+    // viBufWrite keeps its bytes, newline or not, until a flush or a full buffer.
+    visasim_clear_logs();
+    ViUInt32 count = 0;
+    ASSERT_EQ(viBufWrite(tds, reinterpret_cast<const ViByte*>("*IDN?\n"), 6, &count), VI_SUCCESS);
+    EXPECT_EQ(count, 6u);
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(viFlush(tds, VI_WRITE_BUF), VI_SUCCESS);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"*IDN?"}));
+    EXPECT_EQ(read(tds, 100), (Piece{id, VI_SUCCESS}));
+}
+
+TEST_F(Client, SetBufSizesTheWriteBufferAndChecksItsArguments) {
+    ASSERT_EQ(viBufWrite(tds, reinterpret_cast<const ViByte*>("*CLS"), 4, nullptr), VI_SUCCESS);
+    ASSERT_EQ(viSetBuf(tds, VI_WRITE_BUF, 4), VI_SUCCESS);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"*CLS"})) << "what was buffered goes out first";
+    ViUInt32 size = 0;
+    ASSERT_EQ(viGetAttribute(tds, VI_ATTR_WR_BUF_SIZE, &size), VI_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    // A message longer than the buffer goes out in pieces without END and arrives whole.
+    ASSERT_EQ(viBufWrite(tds, reinterpret_cast<const ViByte*>("*IDN?"), 5, nullptr), VI_SUCCESS);
+    EXPECT_EQ(commands().size(), 1u) << "four bytes sent, without END";
+    ASSERT_EQ(viPrintf(tds, ";*ESR?\n"), VI_SUCCESS);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"*CLS", "*IDN?;*ESR?"}));
+    ASSERT_EQ(viSetBuf(tds, VI_READ_BUF | VI_WRITE_BUF, 100), VI_SUCCESS);
+    ASSERT_EQ(viGetAttribute(tds, VI_ATTR_RD_BUF_SIZE, &size), VI_SUCCESS);
+    EXPECT_EQ(size, 100u);
+    for (ViUInt16 mask : {0, 4, 8, 3 | 4}) EXPECT_EQ(viSetBuf(tds, mask, 100), VI_ERROR_INV_MASK) << mask;
+    EXPECT_EQ(viSetBuf(tds, VI_READ_BUF, 0), VI_ERROR_INV_PARAMETER);
+    ASSERT_EQ(viGetAttribute(tds, VI_ATTR_RD_BUF_SIZE, &size), VI_SUCCESS);
+    EXPECT_EQ(size, 100u);
+}
+
+TEST_F(Client, StatusByteShowsAReplyUntilItIsReadWhole) {
+    ViUInt16 stb = 0xFFFF;
+    ASSERT_EQ(viReadSTB(tds, &stb), VI_SUCCESS);
+    EXPECT_EQ(stb, 0);
+    ASSERT_EQ(write(tds, "*IDN?\n"), VI_SUCCESS);
+    ASSERT_EQ(viReadSTB(tds, &stb), VI_SUCCESS);
+    EXPECT_EQ(stb, 0x10);
+    EXPECT_EQ(read(tds, 5).status, VI_SUCCESS_MAX_CNT);
+    ASSERT_EQ(viReadSTB(tds, &stb), VI_SUCCESS);
+    EXPECT_EQ(stb, 0x10) << "the rest of the reply still waits";
+    EXPECT_EQ(read(tds, 100).status, VI_SUCCESS);
+    ASSERT_EQ(viReadSTB(tds, &stb), VI_SUCCESS);
+    EXPECT_EQ(stb, 0);
+    EXPECT_EQ(viReadSTB(tds, nullptr), VI_ERROR_USER_BUF);
+    EXPECT_EQ(viReadSTB(rm, &stb), VI_ERROR_NSUP_OPER);
+}
+
+TEST_F(Client, LocksBetweenSessions) {
+    ViSession a = open_tds();
+    ViSession b = open_tds();
+    char key[256] = "";
+    char other_key[256] = "";
+    // A shared lock without a key gets one of the library's, which another session then joins with.
+    ASSERT_EQ(viLock(a, VI_SHARED_LOCK, 0, nullptr, key), VI_SUCCESS);
+    EXPECT_STRNE(key, "");
+    EXPECT_EQ(viLock(b, VI_SHARED_LOCK, 0, "wrong", other_key), VI_ERROR_TMO);
+    EXPECT_EQ(viLock(b, VI_SHARED_LOCK, 0, key, other_key), VI_SUCCESS);
+    EXPECT_STREQ(other_key, key);
+    EXPECT_EQ(viClear(tds), VI_ERROR_RSRC_LOCKED) << "a session outside the shared lock";
+    EXPECT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_ERROR_TMO) << "b shares the lock";
+    EXPECT_EQ(viUnlock(tds), VI_ERROR_SESN_NLOCKED);
+    ASSERT_EQ(viUnlock(b), VI_SUCCESS);
+    // Alone in the shared lock, a session may take the exclusive one too; it nests, and unlocks innermost first.
+    ASSERT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    EXPECT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS_NESTED_EXCLUSIVE);
+    ViAccessMode state = 0;
+    ASSERT_EQ(viGetAttribute(b, VI_ATTR_RSRC_LOCK_STATE, &state), VI_SUCCESS);
+    EXPECT_EQ(state, VI_EXCLUSIVE_LOCK);
+    EXPECT_EQ(viLock(b, VI_SHARED_LOCK, 0, key, other_key), VI_ERROR_TMO);
+    ASSERT_EQ(viUnlock(a), VI_SUCCESS);
+    ASSERT_EQ(viUnlock(a), VI_SUCCESS);
+    ASSERT_EQ(viGetAttribute(b, VI_ATTR_RSRC_LOCK_STATE, &state), VI_SUCCESS);
+    EXPECT_EQ(state, VI_SHARED_LOCK);
+    ASSERT_EQ(viUnlock(a), VI_SUCCESS);
+    EXPECT_EQ(viUnlock(a), VI_ERROR_SESN_NLOCKED);
+    EXPECT_EQ(viClear(tds), VI_SUCCESS);
+    // Arguments: a lock type that is none, a shared lock with nowhere to put its key.
+    EXPECT_EQ(viLock(a, 0, 0, nullptr, key), VI_ERROR_INV_LOCK_TYPE);
+    EXPECT_EQ(viLock(a, VI_EXCLUSIVE_LOCK | VI_SHARED_LOCK, 0, nullptr, key), VI_ERROR_INV_LOCK_TYPE);
+    EXPECT_EQ(viLock(a, VI_SHARED_LOCK, 0, nullptr, nullptr), VI_ERROR_USER_BUF);
+    EXPECT_EQ(viLock(rm, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_ERROR_NSUP_OPER);
+    // Locks are per instrument: the MSO7104 is free.
+    ASSERT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    EXPECT_EQ(viClear(mso), VI_SUCCESS);
+}
+
+TEST_F(Client, ASessionWaitingForALockGetsItWhenTheHolderLetsGo) {
+    ViSession a = open_tds();
+    ViSession b = open_tds();
+    ASSERT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    for (bool by_close : {false, true}) {
+        SCOPED_TRACE(by_close ? "holder closed" : "holder unlocked");
+        ViStatus status = static_cast<ViStatus>(0xBFFF0F03);
+        auto start = std::chrono::steady_clock::now();
+        std::thread waiter([&] { status = viLock(b, VI_EXCLUSIVE_LOCK, 5000, nullptr, nullptr); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(by_close ? viClose(a) : viUnlock(a), VI_SUCCESS);
+        waiter.join();
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(status, VI_SUCCESS);
+        EXPECT_GE(waited, std::chrono::milliseconds(90));
+        EXPECT_LT(waited, std::chrono::milliseconds(4000));
+        if (by_close) break;
+        ASSERT_EQ(viUnlock(b), VI_SUCCESS);
+        ASSERT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    }
+    EXPECT_EQ(viClear(b), VI_SUCCESS);
+}
+
+TEST_F(Client, TheVaListCallsTakeTheirArgumentsFromTheList) {
+    ASSERT_EQ(vprintf_of(mso, "%s %ld\n", ":WAVEFORM:POINTS", 500L), VI_SUCCESS);
+    EXPECT_EQ(last_call(), "viVPrintf vi=" + std::to_string(mso) + " format=\"%s %ld\\n\"");
+    ViInt32 points = 0;  // %ld is 32 bits wide whatever the host's long
+    ASSERT_EQ(vqueryf_of(mso, "%s\n", "%ld", ":WAVEFORM:POINTS?", &points), VI_SUCCESS);
+    EXPECT_EQ(points, 500);
+    ASSERT_EQ(vprintf_of(tds, "%s\n", "*IDN?"), VI_SUCCESS);
+    char text[256] = "";
+    ASSERT_EQ(vscanf_of(tds, "%t", text), VI_SUCCESS);
+    EXPECT_STREQ(text, tds_identity);
+    EXPECT_EQ(commands(), (std::vector<std::string>{":WAVEFORM:POINTS 500", ":WAVEFORM:POINTS?", "*IDN?"}));
+    EXPECT_EQ(vqueryf_of(tds, "*IDN?\n", nullptr), VI_ERROR_USER_BUF);
+}
+
+// Each of these calls can be made to fail by its name: the failure replaces the work (nothing reaches an
+// instrument, a count says nothing was moved); a warning lets the work run and comes back instead of success.
+TEST_F(Client, FaultsInjectedIntoTheClientCalls) {
+    char text[256];
+    ViUInt32 count = untouched;
+    ViUInt16 u16 = 0;
+    ViUInt32 u32 = 0;
+    ViByte buf[256];
+    ViInt32 points = 0;
+    struct Case {
+        const char* function;
+        std::function<ViStatus()> call;
+        bool moves_bytes;  // whether count tells the bytes moved
+    };
+    ViFindList list = 0;
+    ASSERT_EQ(viFindRsrc(rm, "?*", &list, nullptr, text), VI_SUCCESS);
+    const Case cases[] = {
+        {"viFindNext", [&] { return viFindNext(list, text); }, false},
+        {"viParseRsrc", [&] { return viParseRsrc(rm, tds_resource, &u16, &u16); }, false},
+        {"viParseRsrcEx", [&] { return viParseRsrcEx(rm, tds_resource, &u16, &u16, text, text, text); }, false},
+        {"viGetAttribute", [&] { return viGetAttribute(tds, VI_ATTR_TMO_VALUE, &u32); }, false},
+        {"viWrite", [&] { return viWrite(tds, reinterpret_cast<const ViByte*>("*IDN?\n"), 6, &count); }, true},
+        {"viRead", [&] { return viRead(mso, buf, sizeof buf, &count); }, true},
+        {"viBufWrite", [&] { return viBufWrite(tds, reinterpret_cast<const ViByte*>("*CLS"), 4, &count); }, true},
+        {"viBufRead", [&] { return viBufRead(mso, buf, sizeof buf, &count); }, true},
+        {"viReadSTB", [&] { return viReadSTB(tds, &u16); }, false},
+        {"viLock", [&] { return viLock(tds, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr); }, false},
+        {"viUnlock", [&] { return viUnlock(tds); }, false},
+        {"viSetBuf", [&] { return viSetBuf(tds, VI_WRITE_BUF, 100); }, false},
+        {"viVPrintf", [&] { return vprintf_of(tds, "%s\n", "*CLS"); }, false},
+        {"viVScanf", [&] { return vscanf_of(mso, "%t", text); }, false},
+        {"viVQueryf", [&] { return vqueryf_of(mso, ":WAVEFORM:POINTS?\n", "%ld", &points); }, false},
+    };
+    const ViStatus failure = static_cast<ViStatus>(0xBFFF0F01);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        // Something to read on the MSO7104, in either buffer, that a failed read must not take.
+        ASSERT_EQ(viPrintf(mso, "*IDN?\n"), VI_SUCCESS);
+        ASSERT_EQ(viSetAttribute(mso, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE), VI_SUCCESS);
+        char first = 0;
+        ASSERT_EQ(viScanf(mso, "%c", &first), VI_SUCCESS);
+        ASSERT_EQ(viPrintf(mso, "*IDN?\n"), VI_SUCCESS);
+        visasim_clear_logs();
+        ASSERT_EQ(visasim_fail_call(c.function, failure, 1), 0);
+        count = untouched;
+        EXPECT_EQ(c.call(), failure);
+        if (c.moves_bytes) {
+            EXPECT_EQ(count, 0u);
+        }
+        EXPECT_EQ(last_call().substr(0, last_call().find(' ')), c.function);
+        EXPECT_TRUE(commands().empty());
+        // Nothing was lost: the read that fails leaves the replies where they were.
+        EXPECT_EQ(read(mso, 200, nullptr, viBufRead).bytes.substr(0, 9), "GILENT TE");
+        EXPECT_EQ(read(mso, 200).bytes.substr(0, 9), "AGILENT T");
+        ASSERT_EQ(viFlush(tds, VI_WRITE_BUF_DISCARD), VI_SUCCESS);
+        viUnlock(tds);
+        visasim_clear_faults();
+    }
+    // A warning: the work is done, the warning returned in place of success.
+    const ViStatus warning = static_cast<ViStatus>(0x3FFF0F02);
+    ASSERT_EQ(visasim_fail_call("viWrite", warning, 1), 0);
+    count = 0;
+    EXPECT_EQ(viWrite(tds, reinterpret_cast<const ViByte*>("*IDN?\n"), 6, &count), warning);
+    EXPECT_EQ(count, 6u);
+    ASSERT_EQ(visasim_fail_call("viRead", warning, 1), 0);
+    count = 0;
+    EXPECT_EQ(viRead(tds, buf, sizeof buf, &count), warning);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), count), tds_identity);
+    ASSERT_EQ(visasim_fail_call("viLock", warning, 1), 0);
+    EXPECT_EQ(viLock(tds, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), warning);
+    EXPECT_EQ(viClear(open_tds()), VI_ERROR_RSRC_LOCKED) << "the lock was taken";
+}

@@ -1,0 +1,52 @@
+// The bench file loader on arbitrary text: it never crashes, and it gives either a whole bench or one
+// refusal that names the file and a line, never both and never neither.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "../../sim/common/bench.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    simcommon::bench::Loaded loaded = simcommon::bench::parse(text, "fuzz.toml");
+    if (loaded.bench.has_value() == !loaded.error.empty()) abort();
+    if (!loaded.bench) {
+        if (loaded.error.compare(0, 10, "fuzz.toml:") != 0) abort();
+        return 0;
+    }
+    // What a bench says stays within the ranges the drivers rely on.
+    const simcommon::bench::Bench& bench = *loaded.bench;
+    if (bench.digitizers) {
+        for (const auto& digitizer : *bench.digitizers) {
+            if (digitizer.model.empty() || digitizer.resource.empty()) abort();
+            if (digitizer.channels && (*digitizer.channels < 1 || *digitizer.channels > 2)) abort();
+            for (const auto& signal : digitizer.signals) {
+                if (signal.channel < 1 || signal.channel > digitizer.channels.value_or(2)) abort();
+                // Any time at all gives a finite voltage.
+                double volts = simcommon::bench::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                if (!(volts > -1e6 && volts < 1e6)) abort();
+            }
+        }
+    }
+    if (bench.usb) {
+        for (const auto& instrument : *bench.usb) {
+            if (instrument.model.empty() || instrument.serial.empty()) abort();
+            int channels = instrument.model == "MSO7104" ? 4 : 2;
+            for (const auto& signal : instrument.signals) {
+                if (signal.channel < 1 || signal.channel > channels) abort();
+                if (channels == 2 && !signal.holes.empty()) abort();
+                for (const auto& hole : signal.holes) {
+                    if (hole.first < 1 || hole.first > hole.last || hole.last > 1000) abort();
+                }
+                double volts = simcommon::bench::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                if (!(volts > -1e6 && volts < 1e6)) abort();
+            }
+        }
+    }
+    for (const auto& fault : bench.visa_faults) {
+        if (fault.nth < 0 || fault.every < 0 || (fault.nth > 0 && fault.every > 0)) abort();
+    }
+    return 0;
+}

@@ -1,7 +1,9 @@
 // The recording VISA library: every function the oscilloscope bridges import, forwarded to the real library
-// and written down with its inputs, outputs, status and time taken. The three formatted-I/O functions are
-// forwarded to the real library's va_list forms; their record holds the formats, the text a directive-free
-// write format sends, and the targets of a read format as the directives that the bridges use decode them.
+// and written down with its inputs, outputs, status and time taken. A formatted-I/O call whose format this
+// recorder can take apart (no write directives; read directives that it decodes, eight pointers at most) goes
+// to the real library's function of the same name with the same arguments, so that the real library sees the
+// call the bridge made; any other goes to its va_list form.
+// Their record holds the formats, the text a directive-free write format sends, and the read targets' values.
 #include <stdarg.h>
 #include <stdint.h>
 #include <string.h>
@@ -18,6 +20,9 @@ using record::Nesting;
 using record::Stopwatch;
 using record::output;
 
+typedef ViStatus(DRIVER_CDECL* Printf)(ViSession, const ViChar*, ...);
+typedef ViStatus(DRIVER_CDECL* Scanf)(ViSession, const ViChar*, ...);
+typedef ViStatus(DRIVER_CDECL* Queryf)(ViSession, const ViChar*, const ViChar*, ...);
 typedef ViStatus(DRIVER_CALL* VPrintf)(ViSession, const ViChar*, va_list);
 typedef ViStatus(DRIVER_CALL* VScanf)(ViSession, const ViChar*, va_list);
 typedef ViStatus(DRIVER_CALL* VQueryf)(ViSession, const ViChar*, const ViChar*, va_list);
@@ -99,6 +104,22 @@ bool read_targets(const char* format, va_list args, std::vector<Target>& targets
         target.at = va_arg(args, void*);
         targets.push_back(target);
     }
+    return true;
+}
+
+// The most pointers a read format may take for its call to be passed on as it was made.
+constexpr size_t most_pointers = 8;
+
+// The targets' pointers in the order the format takes them, then null ones up to most_pointers (arguments
+// that the format does not take are never read); false when there are more.
+bool pointers_of(const std::vector<Target>& targets, void* (&pointers)[most_pointers]) {
+    size_t count = 0;
+    for (const Target& t : targets) {
+        if (count + (t.kind == Target::counted_bytes ? 2 : 1) > most_pointers) return false;
+        if (t.kind == Target::counted_bytes) pointers[count++] = t.size;
+        pointers[count++] = t.at;
+    }
+    while (count < most_pointers) pointers[count++] = nullptr;
     return true;
 }
 
@@ -280,17 +301,19 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
 }
 
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
+    static const auto plain = record::find<Printf>("viPrintf");
     REAL_OR_FAIL_AS(VPrintf, "viVPrintf", 12);
+    bool as_made = plain != nullptr && format != nullptr && !has_directive(format);
     va_list args;
     va_start(args, format);
     Nesting nesting;
     if (nesting.nested()) {
-        ViStatus status = real(vi, format, args);
+        ViStatus status = as_made ? plain(vi, format) : real(vi, format, args);
         va_end(args);
         return status;
     }
     Stopwatch clock;
-    ViStatus status = real(vi, format, args);
+    ViStatus status = as_made ? plain(vi, format) : real(vi, format, args);
     auto taken = clock.elapsed();
     va_end(args);
     Line line("viPrintf");
@@ -305,6 +328,7 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
 }
 
 ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
+    static const auto plain = record::find<Scanf>("viScanf");
     REAL_OR_FAIL_AS(VScanf, "viVScanf", 12);
     va_list args;
     va_start(args, readFormat);
@@ -319,8 +343,11 @@ ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
     va_copy(copy, args);
     bool decoded = readFormat != nullptr && read_targets(readFormat, copy, targets);
     va_end(copy);
+    void* p[most_pointers];
+    bool as_made = decoded && plain != nullptr && pointers_of(targets, p);
     Stopwatch clock;
-    ViStatus status = real(vi, readFormat, args);
+    ViStatus status = as_made ? plain(vi, readFormat, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])
+                              : real(vi, readFormat, args);
     auto taken = clock.elapsed();
     va_end(args);
     Line line("viScanf");
@@ -335,6 +362,7 @@ ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
 }
 
 ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
+    static const auto plain = record::find<Queryf>("viQueryf");
     REAL_OR_FAIL_AS(VQueryf, "viVQueryf", 16);
     va_list args;
     va_start(args, readFormat);
@@ -351,8 +379,11 @@ ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const Vi
     va_copy(copy, args);
     bool decoded = plain_write && readFormat != nullptr && read_targets(readFormat, copy, targets);
     va_end(copy);
+    void* p[most_pointers];
+    bool as_made = decoded && plain != nullptr && pointers_of(targets, p);
     Stopwatch clock;
-    ViStatus status = real(vi, writeFormat, readFormat, args);
+    ViStatus status = as_made ? plain(vi, writeFormat, readFormat, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])
+                              : real(vi, writeFormat, readFormat, args);
     auto taken = clock.elapsed();
     va_end(args);
     Line line("viQueryf");

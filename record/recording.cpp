@@ -263,10 +263,12 @@ Line& Line::bytes(const char* name, const void* data, size_t size) {
     }
     fields_ += "hex:";
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    fields_.reserve(fields_.size() + 2 * size);
+    size_t at = fields_.size();
+    fields_.resize(at + 2 * size);
+    char* out = &fields_[at];
     for (size_t i = 0; i < size; ++i) {
-        fields_ += digits[p[i] >> 4];
-        fields_ += digits[p[i] & 15];
+        *out++ = digits[p[i] >> 4];
+        *out++ = digits[p[i] & 15];
     }
     return *this;
 }

@@ -6,11 +6,6 @@
 #include <memory>
 #include <thread>
 
-// What every call but viStatusDesc returns while the bench is refused; viStatusDesc gives the refusal.
-#ifndef VI_ERROR_SYSTEM_ERROR
-#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000)
-#endif
-
 namespace visasim {
 namespace {
 

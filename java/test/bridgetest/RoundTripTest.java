@@ -88,6 +88,16 @@ class RoundTripTest {
         assertEquals(expected.size(), replayed.size(), "outcome lines");
     }
 
+    /** The names of the recorded driver calls, in order, from the outcome lines. */
+    private static List<String> recordedCallNames(List<String> expected) {
+        List<String> names = new ArrayList<>();
+        for (int i = 1; i < expected.size(); i += 2) {
+            String calls = expected.get(i).replaceFirst("^.*?: calls ?", "");
+            if (!calls.isEmpty()) names.addAll(List.of(calls.split(" ")));
+        }
+        return names;
+    }
+
     /** The number of driver calls that the recorded step made; 0 for a step that the recording does not have. */
     private static int recordedCalls(List<String> expected, String label) {
         String prefix = label + ": calls";
@@ -119,7 +129,11 @@ class RoundTripTest {
             int at = Integer.parseInt(message.replaceAll("(?s).*replay diverged at call (\\d+).*", "$1"));
             assertTrue(at > calls && at <= calls + stepCalls + 1,
                     "diverged at call " + at + ", not in " + step.label() + " after " + calls + " calls: " + message);
-            assertTrue(message.contains("expected"), "what was expected: " + message);
+            String recorded = recordedCallNames(expected).get(at - 1);
+            assertTrue(message.contains("expected " + recorded + " "), "what was expected, " + recorded + ": " + message);
+            assertTrue(message.contains(variation == Dialogue.Variation.CALL_MORE ? "is not the recorded function"
+                    : "where the recording has"), message);
+            System.out.println(step.label() + " (" + variation + "): " + message);
             return;
         }
         fail("the dialogue varied by " + variation + " replayed without a divergence");

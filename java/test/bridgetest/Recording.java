@@ -1,5 +1,7 @@
 package bridgetest;
 
+import bridgesim.AcqirisSim;
+import bridgesim.VisaSim;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.RandomAccessFile;
@@ -125,6 +127,12 @@ final class Recording {
                 problems.add("call " + i + ": recorded inputs " + call.inputs() + ", made " + logged.get(i));
         }
         return problems;
+    }
+
+    /** The differences between the recorded calls and the log of the simulated driver of the bridge under test. */
+    static List<String> differencesFromDriverLog(List<Call> recorded) {
+        if (Bridge.isDigitizer()) return differences(recorded, List.of(AcqirisSim.log()), AcqirisSim.logStatuses());
+        return differences(recorded, List.of(VisaSim.calls()), VisaSim.callStatuses());
     }
 
     private static boolean sameValues(List<String> a, List<String> b) {

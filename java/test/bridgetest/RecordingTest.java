@@ -31,14 +31,6 @@ class RecordingTest {
     private final Recording recording = new Recording();
     private final String messageOutput = Bridge.isDigitizer() ? "message" : "desc";
 
-    private static List<String> logged() {
-        return List.of(Bridge.isDigitizer() ? AcqirisSim.log() : VisaSim.calls());
-    }
-
-    private static int[] statuses() {
-        return Bridge.isDigitizer() ? AcqirisSim.logStatuses() : VisaSim.callStatuses();
-    }
-
     /**
      * Runs the entry point on a fresh driver, the nth call of function returning status (none when function is
      * null), and adds to problems what its recording does not show as the driver saw it.
@@ -58,7 +50,7 @@ class RecordingTest {
         }
         driver.clearFaults().run();
         List<Recording.Call> recorded = recording.next();
-        for (String problem : Recording.differences(recorded, logged(), statuses())) problems.add(label + ": " + problem);
+        for (String problem : Recording.differencesFromDriverLog(recorded)) problems.add(label + ": " + problem);
         if (outcome instanceof DeviceException e) {
             String text = lastOutput(recorded, driver.messageCall(), messageOutput);
             if (!e.getMessage().equals(text))
@@ -95,7 +87,8 @@ class RecordingTest {
                 String label = entry.name() + ": " + call + " #" + nth;
                 cases += 2;
                 run(entry, call, driver.failure(), nth, label + " failing", problems);
-                if (statuses()[i] != driver.failure()) problems.add(label + " failing: the driver did not fail it");
+                int[] statuses = Bridge.isDigitizer() ? AcqirisSim.logStatuses() : VisaSim.callStatuses();
+                if (statuses[i] != driver.failure()) problems.add(label + " failing: the driver did not fail it");
                 run(entry, call, driver.warning(), nth, label + " warning", problems);
             }
         }

@@ -4,8 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
-import bridgesim.AcqirisSim;
-import bridgesim.VisaSim;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -30,14 +28,6 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
 class RoundTripTest {
     private final Path outcomes = Path.of(System.getProperty("outcomes", "outcomes"));
 
-    private static List<String> logged() {
-        return List.of(Bridge.isDigitizer() ? AcqirisSim.log() : VisaSim.calls());
-    }
-
-    private static int[] statuses() {
-        return Bridge.isDigitizer() ? AcqirisSim.logStatuses() : VisaSim.callStatuses();
-    }
-
     private static SimulatedDriver driver() {
         return Bridge.isDigitizer() ? Acqiris.DRIVER : Visa.DRIVER;
     }
@@ -52,7 +42,7 @@ class RoundTripTest {
             lines.add(dialogue.outcome(step, outcome));
             lines.add(step.label() + ": calls " + String.join(" ", driver().callNames().get()));
             if (recording != null)
-                for (String problem : Recording.differences(recording.next(), logged(), statuses()))
+                for (String problem : Recording.differencesFromDriverLog(recording.next()))
                     problems.add(step.label() + ": " + problem);
         }
         return lines;

@@ -52,12 +52,17 @@ protected:
 
     // Runs calls in a child with the recorder's environment set; the child's exit code is what calls
     // returned (0: every result as expected). Its stderr is kept in errors.
-    int run(const std::string& record_to, const std::function<int()>& calls, rlim_t file_limit = RLIM_INFINITY) {
+    int run(const std::string& record_to, const std::function<int()>& calls, rlim_t file_limit = RLIM_INFINITY,
+            const char* driver = NESTING_DRIVER) {
         pid_t child = fork();
         if (child == 0) {
             int err = open((folder + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
-            setenv("INSTRUMENT_RECORD_DRIVER", NESTING_DRIVER, 1);
+            if (driver == nullptr) {
+                unsetenv("INSTRUMENT_RECORD_DRIVER");
+            } else {
+                setenv("INSTRUMENT_RECORD_DRIVER", driver, 1);
+            }
             setenv("INSTRUMENT_RECORD", record_to.c_str(), 1);
             if (file_limit != RLIM_INFINITY) {
                 signal(SIGXFSZ, SIG_IGN);
@@ -160,6 +165,26 @@ TEST_F(RecorderTest, ARecordingThatCannotBeCreatedIsReportedOnceAndChangesNoResu
             unlink(recording.c_str());
         }
         EXPECT_NE(access((folder + "/no such folder").c_str(), F_OK), 0);
+    }
+}
+
+// Without a real driver every call fails with VISA's system error, said once on stderr, and nothing is
+// recorded.
+TEST_F(RecorderTest, WithoutItsRealDriverEveryCallFailsAndNothingIsRecorded) {
+    std::string missing = folder + "/libAqDrv4.so";
+    for (const char* driver : {static_cast<const char*>(nullptr), missing.c_str()}) {
+        SCOPED_TRACE(driver == nullptr ? "not set" : "missing");
+        auto calls = [] {
+            ViSession instrument = 0;
+            ViInt32 count = 0;
+            bool failed = AcqrsD1_getNbrPhysicalInstruments(&count) == static_cast<ViStatus>(0xBFFF0000u) &&
+                          AcqrsD1_InitWithOptions("PCI::INSTR0", 0, 1, "", &instrument) == static_cast<ViStatus>(0xBFFF0000u);
+            return failed && count == 0 && instrument == 0 ? 0 : 1;
+        };
+        EXPECT_EQ(run(recording, calls, RLIM_INFINITY, driver), 0) << errors;
+        EXPECT_EQ(lines_of(errors).size(), 1u) << errors;
+        EXPECT_NE(errors.find(driver == nullptr ? "INSTRUMENT_RECORD_DRIVER" : missing), std::string::npos) << errors;
+        EXPECT_NE(access(recording.c_str(), F_OK), 0);
     }
 }
 

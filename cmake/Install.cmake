@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the packages that CPack makes of it. The bridges go in a folder of
 # their own; the simulated drivers, which carry the real drivers' names, in a folder below it that only a
 # process meant to run simulated puts on its loader path, so that a loader path with the bridges never
-# shadows an installed vendor driver. Drivers that record for replay, when there are any, get a folder of
-# their own beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
+# shadows an installed vendor driver. The drivers that record a session for replay get a folder of their own
+# beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
 include(GNUInstallDirs)
 # The documentation's folder carries the packages' name, as every other folder does, unless one is given.
 get_property(docdir_given CACHE CMAKE_INSTALL_DOCDIR PROPERTY VALUE)
@@ -15,7 +15,7 @@ else()
   set(BRIDGE_INSTALL_BRIDGES ${CMAKE_INSTALL_LIBDIR}/instrument-bridges)
 endif()
 set(BRIDGE_INSTALL_SIMULATED ${BRIDGE_INSTALL_BRIDGES}/simulated)
-set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/recording)
+set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/record)
 set(BRIDGE_INSTALL_JAVA ${CMAKE_INSTALL_DATADIR}/instrument-bridges/java)
 set(BRIDGE_INSTALL_MANIFEST ${CMAKE_INSTALL_DATADIR}/instrument-bridges/manifest.txt)
 
@@ -34,6 +34,9 @@ if(TARGET visa)
   list(APPEND simulated_drivers visa)
 endif()
 install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers})
+if(RECORDING_DRIVERS)
+  install_libraries(${BRIDGE_INSTALL_RECORDING} ${RECORDING_DRIVERS})
+endif()
 # The control libraries of the simulated drivers, beside them, for an application's tests (simcontrol.jar).
 set(simulator_controls aqsimcontrol)
 if(TARGET visasimcontrol)

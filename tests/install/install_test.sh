@@ -26,6 +26,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 bridges=$prefix/lib/instrument-bridges
 simulated=$bridges/simulated
+recorders=$bridges/record
 jars=$prefix/share/instrument-bridges/java
 manifest=$prefix/share/instrument-bridges/manifest.txt
 for bridge in "$@"; do
@@ -33,8 +34,9 @@ for bridge in "$@"; do
 done
 for driver in libAqDrv4.so libvisa.so; do
   [ -f "$simulated/$driver" ] || fail "$driver is not in lib/instrument-bridges/simulated"
-  # A loader path with the bridges' folder must find no driver there.
-  if find "$prefix" -name "$driver" ! -path "$simulated/*" | grep -q .; then
+  [ -f "$recorders/$driver" ] || fail "the recording $driver is not in lib/instrument-bridges/record"
+  # A loader path with the bridges' folder must find no driver there (the recording drivers have theirs).
+  if find "$prefix" -name "$driver" ! -path "$simulated/*" ! -path "$recorders/*" | grep -q .; then
     fail "$driver is installed outside the simulated drivers' folder"
   fi
 done

@@ -60,7 +60,8 @@ string(JOIN : pe_contract ${windows_tests_dir}/pe_contract.txt ${CMAKE_BINARY_DI
             ${BRIDGE_NATIVES_DIR}/natives.txt)
 set(check_pe bash ${windows_tests_dir}/check_pe.sh ${CMAKE_OBJDUMP})
 set(check_pe_dirs ${CMAKE_SOURCE_DIR} ${BRIDGE_WINDOWS_ARCH} ${BRIDGE_OUTPUT_DIR} ${SIM_OUTPUT_DIR})
-add_test(NAME windows_pe_tables_${BRIDGE_WINDOWS_ARCH} COMMAND ${check_pe} ${pe_contract} ${check_pe_dirs})
+add_test(NAME windows_pe_tables_${BRIDGE_WINDOWS_ARCH} COMMAND ${check_pe} ${pe_contract} ${check_pe_dirs}
+         --recorders ${CMAKE_BINARY_DIR}/record)
 
 # A bridge that no longer matches its Java classes does not build, nor pass the PE check.
 string(REPLACE ${BRIDGE_NATIVES_DIR}/natives.txt <NATIVES> mismatch_contract ${pe_contract})

@@ -87,9 +87,10 @@ int errno_of(DWORD error) {
     }
 }
 
-// Created new, with an access list of one entry, the user running the recorded program with full access,
-// and none inherited from the folder: nobody else can open it. The CRT's permission argument would only
-// set the read-only attribute. Others may read it while it is written (the handle shares reading).
+// Created new, with an access list of one entry, the user running the recorded program (to read, write and
+// delete it), and none inherited from the folder: nobody else can open it. The CRT's permission argument
+// would only set the read-only attribute. Others may read it while it is written (the handle shares
+// reading); each record goes to the system in one write, as on Linux, with no buffer of the CRT between.
 int create_new(const char* path) {
     Handle token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token.handle)) {
@@ -108,7 +109,7 @@ int create_new(const char* path) {
     PACL acl = reinterpret_cast<PACL>(acl_memory.data());
     SECURITY_DESCRIPTOR descriptor;
     if (!InitializeAcl(acl, static_cast<DWORD>(acl_memory.size()), ACL_REVISION) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE, sid) ||
         !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
         !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {

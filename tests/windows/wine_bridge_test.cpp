@@ -79,6 +79,109 @@ void findEveryNative(HMODULE bridge) {
 #undef FIND_NATIVE
 }
 
+// Where the simulated driver is when a recording driver stands in front of it (--driver=PATH, or
+// --driver=system for the system folder): the bridge's import of that name is the recorder.
+std::string driver_option;
+
+HMODULE simulated_driver(const char* name) {
+    if (driver_option.empty()) return GetModuleHandleA(name);
+    std::string path = driver_option;
+    if (path == "system") {
+        char folder[MAX_PATH];
+        UINT size = GetSystemDirectoryA(folder, MAX_PATH);
+        if (size == 0 || size >= MAX_PATH) return nullptr;
+        path = std::string(folder) + "\\" + name;
+    }
+    // The recorder loads it at the bridge's first call, by this path: the loader gives it this module then.
+    HMODULE driver = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (driver == nullptr) printf("FAIL cannot load the simulated driver %s\n", path.c_str());
+    return driver;
+}
+
+// A whole file, or empty.
+std::string read_file(const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return text;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string hex_of(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// The recording that --recording=PATH names against what the simulated driver received, call by call: one
+// record per call, of the same function, with the same status, in the same order.
+struct Received {
+    std::string function;
+    ViStatus status;
+};
+
+std::vector<Received> received;
+
+std::vector<std::string> checkRecording(const std::string& path, const char* driver_file) {
+    std::vector<std::string> lines = lines_of(read_file(path));
+    check(!lines.empty() && lines[0] == std::string("instrument-recording 1 driver=\"") + driver_file + "\"",
+          "the recording's first line names the format and " + std::string(driver_file) + ": " +
+              (lines.empty() ? std::string("no line") : lines[0]));
+    if (lines.empty()) return lines;
+    lines.erase(lines.begin());
+    check(lines.size() == received.size(), std::to_string(lines.size()) + " records for " +
+                                              std::to_string(received.size()) + " calls the driver received");
+    for (size_t i = 0; i < lines.size() && i < received.size(); ++i) {
+        std::string expected = std::to_string(i + 1) + " " + received[i].function + " status=" +
+                               std::to_string(received[i].status) + " ns=";
+        check(lines[i].compare(0, expected.size(), expected) == 0,
+              "record " + std::to_string(i + 1) + " is '" + lines[i].substr(0, 120) + "', expected '" + expected + "'");
+    }
+    return lines;
+}
+
+// A text as the recording writes it: quoted, with '"' and '\\' escaped and other bytes as \xNN.
+std::string quoted(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string recording_option;
+
 template <class F>
 F function(HMODULE module, const char* name) {
     FARPROC found = GetProcAddress(module, name);
@@ -165,6 +268,9 @@ struct AqSim {
     void(DRIVER_CDECL* set_gain_offset)(double, double);
     int32_t(DRIVER_CDECL* set_raw)(const int32_t*, int32_t);
     void(DRIVER_CDECL* error_text)(ViStatus, char*);
+    int32_t(DRIVER_CDECL* log_count)();
+    const char*(DRIVER_CDECL* log_entry)(int32_t);
+    ViStatus(DRIVER_CDECL* log_status)(int32_t);
     AqStatus(DRIVER_CALL* init)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
     AqStatus(DRIVER_CALL* channels)(ViSession, ViInt32*);
     AqStatus(DRIVER_CALL* close_all)();
@@ -183,6 +289,14 @@ const Digitizer digitizers[] = {
     {"dp210bridge", "PCI::INSTR0", 8},
 };
 
+// What the simulated driver received from the bridge, kept before the harness resets its log.
+void keepLog(const AqSim& sim) {
+    for (int32_t i = 0; i < sim.log_count(); ++i) {
+        std::string line = sim.log_entry(i);
+        received.push_back({line.substr(0, line.find(' ')), sim.log_status(i)});
+    }
+}
+
 void testDigitizer(const Digitizer& model, HMODULE bridge) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
@@ -193,7 +307,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     auto set_vertical = NATIVE(DIGITIZER_CHANNEL_JNI(nativeSetVertical));
     auto set_trigger = NATIVE(DIGITIZER_TRIGGER_JNI(nativeSetTrigger));
 
-    HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    HMODULE driver = simulated_driver(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
     check(driver != nullptr, "the bridge loaded its driver");
     if (driver == nullptr) return;
     AqSim sim;
@@ -205,6 +319,9 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     sim.set_gain_offset = function<decltype(sim.set_gain_offset)>(driver, "aqsim_set_gain_offset");
     sim.set_raw = function<decltype(sim.set_raw)>(driver, "aqsim_set_raw");
     sim.error_text = function<decltype(sim.error_text)>(driver, "aqsim_error_text");
+    sim.log_count = function<decltype(sim.log_count)>(driver, "aqsim_log_count");
+    sim.log_entry = function<decltype(sim.log_entry)>(driver, "aqsim_log_entry");
+    sim.log_status = function<decltype(sim.log_status)>(driver, "aqsim_log_status");
     sim.init = function<decltype(sim.init)>(driver, decorated ? "_AcqrsD1_InitWithOptions@20" : "AcqrsD1_InitWithOptions");
     sim.channels = function<decltype(sim.channels)>(driver, decorated ? "_AcqrsD1_getNbrChannels@8" : "AcqrsD1_getNbrChannels");
     sim.close_all = function<decltype(sim.close_all)>(driver, decorated ? "_AcqrsD1_closeAll@0" : "AcqrsD1_closeAll");
@@ -222,6 +339,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     java.expectNothingPending("nativeInitialize without a digitizer");
 
     // The channel count as the driver itself reports it.
+    keepLog(sim);
     sim.reset();
     ViSession own = 0;
     ViInt32 channels = 0;
@@ -282,6 +400,20 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(close(env, java.device) == JNI_TRUE, "nativeClose");
     java.expectNothingPending("nativeClose");
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
+    keepLog(sim);
+    if (!recording_option.empty()) {
+        std::vector<std::string> recorded = checkRecording(recording_option, decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+        // The raw samples of the read as the driver wrote them, little-endian, and the texts the bridge got.
+        std::string bytes;
+        for (int32_t value : raw) {
+            bytes += static_cast<char>(value & 0xFF);
+            if (model.raw_bits == 16) bytes += static_cast<char>((value >> 8) & 0xFF);
+        }
+        check(contains(recorded, " out rawData=hex:" + hex_of(bytes)), "the read's raw samples are recorded");
+        check(contains(recorded, " vGain=0.0078125 vOffset=-0.25 "), "the read's gain and offset are recorded");
+        check(contains(recorded, " name=" + quoted(name) + " "), "the instrument's name is recorded");
+        check(contains(recorded, " message=" + quoted(text)), "the driver's error text is recorded");
+    }
 }
 
 
@@ -289,7 +421,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
 // digitizers with a trigger that never comes, "refused" a file the driver must refuse with its reason.
 void testDigitizerBench(const Digitizer& model, HMODULE bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
-    HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    HMODULE driver = simulated_driver(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
     check(driver != nullptr, "the bridge loaded its driver");
     if (driver == nullptr) return;
     using Init = AqStatus(DRIVER_CALL*)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
@@ -337,6 +469,18 @@ struct VisaSim {
     int(DRIVER_CDECL* call)(size_t, char*, size_t, size_t*, ViStatus*);
 };
 
+void keepLog(const VisaSim& sim) {
+    for (size_t i = 0; i < sim.call_count(); ++i) {
+        char line[512];
+        size_t length = 0;
+        ViStatus status = 0;
+        if (sim.call(i, line, sizeof line, &length, &status) == 0) {
+            std::string text(line, length < sizeof line ? length : sizeof line - 1);
+            received.push_back({text.substr(0, text.find(' ')), status});
+        }
+    }
+}
+
 // The last VISA calls, to show where a failing dialogue went wrong.
 void showCalls(const VisaSim& sim, size_t last) {
     size_t count = sim.call_count();
@@ -363,7 +507,7 @@ void testOscilloscope(HMODULE bridge) {
     // nativeClose returns void for the TDS2012 and boolean for the MSO7104; its result is not asserted.
     auto close = NATIVE(DEVICE_JNI(nativeClose));
 
-    HMODULE driver = GetModuleHandleA("VISA32.dll");
+    HMODULE driver = simulated_driver("VISA32.dll");
     check(driver != nullptr, "the bridge loaded VISA32.dll");
     if (driver == nullptr) return;
     VisaSim sim;
@@ -389,6 +533,7 @@ void testOscilloscope(HMODULE bridge) {
     java.expectNothingPending("nativeClose after a failed nativeInitialize");
 
     // The bridge opens the first instrument on the bus: this model alone.
+    keepLog(sim);
     sim.reset();
     sim.detach_all();
     char resource[256];
@@ -450,6 +595,21 @@ void testOscilloscope(HMODULE bridge) {
     close(env, java.device);
     java.expectNothingPending("nativeClose");
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
+    keepLog(sim);
+    if (!recording_option.empty()) {
+        std::vector<std::string> recorded = checkRecording(recording_option, "VISA32.dll");
+        // The bytes of the curve or block, the identity and the status text, as the bridge read them.
+        std::string identity_text = quoted(identity);
+        check(contains(recorded, identity_text.substr(0, identity_text.size() - 1)), "the identity is recorded");
+        std::string curve;
+        if (tektronix) {
+            curve = std::string("\x00\x7F\x80\xFF\x01\x0A\xF6\x40\xC0\x33", 10);
+        } else {
+            for (int i = 0; i < 1000; ++i) curve.push_back(static_cast<char>((i * 7) % 256));
+        }
+        check(contains(recorded, hex_of(curve)), "the waveform's bytes are recorded");
+        check(contains(recorded, " desc=" + quoted(text)), "the status text is recorded");
+    }
 }
 
 
@@ -458,7 +618,7 @@ void testOscilloscope(HMODULE bridge) {
 // before the TDS2012, which a bridge opens first; "refused" a file the driver must refuse with its reason.
 void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
-    HMODULE driver = GetModuleHandleA("VISA32.dll");
+    HMODULE driver = simulated_driver("VISA32.dll");
     check(driver != nullptr, "the bridge loaded VISA32.dll");
     if (driver == nullptr) return;
     VisaSim sim;
@@ -499,18 +659,34 @@ void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
 
 #endif
 
+// A recording driver that has no real driver to forward to fails every call: the bridge finds no
+// instrument, and raises nothing.
+void testWithoutDriver(HMODULE bridge) {
+    auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
+    Java java;
+    check(initialize(java.env, java.device) == JNI_FALSE, "nativeInitialize without a real driver is false");
+    check(java.jni.calls().empty(), "no callback without a real driver");
+    java.expectNothingPending("nativeInitialize without a real driver");
+}
+
 }  // namespace
 
 // With no argument the bridge is loaded by its name, from the program's folder; with a path, by that full
 // path, as a JVM loads it. With --bench=CASE, the bench that INSTRUMENT_BENCH names is checked instead: what
-// CASE says of it.
+// CASE says of it. With a recording driver in front of the simulated one: --driver=PATH (or =system) says
+// where the simulated driver is, --recording=PATH the recording to check against what it received;
+// --no-driver expects a recorder without a real driver.
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     const char* path = BRIDGE_LIBRARY ".dll";
     std::string bench;
+    bool no_driver = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--bench=", 0) == 0) bench = argument.substr(8);
+        else if (argument.rfind("--driver=", 0) == 0) driver_option = argument.substr(9);
+        else if (argument.rfind("--recording=", 0) == 0) recording_option = argument.substr(12);
+        else if (argument == "--no-driver") no_driver = true;
         else path = argv[i];
     }
     HMODULE bridge = LoadLibraryA(path);
@@ -519,6 +695,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     findEveryNative(bridge);
+    if (no_driver) {
+        testWithoutDriver(bridge);
+        printf("%s under Wine without a real driver: %d checks, %d failed\n", BRIDGE_LIBRARY, checks, failures);
+        return failures == 0 ? 0 : 1;
+    }
 #if defined(WINE_DIGITIZER)
     bool known = false;
     for (const Digitizer& model : digitizers) {

@@ -469,6 +469,16 @@ struct VisaSim {
     int(DRIVER_CDECL* call)(size_t, char*, size_t, size_t*, ViStatus*);
 };
 
+// A recording driver forwards the formatted-I/O calls to their va_list forms: the name under which the
+// simulated VISA receives a call of the bridge.
+const char* received_as(const char* function) {
+    if (driver_option.empty()) return function;
+    if (strcmp(function, "viPrintf") == 0) return "viVPrintf";
+    if (strcmp(function, "viScanf") == 0) return "viVScanf";
+    if (strcmp(function, "viQueryf") == 0) return "viVQueryf";
+    return function;
+}
+
 void keepLog(const VisaSim& sim) {
     for (size_t i = 0; i < sim.call_count(); ++i) {
         char line[512];
@@ -476,7 +486,10 @@ void keepLog(const VisaSim& sim) {
         ViStatus status = 0;
         if (sim.call(i, line, sizeof line, &length, &status) == 0) {
             std::string text(line, length < sizeof line ? length : sizeof line - 1);
-            received.push_back({text.substr(0, text.find(' ')), status});
+            std::string function = text.substr(0, text.find(' '));
+            for (const char* called : {"viPrintf", "viScanf", "viQueryf"})
+                if (function == received_as(called)) function = called;
+            received.push_back({function, status});
         }
     }
 }
@@ -548,7 +561,7 @@ void testOscilloscope(HMODULE bridge) {
     const ViStatus io_error = static_cast<ViStatus>(0xBFFF003E);
     char text[256];
     sim.status_text(io_error, text);
-    sim.fail_call(tektronix ? "viPrintf" : "viClear", io_error, 1);
+    sim.fail_call(received_as(tektronix ? "viPrintf" : "viClear"), io_error, 1);
     configure(env, java.device);
     java.expectDeviceException(text, "nativeConfigure with a failing VISA call");
     configure(env, java.device);
@@ -585,7 +598,7 @@ void testOscilloscope(HMODULE bridge) {
     if (failures != failed_before) showCalls(sim, 12);
 
     sim.status_text(io_error, text);
-    sim.fail_call("viScanf", io_error, 1);
+    sim.fail_call(received_as("viScanf"), io_error, 1);
     waveform = get_data(env, java.device, 1);
     check(waveform == nullptr, "a failed transfer returns no array");
     java.expectDeviceException(text, "nativeGetData with a failing viScanf");
@@ -607,7 +620,14 @@ void testOscilloscope(HMODULE bridge) {
         } else {
             for (int i = 0; i < 1000; ++i) curve.push_back(static_cast<char>((i * 7) % 256));
         }
-        check(contains(recorded, hex_of(curve)), "the waveform's bytes are recorded");
+        // In one read (a block) or one read per byte (a curve read character by character).
+        std::string bytes_read;
+        for (const std::string& line : recorded) {
+            if (line.find(" viScanf status=0 ") == std::string::npos) continue;
+            for (size_t at = line.find("=hex:"); at != std::string::npos; at = line.find("=hex:", at + 5))
+                bytes_read += line.substr(at + 5, line.find(' ', at) - at - 5);
+        }
+        check(bytes_read.find(hex_of(curve)) != std::string::npos, "the waveform's bytes are recorded");
         check(contains(recorded, " desc=" + quoted(text)), "the status text is recorded");
     }
 }

@@ -7,6 +7,9 @@
 #                  against the calls that driver received; nobody but the user may open the recording.
 #   system-folder  INSTRUMENT_RECORD_DRIVER unset, the simulated driver in the system folder of the Wine
 #                  prefix that WINEPREFIX names (kept for this case), and recorded from there.
+#   not-first      the recorder in a folder of PATH and in the working directory, not in the program's
+#                  folder, the simulated driver in the system folder (as system-folder): Windows loads the
+#                  system folder's driver straight away, and nothing is recorded.
 #   itself         INSTRUMENT_RECORD_DRIVER names the recorder (its path, its bare name): refused, said once,
 #                  every call fails, nothing recorded.
 #   no-driver      INSTRUMENT_RECORD_DRIVER unset, no driver in the system folder: said once, every call fails.
@@ -68,6 +71,17 @@ owner_only() {
   [ $((8#$mode & 8#007)) = 0 ] || fail "$case: the recording is open to others (mode $mode)"
 }
 
+# The simulated driver into the system folder of the prefix (removed on exit). A 32-bit program's system
+# folder is SysWOW64 in a 64-bit prefix.
+place_in_system_folder() {
+  local folder=$WINEPREFIX/drive_c/windows/system32
+  if [ "$arch" = x86 ] && [ -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    folder=$WINEPREFIX/drive_c/windows/syswow64
+  fi
+  placed=$folder/$driver
+  cp "$simulated_dll" "$placed"
+}
+
 case $case in
 recorded)
   export INSTRUMENT_RECORD_DRIVER=$simulated_path INSTRUMENT_RECORD=$(windows_path "$recording")
@@ -77,15 +91,21 @@ recorded)
   ;;
 system-folder)
   unset INSTRUMENT_RECORD_DRIVER
-  # A 32-bit program's system folder is SysWOW64 in a 64-bit prefix.
-  folder=$WINEPREFIX/drive_c/windows/system32
-  if [ "$arch" = x86 ] && [ -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
-    folder=$WINEPREFIX/drive_c/windows/syswow64
-  fi
-  placed=$folder/$driver
-  cp "$simulated_dll" "$placed"
+  place_in_system_folder
   export INSTRUMENT_RECORD=$(windows_path "$recording")
   run --driver=system "--recording=$INSTRUMENT_RECORD" || fail "the dialogue recorded from the system folder's driver"
+  [ ! -s "$work/stderr" ] || fail "the recorder said something"
+  ;;
+not-first)
+  unset INSTRUMENT_RECORD_DRIVER
+  place_in_system_folder
+  rm "$work/host/$driver"
+  mkdir -p "$work/path"
+  cp "$recorder_dll" "$work/path/"
+  cp "$recorder_dll" "$work/elsewhere/"
+  export INSTRUMENT_RECORD=$(windows_path "$recording")
+  WINEPATH=$(windows_path "$work/path") run --driver=system || fail "the dialogue with the system folder's driver"
+  [ ! -e "$recording" ] || fail "the recorder in PATH or the working directory was loaded: a recording was made"
   [ ! -s "$work/stderr" ] || fail "the recorder said something"
   ;;
 itself)

@@ -122,7 +122,8 @@ if(BRIDGE_WINE)
   # The recording drivers in front of the simulated ones, each bridge loaded by its full path: its dialogue
   # recorded, and recorded from the driver in the system folder (of a prefix of its own, so that no other
   # test finds a driver there); for each driver family the recorder refusing itself, without a driver, and
-  # with a recording it cannot write. The recordings are kept in tests/windows/recordings.
+  # with a recording it cannot write, and not loaded from PATH or the working directory when the system
+  # folder has the driver. The recordings are kept in tests/windows/recordings.
   set(BRIDGE_WINE_SYSTEM_PREFIX ${BRIDGE_WINE_PREFIX}-system CACHE PATH
       "The Wine prefix whose system folder the recording drivers' tests put a driver into")
   add_test(NAME wine_system_prefix COMMAND bash ${windows_tests_dir}/wine_prefix.sh ${BRIDGE_WINE})
@@ -149,6 +150,10 @@ if(BRIDGE_WINE)
                          RESOURCE_LOCK wine_system_folder TIMEOUT 120 LABELS wine)
     if(NOT family IN_LIST recorded_families)
       list(APPEND recorded_families ${family})
+      add_test(NAME wine_recorder_${family}_not-first COMMAND ${recording_test} not-first ${recording_arguments})
+      set_tests_properties(wine_recorder_${family}_not-first PROPERTIES FIXTURES_REQUIRED wine_system
+                           ENVIRONMENT "${wine_environment};WINEPREFIX=${BRIDGE_WINE_SYSTEM_PREFIX}"
+                           RESOURCE_LOCK wine_system_folder TIMEOUT 120 LABELS wine)
       foreach(case itself no-driver unwritable)
         set(name wine_recorder_${family}_${case})
         add_test(NAME ${name} COMMAND ${recording_test} ${case} ${recording_arguments})

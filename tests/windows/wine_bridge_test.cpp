@@ -82,9 +82,11 @@ void findEveryNative(HMODULE bridge) {
 // Where the simulated driver is when a recording driver stands in front of it (--driver=PATH, or
 // --driver=system for the system folder): the bridge's import of that name is the recorder.
 std::string driver_option;
+bool recorder_in_front = false;
 
 HMODULE simulated_driver(const char* name) {
-    if (driver_option.empty()) return GetModuleHandleA(name);
+    HMODULE imported = GetModuleHandleA(name);
+    if (driver_option.empty()) return imported;
     std::string path = driver_option;
     if (path == "system") {
         char folder[MAX_PATH];
@@ -95,6 +97,7 @@ HMODULE simulated_driver(const char* name) {
     // The recorder loads it at the bridge's first call, by this path: the loader gives it this module then.
     HMODULE driver = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (driver == nullptr) printf("FAIL cannot load the simulated driver %s\n", path.c_str());
+    recorder_in_front = driver != imported;
     return driver;
 }
 
@@ -472,7 +475,7 @@ struct VisaSim {
 // A recording driver forwards the formatted-I/O calls to their va_list forms: the name under which the
 // simulated VISA receives a call of the bridge.
 const char* received_as(const char* function) {
-    if (driver_option.empty()) return function;
+    if (!recorder_in_front) return function;
     if (strcmp(function, "viPrintf") == 0) return "viVPrintf";
     if (strcmp(function, "viScanf") == 0) return "viVScanf";
     if (strcmp(function, "viQueryf") == 0) return "viVQueryf";

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "../drivers/visa.h"
+#include "format_targets.h"
 #include "recording.h"
 #include "windows_names.h"
 
 using record::Line;
 using record::Nesting;
+using record::Target;
+using record::has_directive;
+using record::read_targets;
 using record::Stopwatch;
 using record::output;
 
@@ -30,88 +34,6 @@ typedef ViStatus(DRIVER_CALL* VQueryf)(ViSession, const ViChar*, const ViChar*, 
 #define REAL_OR_FAIL(function, ordinal) REAL_OR_FAIL_AS(decltype(&function), RECORD_VISA_NAME(#function, ordinal))
 
 namespace {
-
-// One target of a read format.
-struct Target {
-    enum Kind { i16, i32, i64, f32, f64, f80, character, string, counted_bytes } kind;
-    long elements;             // more than one for an array directive (",N")
-    void* at;
-    ViInt32* size = nullptr;   // the count of a counted directive ("#")
-    ViInt32 capacity = 0;      // that count before the call
-};
-
-// The targets of format, taken from a copy of the arguments; false when a directive is not one that this
-// recorder decodes (the call is forwarded all the same).
-bool read_targets(const char* format, va_list args, std::vector<Target>& targets) {
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        bool suppress = false;
-        bool counted = false;
-        long elements = 1;
-        for (;; ++p) {
-            if (*p == '*') {
-                suppress = true;
-            } else if (*p == '#') {
-                counted = true;
-            } else if (*p == ',') {
-                if (p[1] < '0' || p[1] > '9') return false;
-                elements = 0;
-                while (p[1] >= '0' && p[1] <= '9' && elements < 65536) elements = elements * 10 + (*++p - '0');
-                if (elements >= 65536) return false;
-            } else {
-                break;
-            }
-        }
-        while (*p >= '0' && *p <= '9') ++p;
-        int length = 0;  // 'h', 'l', 'q' (ll) or 'L'
-        if (*p == 'h' || *p == 'L') {
-            length = *p++;
-        } else if (*p == 'l') {
-            ++p;
-            length = 'l';
-            if (*p == 'l') {
-                ++p;
-                length = 'q';
-            }
-        }
-        Target target{Target::i32, elements, nullptr};
-        char conversion = *p;
-        if (conversion == '\0') return false;
-        if (strchr("diuxXo", conversion) != nullptr) {
-            target.kind = length == 'h' ? Target::i16 : length == 'q' ? Target::i64 : Target::i32;
-        } else if (strchr("feEgG", conversion) != nullptr) {
-            target.kind = length == 'l' ? Target::f64 : length == 'L' ? Target::f80 : Target::f32;
-        } else if (conversion == 'c' && elements == 1 && !counted) {
-            target.kind = Target::character;
-        } else if ((conversion == 's' || conversion == 't' || conversion == 'T') && elements == 1 && !counted) {
-            target.kind = Target::string;
-        } else if ((conversion == 'b' || conversion == 'B') && counted && elements == 1) {
-            target.kind = Target::counted_bytes;
-        } else {
-            return false;
-        }
-        if (counted && (elements != 1 || target.kind != Target::counted_bytes)) return false;
-        if (suppress) continue;
-        if (target.kind == Target::counted_bytes) {
-            target.size = va_arg(args, ViInt32*);
-            target.capacity = target.size == nullptr ? 0 : *target.size;
-        }
-        target.at = va_arg(args, void*);
-        targets.push_back(target);
-    }
-    return true;
-}
-
-bool has_directive(const char* format) {
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') continue;
-        if (p[1] != '%') return true;
-        ++p;
-    }
-    return false;
-}
 
 // The text that a format without directives sends: the format with each "%%" as one '%'.
 void sent_text(Line& line, const char* format) {
@@ -130,8 +52,7 @@ void target_values(Line& line, const std::vector<Target>& targets, ViStatus stat
     for (size_t i = 0; i < targets.size(); ++i) {
         const Target& t = targets[i];
         for (long e = 0; e < t.elements; ++e) {
-            name = "t" + std::to_string(i);
-            if (t.elements > 1) name += "." + std::to_string(e);
+            name = record::target_name(i, e, t.elements);
             if (t.at == nullptr) {
                 line.word(name.c_str(), "null");
                 continue;

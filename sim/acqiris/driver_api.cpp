@@ -17,19 +17,58 @@ namespace {
 
 using simcommon::LogLine;
 
+using simcommon::replay::Match;
+
 // One driver call: describe writes the arguments into the log line, work does the call and returns its
-// status, poison fills the outputs when a fault makes the call fail.
-template <class Describe, class Work, class Poison>
-ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison) noexcept {
+// status, poison fills the outputs when a fault makes the call fail, and fields names its inputs and
+// outputs as the recording drivers write them, for a replay.
+//
+// What a replay compares: every input that a call passes by value, session handles as they were recorded
+// (the replay gives out the recorded ones), numbers exactly, texts byte for byte, and every field of
+// readData's request, the buffer sizes among them; and whether the caller gave a place for each output.
+// The outputs' values are not compared: the recording fills them.
+template <class Describe, class Work, class Poison, class Fields>
+ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison, Fields fields) noexcept {
     return simcommon::driver_call(&simulator, AQSIM_ERR_OUT_OF_MEMORY, function,
                                   [&](Simulator& sim, simcommon::GuardedCall& call) {
                                       describe(call.line());
-                                      return call.run([&] { return work(sim); }, poison);
+                                      return call.run([&] { return work(sim); }, poison, fields);
                                   });
 }
 
 void no_arguments(LogLine&) {}
 void no_outputs() {}
+
+// The calls that take the instrument alone, as a replay compares them.
+auto instrument_only(ViSession instrument) {
+    return [instrument](Match& match) { match.integer("instrument", instrument); };
+}
+
+// readData's request, into a log line or against a record alike.
+template <class Fields>
+void request_fields(Fields& fields, const AqReadParameters* request) {
+    if (request == nullptr) {
+        fields.word("request", "null");
+        return;
+    }
+    fields.integer("dataType", request->dataType)
+        .integer("readMode", request->readMode)
+        .integer("firstSegment", request->firstSegment)
+        .integer("nbrSegments", request->nbrSegments)
+        .integer("firstSampleInSeg", request->firstSampleInSeg)
+        .integer("nbrSamplesInSeg", request->nbrSamplesInSeg)
+        .integer("segmentOffset", request->segmentOffset)
+        .integer("dataArraySize", request->dataArraySize)
+        .integer("segDescArraySize", request->segDescArraySize)
+        .integer("flags", request->flags)
+        .integer("reserved", request->reserved)
+        .real("reserved2", request->reserved2)
+        .real("reserved3", request->reserved3);
+}
+
+size_t buffer_size(const AqReadParameters* request, ViInt32 AqReadParameters::*size) {
+    return request == nullptr || request->*size < 0 ? 0 : static_cast<size_t>(request->*size);
+}
 
 void poison_int(ViInt32* value) {
     if (value != nullptr) *value = AQSIM_POISON_INT;
@@ -92,7 +131,7 @@ ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
             *count = static_cast<ViInt32>(sim.installed_count());
             return AQSIM_SUCCESS;
         },
-        [&] { poison_int(count); });
+        [&] { poison_int(count); }, [&](Match& match) { match.out_integer("count", count); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
@@ -115,6 +154,13 @@ ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoole
         },
         [&] {
             if (instrument != nullptr) *instrument = static_cast<ViSession>(AQSIM_POISON_INT);
+        },
+        [&](Match& match) {
+            match.text("resourceName", resourceName)
+                .integer("idQuery", idQuery)
+                .integer("reset", reset)
+                .text("options", options)
+                .out_integer("instrument", instrument);
         });
 }
 
@@ -139,6 +185,13 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name
             poison_int(serial);
             poison_int(bus);
             poison_int(slot);
+        },
+        [&](Match& match) {
+            match.integer("instrument", instrument)
+                .out_text("name", name, 256)
+                .out_integer("serial", serial)
+                .out_integer("bus", bus)
+                .out_integer("slot", slot);
         });
 }
 
@@ -152,7 +205,8 @@ ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* chann
             *channels = digitizer->model().channels;
             return AQSIM_SUCCESS;
         },
-        [&] { poison_int(channels); });
+        [&] { poison_int(channels); },
+        [&](Match& match) { match.integer("instrument", instrument).out_integer("channels", channels); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status, ViChar message[256]) {
@@ -172,7 +226,10 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
             memcpy(message, text, strlen(text) + 1);
             return AQSIM_SUCCESS;
         },
-        [&] { poison_text(message); });
+        [&] { poison_text(message); },
+        [&](Match& match) {
+            match.integer("instrument", instrument).integer("error", status).out_text("message", message, 256);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
@@ -183,7 +240,7 @@ ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
             // Calibration changes nothing that this digitizer models.
             return digitizer != nullptr ? AQSIM_SUCCESS : AQSIM_ERR_INVALID_SESSION;
         },
-        no_outputs);
+        no_outputs, instrument_only(instrument));
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples, ViInt32 segments) {
@@ -197,7 +254,10 @@ ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples,
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_memory(samples, segments);
         },
-        no_outputs);
+        no_outputs,
+        [&](Match& match) {
+            match.integer("instrument", instrument).integer("samples", samples).integer("segments", segments);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 samplingInterval,
@@ -214,7 +274,12 @@ ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 sam
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_horizontal(samplingInterval, delayTime);
         },
-        no_outputs);
+        no_outputs,
+        [&](Match& match) {
+            match.integer("instrument", instrument)
+                .real("samplingInterval", samplingInterval)
+                .real("delayTime", delayTime);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channel, ViReal64 fullScale,
@@ -234,7 +299,15 @@ ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channe
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_vertical(channel, fullScale, offset, coupling, bandwidth);
         },
-        no_outputs);
+        no_outputs,
+        [&](Match& match) {
+            match.integer("instrument", instrument)
+                .integer("channel", channel)
+                .real("fullScale", fullScale)
+                .real("offset", offset)
+                .integer("coupling", coupling)
+                .integer("bandwidth", bandwidth);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigClass, ViInt32 sourcePattern,
@@ -257,7 +330,16 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigC
             return digitizer->config_trig_class(trigClass, sourcePattern, validatePattern, holdType, holdValue1,
                                                 holdValue2);
         },
-        no_outputs);
+        no_outputs,
+        [&](Match& match) {
+            match.integer("instrument", instrument)
+                .integer("trigClass", trigClass)
+                .integer("sourcePattern", sourcePattern)
+                .integer("validatePattern", validatePattern)
+                .integer("holdType", holdType)
+                .real("holdValue1", holdValue1)
+                .real("holdValue2", holdValue2);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 source, ViInt32 coupling,
@@ -277,7 +359,15 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 sour
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_trig_source(source, coupling, slope, level1, level2);
         },
-        no_outputs);
+        no_outputs,
+        [&](Match& match) {
+            match.integer("instrument", instrument)
+                .integer("source", source)
+                .integer("coupling", coupling)
+                .integer("slope", slope)
+                .real("level1", level1)
+                .real("level2", level2);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_acquire(ViSession instrument) {
@@ -289,7 +379,7 @@ ViStatus DRIVER_CALL AcqrsD1_acquire(ViSession instrument) {
             digitizer->acquire();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, instrument_only(instrument));
 }
 
 ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt32 timeout) {
@@ -301,7 +391,7 @@ ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->wait_for_end(timeout);
         },
-        no_outputs);
+        no_outputs, [&](Match& match) { match.integer("instrument", instrument).integer("timeout", timeout); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_forceTrig(ViSession instrument) {
@@ -313,7 +403,7 @@ ViStatus DRIVER_CALL AcqrsD1_forceTrig(ViSession instrument) {
             digitizer->force_trigger();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, instrument_only(instrument));
 }
 
 ViStatus DRIVER_CALL AcqrsD1_stopAcquisition(ViSession instrument) {
@@ -325,7 +415,7 @@ ViStatus DRIVER_CALL AcqrsD1_stopAcquisition(ViSession instrument) {
             digitizer->stop();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, instrument_only(instrument));
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViChar* item, void* value) {
@@ -351,6 +441,9 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViCha
             // Every item this driver knows is a 32-bit integer.
             ViInt32 poison = AQSIM_POISON_INT;
             if (value != nullptr) memcpy(value, &poison, sizeof poison);
+        },
+        [&](Match& match) {
+            match.integer("instrument", instrument).text("item", item).out_integer("value", static_cast<ViInt32*>(value));
         });
 }
 
@@ -373,6 +466,9 @@ ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, V
         [&] {
             poison_int(samples);
             poison_int(segments);
+        },
+        [&](Match& match) {
+            match.integer("instrument", instrument).out_integer("samples", samples).out_integer("segments", segments);
         });
 }
 
@@ -382,23 +478,7 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
         "AcqrsD1_readData",
         [&](LogLine& line) {
             line.integer("instrument", instrument).integer("channel", channel);
-            if (request == nullptr) {
-                line.word("request", "null");
-            } else {
-                line.integer("dataType", request->dataType)
-                    .integer("readMode", request->readMode)
-                    .integer("firstSegment", request->firstSegment)
-                    .integer("nbrSegments", request->nbrSegments)
-                    .integer("firstSampleInSeg", request->firstSampleInSeg)
-                    .integer("nbrSamplesInSeg", request->nbrSamplesInSeg)
-                    .integer("segmentOffset", request->segmentOffset)
-                    .integer("dataArraySize", request->dataArraySize)
-                    .integer("segDescArraySize", request->segDescArraySize)
-                    .integer("flags", request->flags)
-                    .integer("reserved", request->reserved)
-                    .real("reserved2", request->reserved2)
-                    .real("reserved3", request->reserved3);
-            }
+            request_fields(line, request);
             line.pointer("rawData", rawData);
         },
         [&](Simulator& sim) {
@@ -410,7 +490,30 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
             read_data(*digitizer, channel, *request, rawData, dataDesc, segDesc, sim.read_overrides());
             return AQSIM_SUCCESS;
         },
-        [&] { poison_descriptors(request, dataDesc, segDesc); });
+        [&] { poison_descriptors(request, dataDesc, segDesc); },
+        // The raw samples and the segment descriptors are recorded as the request sizes their buffers.
+        [&](Match& match) {
+            match.integer("instrument", instrument).integer("channel", channel);
+            request_fields(match, request);
+            match.out_bytes("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize));
+            if (dataDesc == nullptr) {
+                match.out_none("dataDesc");
+            } else {
+                match.out_integer("returnedSamplesPerSeg", &dataDesc->returnedSamplesPerSeg)
+                    .out_integer("indexFirstPoint", &dataDesc->indexFirstPoint)
+                    .out_real("sampTime", &dataDesc->sampTime)
+                    .out_real("vGain", &dataDesc->vGain)
+                    .out_real("vOffset", &dataDesc->vOffset)
+                    .out_integer("returnedSegments", &dataDesc->returnedSegments)
+                    .out_integer("nbrAvgWforms", &dataDesc->nbrAvgWforms)
+                    .out_integer("actualTriggersInAcqLo", &dataDesc->actualTriggersInAcqLo)
+                    .out_integer("actualTriggersInAcqHi", &dataDesc->actualTriggersInAcqHi)
+                    .out_integer("actualDataSize", &dataDesc->actualDataSize)
+                    .out_integer("reserved2", &dataDesc->reserved2)
+                    .out_real("reserved3", &dataDesc->reserved3);
+            }
+            match.out_bytes("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
@@ -420,5 +523,5 @@ ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
             sim.close_all();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, [](Match&) {});
 }

@@ -3,12 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <thread>
-
-// What every call but viStatusDesc returns while the bench is refused; viStatusDesc gives the refusal.
-#ifndef VI_ERROR_SYSTEM_ERROR
-#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000)
-#endif
 
 namespace visasim {
 namespace {
@@ -21,6 +17,11 @@ const char* const functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",     
                                  "viRead",          "viWrite",    "viBufRead",      "viBufWrite",
                                  "viReadSTB",       "viLock",     "viUnlock",       "viSetBuf",
                                  "viVPrintf",       "viVScanf",   "viVQueryf"};
+
+// Those that a recording holds: the calls that the bridges make.
+const char* const replayed_functions[] = {"viOpenDefaultRM", "viFindRsrc",     "viOpen",   "viClose",
+                                          "viStatusDesc",    "viClear",        "viSetAttribute",
+                                          "viFlush",         "viPrintf",       "viQueryf", "viScanf"};
 
 }  // namespace
 
@@ -45,6 +46,14 @@ void Simulator::reset() {
     bench_replies_.clear();
     identifications_.clear();
     reply_ms_ = 0;
+    replay.reset();
+    simcommon::replay::Loaded recording = simcommon::replay::from_environment(
+        {std::begin(replayed_functions), std::end(replayed_functions)});
+    if (!recording.error.empty()) return refuse_bench(recording.error);
+    if (recording.recording) {
+        replay = std::make_unique<simcommon::replay::Player>(std::move(*recording.recording), recording.timed);
+        return;
+    }
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
     if (loaded.bench && loaded.bench->usb) {

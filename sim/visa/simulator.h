@@ -38,7 +38,11 @@ public:
     std::vector<CommandRecord> commands;
 
     // All below: the caller holds mutex.
+    // The bus of VISASIM_INSTRUMENTS, with what INSTRUMENT_BENCH adds; or, when INSTRUMENT_REPLAY names a
+    // recording, an empty bus and the bridges' calls answered from the recording, from its first call
+    // (INSTRUMENT_BENCH is not read); or every call refused when either is not valid.
     void reset();
+    void refuse_replay(const std::string& why) override { refuse_bench(why); }
     int attach(const std::string& model, const std::string& serial, std::string& resource);
     void override_reply(const std::string& command, std::vector<std::uint8_t> bytes, bool never);
 

@@ -83,6 +83,8 @@ typedef ViStatus(DRIVER_CALL* ViHndlr)(ViSession vi, ViEventType type, ViEvent c
 #define VI_ERROR_INV_PARAMETER ((ViStatus)0xBFFF0078)
 #define VI_ERROR_SESN_NLOCKED ((ViStatus)0xBFFF009C)
 #define VI_ERROR_CONN_LOST ((ViStatus)0xBFFF00A6)
+/* What every call but viStatusDesc returns while the bench, or a replay, is refused; viStatusDesc gives why. */
+#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000)
 
 #ifdef __cplusplus
 extern "C" {

@@ -162,6 +162,18 @@ if(BRIDGE_WINE)
       endforeach()
     endif()
   endforeach()
+  # Each bridge's dialogue replayed by its simulated DLL (INSTRUMENT_REPLAY) from the recording that the
+  # Linux recorder made of the same dialogue on Linux (tests/record/fixtures/linux-<bridge>.rec).
+  foreach(bridge IN LISTS BUILT_BRIDGES)
+    set(linux_recording ${CMAKE_SOURCE_DIR}/tests/record/fixtures/linux-${bridge}.rec)
+    if(EXISTS ${linux_recording})
+      string(REPLACE "/" "\\" windows_recording "Z:${linux_recording}")
+      add_test(NAME wine_${bridge}_replays_linux_recording COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe --replay
+               WORKING_DIRECTORY ${stage})
+      set_tests_properties(wine_${bridge}_replays_linux_recording PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
+                           ENVIRONMENT "${wine_environment};INSTRUMENT_REPLAY=${windows_recording}" TIMEOUT 120 LABELS wine)
+    endif()
+  endforeach()
   if(TARGET visa)
     add_test(NAME wine_visa_client COMMAND ${BRIDGE_WINE} ${stage}/wine_visa_client_test.exe WORKING_DIRECTORY ${stage})
     add_test(NAME wine_visa_c_example COMMAND ${BRIDGE_WINE} ${stage}/list_and_read_curve.exe

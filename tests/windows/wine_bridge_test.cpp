@@ -3,8 +3,13 @@
 // callbacks, a configuration whose injected driver failure raises DeviceException with the driver's text,
 // an acquisition whose doubles are computed here from what the simulator was told, and close. Built once
 // per bridge, against the bridge's bridge_natives.h (the javac -h declarations of its natives), with
-// WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family.
+// WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family. Built for Linux too, where it loads the shared
+// libraries of the same names, so that the same dialogue is recorded and replayed on both systems.
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <stdint.h>
 #include <stdio.h>
@@ -34,10 +39,79 @@ void check(bool ok, const std::string& what) {
 
 const char* const device_exception = "tovid/tarsk/olem/k417/serbaun/core/exceptions/DeviceException";
 
-#if defined(_WIN64)
-constexpr bool decorated = false;
-#else
+#if defined(_WIN32) && !defined(_WIN64)
 constexpr bool decorated = true;
+#else
+constexpr bool decorated = false;
+#endif
+
+// The loader's few calls, and the files' names, on either system.
+#if defined(_WIN32)
+typedef HMODULE Library;
+const char* const bridge_file = BRIDGE_LIBRARY ".dll";
+const char* const digitizer_driver = decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll";
+const char* const visa_driver = "VISA32.dll";
+
+Library open_library(const char* path) {
+    return LoadLibraryA(path);
+}
+
+// As a recording driver loads the real one.
+Library open_driver(const char* path) {
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+Library loaded(const char* name) {
+    return GetModuleHandleA(name);
+}
+
+void* find_symbol(Library library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
+}
+
+std::string load_error() {
+    return "error " + std::to_string(GetLastError());
+}
+
+std::string system_folder() {
+    char folder[MAX_PATH];
+    UINT size = GetSystemDirectoryA(folder, MAX_PATH);
+    return size == 0 || size >= MAX_PATH ? std::string() : folder;
+}
+#else
+typedef void* Library;
+const char* const bridge_file = "lib" BRIDGE_LIBRARY ".so";
+const char* const digitizer_driver = "libAqDrv4.so";
+const char* const visa_driver = "libvisa.so";
+
+Library open_library(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+Library open_driver(const char* path) {
+#if defined(RECORD_NO_DEEPBIND)
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+#else
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
+}
+
+Library loaded(const char* name) {
+    return dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+}
+
+void* find_symbol(Library library, const char* name) {
+    return dlsym(library, name);
+}
+
+std::string load_error() {
+    const char* error = dlerror();
+    return error == nullptr ? "no error" : error;
+}
+
+std::string system_folder() {
+    return "";
+}
 #endif
 
 // What the arguments of a native take on the 32-bit x86 stack, the N of its NAME@N: each parameter that
@@ -49,12 +123,12 @@ constexpr int argument_bytes(R(JNICALL*)(A...)) {
 
 // A native found under its plain name, and on 32-bit x86 also under NAME@BYTES at the same address.
 template <class F>
-F entry(HMODULE bridge, const char* name) {
-    FARPROC plain = GetProcAddress(bridge, name);
+F entry(Library bridge, const char* name) {
+    void* plain = find_symbol(bridge, name);
     check(plain != nullptr, std::string("export ") + name);
     if (decorated) {
         std::string with_bytes = std::string(name) + "@" + std::to_string(argument_bytes(static_cast<F>(nullptr)));
-        FARPROC alias = GetProcAddress(bridge, with_bytes.c_str());
+        void* alias = find_symbol(bridge, with_bytes.c_str());
         check(alias != nullptr, "export " + with_bytes);
         check(alias == plain, with_bytes + " is the same function as " + name);
     }
@@ -73,7 +147,7 @@ F entry(HMODULE bridge, const char* name) {
 #define NATIVE_NAMED(name) entry<decltype(&name)>(bridge, #name)
 
 // Every native of the bridge's Java classes, whether the harness calls it or not.
-void findEveryNative(HMODULE bridge) {
+void findEveryNative(Library bridge) {
 #define FIND_NATIVE(name) entry<decltype(&name)>(bridge, #name);
     BRIDGE_NATIVES(FIND_NATIVE)
 #undef FIND_NATIVE
@@ -84,18 +158,13 @@ void findEveryNative(HMODULE bridge) {
 std::string driver_option;
 bool recorder_in_front = false;
 
-HMODULE simulated_driver(const char* name) {
-    HMODULE imported = GetModuleHandleA(name);
+Library simulated_driver(const char* name) {
+    Library imported = loaded(name);
     if (driver_option.empty()) return imported;
     std::string path = driver_option;
-    if (path == "system") {
-        char folder[MAX_PATH];
-        UINT size = GetSystemDirectoryA(folder, MAX_PATH);
-        if (size == 0 || size >= MAX_PATH) return nullptr;
-        path = std::string(folder) + "\\" + name;
-    }
+    if (path == "system") path = system_folder() + "\\" + name;
     // The recorder loads it at the bridge's first call, by this path: the loader gives it this module then.
-    HMODULE driver = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    Library driver = open_driver(path.c_str());
     if (driver == nullptr) printf("FAIL cannot load the simulated driver %s\n", path.c_str());
     recorder_in_front = driver != imported;
     return driver;
@@ -184,10 +253,14 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 std::string recording_option;
+// Under a replay (INSTRUMENT_REPLAY, --replay) the recording is the bench: the harness's steering of the
+// simulator does nothing, and what it asserts comes from the recorded session, which this harness held
+// with the same steering.
+bool replaying = false;
 
 template <class F>
-F function(HMODULE module, const char* name) {
-    FARPROC found = GetProcAddress(module, name);
+F function(Library module, const char* name) {
+    void* found = find_symbol(module, name);
     if (found == nullptr) {
         printf("FAIL the simulated driver does not export %s\n", name);
         exit(1);
@@ -226,7 +299,7 @@ struct Java {
         check(calls[0].arguments[0].text == description,
               "description '" + calls[0].arguments[0].text + "', expected '" + description + "'");
         check(calls[1].method == "setChannels" && calls[1].arguments.size() == 1, "setChannels second");
-        check(calls[1].arguments[0].integer == channels,
+        check(channels < 0 || calls[1].arguments[0].integer == channels,
               "channels " + std::to_string(calls[1].arguments[0].integer) + ", expected " + std::to_string(channels));
         jni.clearCalls();
     }
@@ -292,6 +365,16 @@ const Digitizer digitizers[] = {
     {"dp210bridge", "PCI::INSTR0", 8},
 };
 
+void steerNothing(AqSim& sim) {
+    sim.reset = [] {};
+    sim.remove_all = [] {};
+    sim.set_name = [](const char*, const char*) -> int32_t { return 0; };
+    sim.fail = [](const char*, ViStatus, int32_t) -> int32_t { return 0; };
+    sim.clear_faults = [] {};
+    sim.set_gain_offset = [](double, double) {};
+    sim.set_raw = [](const int32_t*, int32_t) -> int32_t { return 0; };
+}
+
 // What the simulated driver received from the bridge, kept before the harness resets its log.
 void keepLog(const AqSim& sim) {
     for (int32_t i = 0; i < sim.log_count(); ++i) {
@@ -300,7 +383,7 @@ void keepLog(const AqSim& sim) {
     }
 }
 
-void testDigitizer(const Digitizer& model, HMODULE bridge) {
+void testDigitizer(const Digitizer& model, Library bridge) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
     auto get_data = NATIVE(DEVICE_JNI(nativeGetData));
@@ -310,7 +393,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     auto set_vertical = NATIVE(DIGITIZER_CHANNEL_JNI(nativeSetVertical));
     auto set_trigger = NATIVE(DIGITIZER_TRIGGER_JNI(nativeSetTrigger));
 
-    HMODULE driver = simulated_driver(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    Library driver = simulated_driver(digitizer_driver);
     check(driver != nullptr, "the bridge loaded its driver");
     if (driver == nullptr) return;
     AqSim sim;
@@ -328,6 +411,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     sim.init = function<decltype(sim.init)>(driver, decorated ? "_AcqrsD1_InitWithOptions@20" : "AcqrsD1_InitWithOptions");
     sim.channels = function<decltype(sim.channels)>(driver, decorated ? "_AcqrsD1_getNbrChannels@8" : "AcqrsD1_getNbrChannels");
     sim.close_all = function<decltype(sim.close_all)>(driver, decorated ? "_AcqrsD1_closeAll@0" : "AcqrsD1_closeAll");
+    if (replaying) steerNothing(sim);
 
     Java java;
     JNIEnv* env = java.env;
@@ -341,14 +425,16 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback without a digitizer");
     java.expectNothingPending("nativeInitialize without a digitizer");
 
-    // The channel count as the driver itself reports it.
+    // The channel count as the driver itself reports it (a replay has only the bridge's calls to answer).
     keepLog(sim);
     sim.reset();
     ViSession own = 0;
-    ViInt32 channels = 0;
-    check(sim.init(model.resource, 0, 0, "", &own) >= 0 && sim.channels(own, &channels) >= 0 && channels > 0,
-          "the driver reports the channel count");
-    sim.close_all();
+    ViInt32 channels = -1;
+    if (!replaying) {
+        check(sim.init(model.resource, 0, 0, "", &own) >= 0 && sim.channels(own, &channels) >= 0 && channels > 0,
+              "the driver reports the channel count");
+        sim.close_all();
+    }
 
     sim.reset();
     std::string name = std::string(model.bridge) + " under Wine";
@@ -405,7 +491,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
     keepLog(sim);
     if (!recording_option.empty()) {
-        std::vector<std::string> recorded = checkRecording(recording_option, decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+        std::vector<std::string> recorded = checkRecording(recording_option, digitizer_driver);
         // The raw samples of the read as the driver wrote them, little-endian, and the texts the bridge got.
         std::string bytes;
         for (int32_t value : raw) {
@@ -422,9 +508,9 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
 
 // The digitizer bridge on a bench file's bench (INSTRUMENT_BENCH): "trigger-never" builds the three
 // digitizers with a trigger that never comes, "refused" a file the driver must refuse with its reason.
-void testDigitizerBench(const Digitizer& model, HMODULE bridge, const std::string& expect) {
+void testDigitizerBench(const Digitizer& model, Library bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
-    HMODULE driver = simulated_driver(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    Library driver = simulated_driver(digitizer_driver);
     check(driver != nullptr, "the bridge loaded its driver");
     if (driver == nullptr) return;
     using Init = AqStatus(DRIVER_CALL*)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
@@ -482,6 +568,18 @@ const char* received_as(const char* function) {
     return function;
 }
 
+void steerNothing(VisaSim& sim) {
+    sim.reset = [] {};
+    sim.fail_call = [](const char*, ViStatus, int) { return 0; };
+    sim.clear_faults = [] {};
+    sim.override_reply = [](const char*, const unsigned char*, size_t) { return 0; };
+    sim.detach_all = [] {};
+    sim.attach = [](const char*, const char*, char* resource, size_t) {
+        resource[0] = '\0';
+        return 0;
+    };
+}
+
 void keepLog(const VisaSim& sim) {
     for (size_t i = 0; i < sim.call_count(); ++i) {
         char line[512];
@@ -515,7 +613,7 @@ void overrideReply(const VisaSim& sim, const char* command, const std::string& b
           std::string("override the reply to ") + command);
 }
 
-void testOscilloscope(HMODULE bridge) {
+void testOscilloscope(Library bridge) {
     const bool tektronix = strcmp(BRIDGE_LIBRARY, "tds2012bridge") == 0;
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
@@ -523,7 +621,7 @@ void testOscilloscope(HMODULE bridge) {
     // nativeClose returns void for the TDS2012 and boolean for the MSO7104; its result is not asserted.
     auto close = NATIVE(DEVICE_JNI(nativeClose));
 
-    HMODULE driver = simulated_driver("VISA32.dll");
+    Library driver = simulated_driver(visa_driver);
     check(driver != nullptr, "the bridge loaded VISA32.dll");
     if (driver == nullptr) return;
     VisaSim sim;
@@ -536,6 +634,7 @@ void testOscilloscope(HMODULE bridge) {
     sim.status_text = function<decltype(sim.status_text)>(driver, "visasim_status_text");
     sim.call_count = function<decltype(sim.call_count)>(driver, "visasim_call_count");
     sim.call = function<decltype(sim.call)>(driver, "visasim_call");
+    if (replaying) steerNothing(sim);
 
     Java java;
     JNIEnv* env = java.env;
@@ -613,7 +712,7 @@ void testOscilloscope(HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
     keepLog(sim);
     if (!recording_option.empty()) {
-        std::vector<std::string> recorded = checkRecording(recording_option, "VISA32.dll");
+        std::vector<std::string> recorded = checkRecording(recording_option, visa_driver);
         // The bytes of the curve or block, the identity and the status text, as the bridge read them.
         std::string identity_text = quoted(identity);
         check(contains(recorded, identity_text.substr(0, identity_text.size() - 1)), "the identity is recorded");
@@ -639,9 +738,9 @@ void testOscilloscope(HMODULE bridge) {
 
 // The oscilloscope bridge on a bench file's bench (INSTRUMENT_BENCH): "mso7104-first" lists the MSO7104
 // before the TDS2012, which a bridge opens first; "refused" a file the driver must refuse with its reason.
-void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
+void testOscilloscopeBench(Library bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
-    HMODULE driver = simulated_driver("VISA32.dll");
+    Library driver = simulated_driver(visa_driver);
     check(driver != nullptr, "the bridge loaded VISA32.dll");
     if (driver == nullptr) return;
     VisaSim sim;
@@ -684,7 +783,7 @@ void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
 
 // A recording driver that has no real driver to forward to fails every call: the bridge finds no
 // instrument, and raises nothing.
-void testWithoutDriver(HMODULE bridge) {
+void testWithoutDriver(Library bridge) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     Java java;
     check(initialize(java.env, java.device) == JNI_FALSE, "nativeInitialize without a real driver is false");
@@ -698,10 +797,11 @@ void testWithoutDriver(HMODULE bridge) {
 // path, as a JVM loads it. With --bench=CASE, the bench that INSTRUMENT_BENCH names is checked instead: what
 // CASE says of it. With a recording driver in front of the simulated one: --driver=PATH (or =system) says
 // where the simulated driver is, --recording=PATH the recording to check against what it received;
-// --no-driver expects a recorder without a real driver.
+// --no-driver expects a recorder without a real driver; --replay, a simulated driver that replays the
+// recording of this dialogue (made with the same steering) instead of a simulator steered by this program.
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    const char* path = BRIDGE_LIBRARY ".dll";
+    const char* path = bridge_file;
     std::string bench;
     bool no_driver = false;
     for (int i = 1; i < argc; ++i) {
@@ -710,11 +810,12 @@ int main(int argc, char** argv) {
         else if (argument.rfind("--driver=", 0) == 0) driver_option = argument.substr(9);
         else if (argument.rfind("--recording=", 0) == 0) recording_option = argument.substr(12);
         else if (argument == "--no-driver") no_driver = true;
+        else if (argument == "--replay") replaying = true;
         else path = argv[i];
     }
-    HMODULE bridge = LoadLibraryA(path);
+    Library bridge = open_library(path);
     if (bridge == nullptr) {
-        printf("FAIL LoadLibrary %s: error %lu\n", path, static_cast<unsigned long>(GetLastError()));
+        printf("FAIL LoadLibrary %s: %s\n", path, load_error().c_str());
         return 1;
     }
     findEveryNative(bridge);

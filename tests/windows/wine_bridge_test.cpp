@@ -227,25 +227,6 @@ std::vector<std::string> checkRecording(const std::string& path, const char* dri
     return lines;
 }
 
-// A text as the recording writes it: quoted, with '"' and '\\' escaped and other bytes as \xNN.
-std::string quoted(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 bool contains(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
         if (line.find(text) != std::string::npos) return true;
@@ -500,8 +481,9 @@ void testDigitizer(const Digitizer& model, Library bridge) {
         }
         check(contains(recorded, " out rawData=hex:" + hex_of(bytes)), "the read's raw samples are recorded");
         check(contains(recorded, " vGain=0.0078125 vOffset=-0.25 "), "the read's gain and offset are recorded");
-        check(contains(recorded, " name=" + quoted(name) + " "), "the instrument's name is recorded");
-        check(contains(recorded, " message=" + quoted(text)), "the driver's error text is recorded");
+        // Texts of printable characters but '"' and '\\', which the recording writes as they are, quoted.
+        check(contains(recorded, " name=\"" + name + "\" "), "the instrument's name is recorded");
+        check(contains(recorded, " message=\"" + std::string(text) + "\""), "the driver's error text is recorded");
     }
 }
 
@@ -714,8 +696,8 @@ void testOscilloscope(Library bridge) {
     if (!recording_option.empty()) {
         std::vector<std::string> recorded = checkRecording(recording_option, visa_driver);
         // The bytes of the curve or block, the identity and the status text, as the bridge read them.
-        std::string identity_text = quoted(identity);
-        check(contains(recorded, identity_text.substr(0, identity_text.size() - 1)), "the identity is recorded");
+        // Texts of printable characters but '"' and '\\' (the identity's newline written as \x0a).
+        check(contains(recorded, "=\"" + identity.substr(0, identity.size() - 1) + "\\x0a\""), "the identity is recorded");
         std::string curve;
         if (tektronix) {
             curve = std::string("\x00\x7F\x80\xFF\x01\x0A\xF6\x40\xC0\x33", 10);
@@ -730,7 +712,7 @@ void testOscilloscope(Library bridge) {
                 bytes_read += line.substr(at + 5, line.find(' ', at) - at - 5);
         }
         check(bytes_read.find(hex_of(curve)) != std::string::npos, "the waveform's bytes are recorded");
-        check(contains(recorded, " desc=" + quoted(text)), "the status text is recorded");
+        check(contains(recorded, " desc=\"" + std::string(text) + "\""), "the status text is recorded");
     }
 }
 

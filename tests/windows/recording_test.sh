@@ -13,8 +13,8 @@
 #   itself         INSTRUMENT_RECORD_DRIVER names the recorder (its path, its bare name): refused, said once,
 #                  every call fails, nothing recorded.
 #   no-driver      INSTRUMENT_RECORD_DRIVER unset, no driver in the system folder: said once, every call fails.
-#   unwritable     a recording in a folder that does not exist, or over a file that exists: said once, and
-#                  the bridge's whole dialogue returns what it returns without a recorder.
+#   unwritable     a recording in a folder that does not exist, over a file that exists, or none named: said
+#                  once, and the bridge's whole dialogue returns what it returns without a recorder.
 # Usage: recording_test.sh CASE ARCH WINE PROGRAM BRIDGE_DLL RECORDER_DLL SIMULATED_DLL KEEP_DIR
 #   KEEP_DIR: where the recorded case leaves its recording (<bridge>.rec), for the fixtures of the replay.
 set -u
@@ -138,6 +138,10 @@ unwritable)
   run "--driver=$simulated_path" || fail "the dialogue with a recording over a file that exists"
   said_once "cannot create the recording $INSTRUMENT_RECORD: File exists"
   [ "$(cat "$recording")" = "somebody else's file" ] || fail "the file that was there changed"
+  echo "--- no recording named"
+  unset INSTRUMENT_RECORD
+  run "--driver=$simulated_path" || fail "the dialogue without INSTRUMENT_RECORD"
+  said_once "nothing is recorded: INSTRUMENT_RECORD: not set"
   ;;
 *)
   fail "no case $case"

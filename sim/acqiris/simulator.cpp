@@ -4,8 +4,6 @@
 #include <string.h>
 
 #include <iterator>
-#include <memory>
-#include <utility>
 
 #include "aqsim.h"
 
@@ -56,14 +54,9 @@ void Simulator::reset() {
     faults.clear();
     log.clear();
     refusal.reset();
-    replay.reset();
-    simcommon::replay::Loaded recording =
-        simcommon::replay::from_environment({std::begin(driver_functions), std::end(driver_functions)});
-    if (!recording.error.empty()) return refuse_bench(recording.error);
-    if (recording.recording) {
-        replay = std::make_unique<simcommon::replay::Player>(std::move(*recording.recording), recording.timed);
-        return;
-    }
+    std::string refused = simcommon::replay::start(replay, {std::begin(driver_functions), std::end(driver_functions)});
+    if (!refused.empty()) return refuse_bench(refused);
+    if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
     if (!loaded.bench) return install_defaults();

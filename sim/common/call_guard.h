@@ -124,6 +124,7 @@ private:
         if (!outcome.played) {
             poison();
             line_.text("diverged", outcome.failure.c_str());
+            driver_.replay->stop(outcome.failure);
             driver_.refuse_replay(outcome.failure);
             status = driver_.refusal.value_or(driver_.exception_status);
         }

@@ -392,6 +392,19 @@ Loaded from_environment(const std::vector<const char*>& functions) {
     return loaded;
 }
 
+std::string start(std::unique_ptr<Player>& replay, const std::vector<const char*>& functions) {
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996)
+#endif
+    const char* path = getenv("INSTRUMENT_REPLAY");
+    if (replay && path != nullptr && replay->recording().file == path) return replay->stopped();
+    replay.reset();
+    Loaded loaded = from_environment(functions);
+    if (!loaded.error.empty()) return loaded.error;
+    if (loaded.recording) replay = std::make_unique<Player>(std::move(*loaded.recording), loaded.timed);
+    return "";
+}
+
 bool integer_of(const Value& value, long long& out) {
     return value.kind == Value::Kind::number && whole_number(value.data, out);
 }

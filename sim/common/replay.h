@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +177,9 @@ public:
 
     size_t played() const { return next_; }
     const Recording& recording() const { return recording_; }
+    // Once a call has not matched: why, and the replay is over. Empty while it goes on.
+    void stop(const std::string& failure) { failure_ = failure; }
+    const std::string& stopped() const { return failure_; }
 
 private:
     const Call* next(const char* function, const std::string& call, std::string& failure) const;
@@ -185,7 +189,15 @@ private:
     Recording recording_;
     bool timed_;
     size_t next_ = 0;
+    std::string failure_;
 };
+
+// What a driver's reset does with the replay: it starts the one that INSTRUMENT_REPLAY names (none when it is
+// unset or empty), read anew, or keeps the one under way when it names the same file, where it is: the
+// resets of a recorded session are not in its recording, so the replay goes on across them, and one that
+// has stopped stays stopped. Returns why the driver must refuse every call (a recording refused, or the
+// replay stopped), or empty.
+std::string start(std::unique_ptr<Player>& replay, const std::vector<const char*>& functions);
 
 }  // namespace replay
 }  // namespace simcommon

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
-#include <memory>
 #include <thread>
 
 namespace visasim {
@@ -46,14 +45,9 @@ void Simulator::reset() {
     bench_replies_.clear();
     identifications_.clear();
     reply_ms_ = 0;
-    replay.reset();
-    simcommon::replay::Loaded recording = simcommon::replay::from_environment(
-        {std::begin(replayed_functions), std::end(replayed_functions)});
-    if (!recording.error.empty()) return refuse_bench(recording.error);
-    if (recording.recording) {
-        replay = std::make_unique<simcommon::replay::Player>(std::move(*recording.recording), recording.timed);
-        return;
-    }
+    std::string refused = simcommon::replay::start(replay, {std::begin(replayed_functions), std::end(replayed_functions)});
+    if (!refused.empty()) return refuse_bench(refused);
+    if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
     if (loaded.bench && loaded.bench->usb) {

@@ -39,8 +39,8 @@ public:
 
     // All below: the caller holds mutex.
     // The bus of VISASIM_INSTRUMENTS, with what INSTRUMENT_BENCH adds; or, when INSTRUMENT_REPLAY names a
-    // recording, an empty bus and the bridges' calls answered from the recording, from its first call
-    // (INSTRUMENT_BENCH is not read); or every call refused when either is not valid.
+    // recording, an empty bus and the bridges' calls answered from the recording (INSTRUMENT_BENCH is not
+    // read; a replay under way goes on, see replay::start); or every call refused when either is not valid.
     void reset();
     void refuse_replay(const std::string& why) override { refuse_bench(why); }
     int attach(const std::string& model, const std::string& serial, std::string& resource);

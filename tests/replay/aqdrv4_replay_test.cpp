@@ -53,6 +53,7 @@ struct Variant {
     ViInt32 read_room = 0;  // bytes more in the read's buffer
     bool calibrate_instead_of_acquire = false;
     bool one_call_more = false;
+    void (*midway)() = nullptr;  // after the digitizer is opened
 };
 
 // A digitizer bridge's dialogue on the DC440, with the text of every failure asked for; the transcript of
@@ -63,6 +64,7 @@ std::string session(const Aq& aq, const Variant& variant = Variant()) {
     out.call("getNbrPhysicalInstruments", aq.getNbrPhysicalInstruments(&count)).number("count", count).end();
     ViSession vi = 0;
     out.call("InitWithOptions", aq.InitWithOptions("PCI::BUS29::SLOT14", 0, 1, "", &vi)).number("vi", vi).end();
+    if (variant.midway != nullptr) variant.midway();
     char name[256];
     memset(name, '?', sizeof name);
     ViInt32 serial = -1, bus = -1, slot = -1;
@@ -149,7 +151,10 @@ protected:
     }
 
     // The simulated driver linked into this test, replaying the test's recording.
+    // (A reset alone goes on with a replay of the same file: the replay is dropped first.)
     static void start_replay(const std::string& path, const char* timing = nullptr) {
+        unsetenv("INSTRUMENT_REPLAY");
+        aqsim_reset();
         replay_from(path, timing);
         aqsim_reset();
     }
@@ -219,15 +224,15 @@ TEST_F(AqDrv4Replay, ACallThatDiffersFromItsRecordFailsFromThereOnSayingWhereAnd
         std::string detail;
         const char* expected;  // the start of the expected call
     } cases[] = {
-        {"another channel", {2, 400, 0, false, false}, read_line, "channel=2 where the recording has 1",
+        {"another channel", {2, 400, 0, false, false, nullptr}, read_line, "channel=2 where the recording has 1",
          "; expected AcqrsD1_readData instrument=1 channel=1 dataType=1 readMode=1 firstSegment=0 nbrSegments=1"},
-        {"another memory size", {1, 300, 0, false, false}, line_of("AcqrsD1_configMemory", 1),
+        {"another memory size", {1, 300, 0, false, false, nullptr}, line_of("AcqrsD1_configMemory", 1),
          "samples=300 where the recording has 400", "; expected AcqrsD1_configMemory instrument=1 samples=400 segments=1"},
-        {"another buffer size", {1, 400, 2, false, false}, read_line, "dataArraySize=1730 where the recording has 1728",
+        {"another buffer size", {1, 400, 2, false, false, nullptr}, read_line, "dataArraySize=1730 where the recording has 1728",
          "; expected AcqrsD1_readData instrument=1 channel=1"},
-        {"another function", {1, 400, 0, true, false}, acquire_line,
+        {"another function", {1, 400, 0, true, false, nullptr}, acquire_line,
          "AcqrsD1_calibrate instrument=1 is not the recorded function", "; expected AcqrsD1_acquire instrument=1"},
-        {"a call more", {1, 400, 0, false, true}, close_line,
+        {"a call more", {1, 400, 0, false, true, nullptr}, close_line,
          "AcqrsD1_stopAcquisition instrument=1 is not the recorded function", "; expected AcqrsD1_closeAll"},
     };
     for (const Case& c : cases) {
@@ -257,7 +262,7 @@ TEST_F(AqDrv4Replay, ACallThatDiffersFromItsRecordFailsFromThereOnSayingWhereAnd
     }
     // The read that diverged: its buffer untouched, its descriptor poisoned.
     start_replay(recording);
-    std::string replayed = session(linked_driver(), {2, 400, 0, false, false});
+    std::string replayed = session(linked_driver(), {2, 400, 0, false, false, nullptr});
     std::string read = replayed.substr(replayed.find("readData status="));
     EXPECT_EQ(read.rfind("readData status=-1074118592 raw=eeeeeeee", 0), 0u) << read.substr(0, 80);
     EXPECT_NE(read.find(" descriptor=f0ffff7ff0ffff7f"), std::string::npos) << read.substr(0, 200);
@@ -310,11 +315,23 @@ TEST_F(AqDrv4Replay, ARecordingThatIsNotValidIsRefusedNamingItsLine) {
     start_replay(folder + "/no such recording.rec");
     EXPECT_EQ(AcqrsD1_closeAll(), AQSIM_ERR_BENCH);
     EXPECT_EQ(message_of(AQSIM_ERR_BENCH), folder + "/no such recording.rec:0: the recording cannot be read");
-    // A reset reads the recording anew: the same session replays again from its first call.
+}
+
+// The recording holds the driver calls, not the resets of the session it recorded: a replay goes on across a
+// reset, and one that has stopped stays stopped.
+TEST_F(AqDrv4Replay, AReplayGoesOnAcrossAReset) {
+    std::string recorded = record_session();
+    ASSERT_FALSE(recorded.empty());
     start_replay(recording);
-    std::string first = session(linked_driver());
+    Variant reset_midway;
+    reset_midway.midway = [] { aqsim_reset(); };
+    EXPECT_EQ(session(linked_driver(), reset_midway), recorded);
+    ViInt32 channels = 0;
+    EXPECT_EQ(AcqrsD1_getNbrChannels(1, &channels), AQSIM_ERR_BENCH);
+    std::string stopped = message_of(AQSIM_ERR_BENCH);
     aqsim_reset();
-    EXPECT_EQ(session(linked_driver()), first);
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&channels), AQSIM_ERR_BENCH);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH), stopped);
 }
 
 TEST_F(AqDrv4Replay, TheRecordedTimeIsTakenWhenAskedAndFullSpeedOtherwise) {

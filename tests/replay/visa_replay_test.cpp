@@ -182,6 +182,8 @@ protected:
     }
 
     static void start_replay(const std::string& path) {
+        unsetenv("INSTRUMENT_REPLAY");
+        visasim_reset();
         replay_from(path);
         visasim_reset();
     }

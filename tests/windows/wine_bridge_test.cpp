@@ -48,6 +48,7 @@ constexpr bool decorated = false;
 // The loader's few calls, and the files' names, on either system.
 #if defined(_WIN32)
 typedef HMODULE Library;
+const char* const running_on = "under Wine";
 const char* const bridge_file = BRIDGE_LIBRARY ".dll";
 const char* const digitizer_driver = decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll";
 const char* const visa_driver = "VISA32.dll";
@@ -80,6 +81,7 @@ std::string system_folder() {
 }
 #else
 typedef void* Library;
+const char* const running_on = "on Linux";
 const char* const bridge_file = "lib" BRIDGE_LIBRARY ".so";
 const char* const digitizer_driver = "libAqDrv4.so";
 const char* const visa_driver = "libvisa.so";
@@ -418,6 +420,7 @@ void testDigitizer(const Digitizer& model, Library bridge) {
     }
 
     sim.reset();
+    // The same on both systems, for a recording made on one to be replayed on the other.
     std::string name = std::string(model.bridge) + " under Wine";
     sim.set_name(model.resource, name.c_str());
     check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the digitizer");
@@ -803,7 +806,7 @@ int main(int argc, char** argv) {
     findEveryNative(bridge);
     if (no_driver) {
         testWithoutDriver(bridge);
-        printf("%s under Wine without a real driver: %d checks, %d failed\n", BRIDGE_LIBRARY, checks, failures);
+        printf("%s %s without a real driver: %d checks, %d failed\n", BRIDGE_LIBRARY, running_on, checks, failures);
         return failures == 0 ? 0 : 1;
     }
 #if defined(WINE_DIGITIZER)
@@ -829,6 +832,6 @@ int main(int argc, char** argv) {
         testOscilloscopeBench(bridge, bench);
     }
 #endif
-    printf("%s under Wine: %d checks, %d failed\n", BRIDGE_LIBRARY, checks, failures);
+    printf("%s %s: %d checks, %d failed\n", BRIDGE_LIBRARY, running_on, checks, failures);
     return failures == 0 ? 0 : 1;
 }

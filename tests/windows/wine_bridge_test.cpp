@@ -767,13 +767,15 @@ void testOscilloscopeBench(Library bridge, const std::string& expect) {
 #endif
 
 // A recording driver that has no real driver to forward to fails every call: the bridge finds no
-// instrument, and raises nothing.
+// instrument, and raises nothing, each time it looks (the recorder says why once).
 void testWithoutDriver(Library bridge) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     Java java;
-    check(initialize(java.env, java.device) == JNI_FALSE, "nativeInitialize without a real driver is false");
-    check(java.jni.calls().empty(), "no callback without a real driver");
-    java.expectNothingPending("nativeInitialize without a real driver");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        check(initialize(java.env, java.device) == JNI_FALSE, "nativeInitialize without a real driver is false");
+        check(java.jni.calls().empty(), "no callback without a real driver");
+        java.expectNothingPending("nativeInitialize without a real driver");
+    }
 }
 
 }  // namespace

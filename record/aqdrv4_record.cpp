@@ -1,6 +1,7 @@
 // The recording AqDrv4: every function the digitizer bridges import, forwarded to the real driver and
 // written down with its inputs, outputs, status and time taken.
 #include "../drivers/aqdrv4.h"
+#include "aqdrv4_fields.h"
 #include "recording.h"
 #include "windows_names.h"
 
@@ -8,6 +9,7 @@ using record::Line;
 using record::Nesting;
 using record::Stopwatch;
 using record::output;
+using record::request_fields;
 
 // The real function, found once; the recorder's status when there is none.
 #define REAL_OR_FAIL(function, bytes)                                                                     \
@@ -253,26 +255,6 @@ namespace {
 
 size_t byte_count(ViInt32 size) {
     return size > 0 ? static_cast<size_t>(size) : 0;
-}
-
-void request_fields(Line& line, const AqReadParameters* request) {
-    if (request == nullptr) {
-        line.word("request", "null");
-        return;
-    }
-    line.integer("dataType", request->dataType)
-        .integer("readMode", request->readMode)
-        .integer("firstSegment", request->firstSegment)
-        .integer("nbrSegments", request->nbrSegments)
-        .integer("firstSampleInSeg", request->firstSampleInSeg)
-        .integer("nbrSamplesInSeg", request->nbrSamplesInSeg)
-        .integer("segmentOffset", request->segmentOffset)
-        .integer("dataArraySize", request->dataArraySize)
-        .integer("segDescArraySize", request->segDescArraySize)
-        .integer("flags", request->flags)
-        .integer("reserved", request->reserved)
-        .real("reserved2", request->reserved2)
-        .real("reserved3", request->reserved3);
 }
 
 void descriptor_fields(Line& line, const AqDataDescriptor* descriptor) {

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #endif
 
+#include "quoting.h"
+
 namespace record {
 namespace {
 
@@ -306,22 +308,9 @@ void* real_function(const char* name) {
 }
 
 void quote(std::string& out, const char* value, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < size && value[i] != '\0'; ++i) {
-        unsigned char c = static_cast<unsigned char>(value[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
+    size_t length = 0;
+    while (length < size && value[length] != '\0') ++length;
+    append_quoted(out, value, length);
 }
 
 Line::Line(const char* function) : function_(function) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../drivers/aqdrv4.h"
+#include "../../record/aqdrv4_fields.h"
 #include "aqsim.h"
 #include "readout.h"
 #include "simulator.h"
@@ -17,6 +18,7 @@ namespace {
 
 using simcommon::LogLine;
 
+using record::request_fields;
 using simcommon::replay::Match;
 
 // One driver call: describe writes the arguments into the log line, work does the call and returns its
@@ -36,34 +38,23 @@ ViStatus driver_call(const char* function, Describe describe, Work work, Poison 
                                   });
 }
 
-void no_arguments(LogLine&) {}
-void no_outputs() {}
-
-// The calls that take the instrument alone, as a replay compares them.
-auto instrument_only(ViSession instrument) {
-    return [instrument](Match& match) { match.integer("instrument", instrument); };
+// The same, for a call whose inputs are logged as a recording holds them: inputs(fields) names them into the
+// log line and, under a replay, against the record alike; outputs names the outputs for a replay.
+template <class Inputs, class Work, class Poison, class Outputs>
+ViStatus input_call(const char* function, Inputs inputs, Work work, Poison poison, Outputs outputs) noexcept {
+    return driver_call(
+        function, [&](LogLine& line) { inputs(line); }, work, poison,
+        [&](Match& match) {
+            inputs(match);
+            outputs(match);
+        });
 }
 
-// readData's request, into a log line or against a record alike.
-template <class Fields>
-void request_fields(Fields& fields, const AqReadParameters* request) {
-    if (request == nullptr) {
-        fields.word("request", "null");
-        return;
-    }
-    fields.integer("dataType", request->dataType)
-        .integer("readMode", request->readMode)
-        .integer("firstSegment", request->firstSegment)
-        .integer("nbrSegments", request->nbrSegments)
-        .integer("firstSampleInSeg", request->firstSampleInSeg)
-        .integer("nbrSamplesInSeg", request->nbrSamplesInSeg)
-        .integer("segmentOffset", request->segmentOffset)
-        .integer("dataArraySize", request->dataArraySize)
-        .integer("segDescArraySize", request->segDescArraySize)
-        .integer("flags", request->flags)
-        .integer("reserved", request->reserved)
-        .real("reserved2", request->reserved2)
-        .real("reserved3", request->reserved3);
+void no_outputs() {}
+void nothing_to_fill(Match&) {}
+
+auto instrument_only(ViSession instrument) {
+    return [instrument](auto& fields) { fields.integer("instrument", instrument); };
 }
 
 size_t buffer_size(const AqReadParameters* request, ViInt32 AqReadParameters::*size) {
@@ -124,8 +115,8 @@ void write_name(const std::string& name, ViChar* out) {
 using namespace aqsim;
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
-    return driver_call(
-        "AcqrsD1_getNbrPhysicalInstruments", no_arguments,
+    return input_call(
+        "AcqrsD1_getNbrPhysicalInstruments", [](auto&) {},
         [&](Simulator& sim) {
             if (count == nullptr) return AQSIM_ERR_NULL_POINTER;
             *count = static_cast<ViInt32>(sim.installed_count());
@@ -136,9 +127,9 @@ ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
 
 ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
                                              const ViChar* options, ViSession* instrument) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_InitWithOptions",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.text("resourceName", resourceName)
                 .integer("idQuery", idQuery)
                 .integer("reset", reset)
@@ -155,19 +146,13 @@ ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoole
         [&] {
             if (instrument != nullptr) *instrument = static_cast<ViSession>(AQSIM_POISON_INT);
         },
-        [&](Match& match) {
-            match.text("resourceName", resourceName)
-                .integer("idQuery", idQuery)
-                .integer("reset", reset)
-                .text("options", options)
-                .out_integer("instrument", instrument);
-        });
+        [&](Match& match) { match.out_integer("instrument", instrument); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name[256], ViInt32* serial,
                                                ViInt32* bus, ViInt32* slot) {
-    return driver_call(
-        "AcqrsD1_getInstrumentData", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_getInstrumentData", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -187,8 +172,7 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name
             poison_int(slot);
         },
         [&](Match& match) {
-            match.integer("instrument", instrument)
-                .out_text("name", name, 256)
+            match.out_text("name", name, 256)
                 .out_integer("serial", serial)
                 .out_integer("bus", bus)
                 .out_integer("slot", slot);
@@ -196,8 +180,8 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* channels) {
-    return driver_call(
-        "AcqrsD1_getNbrChannels", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_getNbrChannels", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -206,7 +190,7 @@ ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* chann
             return AQSIM_SUCCESS;
         },
         [&] { poison_int(channels); },
-        [&](Match& match) { match.integer("instrument", instrument).out_integer("channels", channels); });
+        [&](Match& match) { match.out_integer("channels", channels); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status, ViChar message[256]) {
@@ -233,20 +217,20 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
 }
 
 ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_calibrate", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_calibrate", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             // Calibration changes nothing that this digitizer models.
             return digitizer != nullptr ? AQSIM_SUCCESS : AQSIM_ERR_INVALID_SESSION;
         },
-        no_outputs, instrument_only(instrument));
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples, ViInt32 segments) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configMemory",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument).integer("samples", samples).integer("segments", segments);
         },
         [&](Simulator& sim) {
@@ -254,17 +238,14 @@ ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples,
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_memory(samples, segments);
         },
-        no_outputs,
-        [&](Match& match) {
-            match.integer("instrument", instrument).integer("samples", samples).integer("segments", segments);
-        });
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 samplingInterval,
                                               ViReal64 delayTime) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configHorizontal",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .real("samplingInterval", samplingInterval)
                 .real("delayTime", delayTime);
@@ -274,19 +255,14 @@ ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 sam
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_horizontal(samplingInterval, delayTime);
         },
-        no_outputs,
-        [&](Match& match) {
-            match.integer("instrument", instrument)
-                .real("samplingInterval", samplingInterval)
-                .real("delayTime", delayTime);
-        });
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channel, ViReal64 fullScale,
                                             ViReal64 offset, ViInt32 coupling, ViInt32 bandwidth) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configVertical",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .integer("channel", channel)
                 .real("fullScale", fullScale)
@@ -299,23 +275,15 @@ ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channe
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_vertical(channel, fullScale, offset, coupling, bandwidth);
         },
-        no_outputs,
-        [&](Match& match) {
-            match.integer("instrument", instrument)
-                .integer("channel", channel)
-                .real("fullScale", fullScale)
-                .real("offset", offset)
-                .integer("coupling", coupling)
-                .integer("bandwidth", bandwidth);
-        });
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigClass, ViInt32 sourcePattern,
                                              ViInt32 validatePattern, ViInt32 holdType, ViReal64 holdValue1,
                                              ViReal64 holdValue2) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configTrigClass",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .integer("trigClass", trigClass)
                 .integer("sourcePattern", sourcePattern)
@@ -330,23 +298,14 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigC
             return digitizer->config_trig_class(trigClass, sourcePattern, validatePattern, holdType, holdValue1,
                                                 holdValue2);
         },
-        no_outputs,
-        [&](Match& match) {
-            match.integer("instrument", instrument)
-                .integer("trigClass", trigClass)
-                .integer("sourcePattern", sourcePattern)
-                .integer("validatePattern", validatePattern)
-                .integer("holdType", holdType)
-                .real("holdValue1", holdValue1)
-                .real("holdValue2", holdValue2);
-        });
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 source, ViInt32 coupling,
                                               ViInt32 slope, ViReal64 level1, ViReal64 level2) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configTrigSource",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .integer("source", source)
                 .integer("coupling", coupling)
@@ -359,69 +318,61 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 sour
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_trig_source(source, coupling, slope, level1, level2);
         },
-        no_outputs,
-        [&](Match& match) {
-            match.integer("instrument", instrument)
-                .integer("source", source)
-                .integer("coupling", coupling)
-                .integer("slope", slope)
-                .real("level1", level1)
-                .real("level2", level2);
-        });
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_acquire(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_acquire", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_acquire", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->acquire();
             return AQSIM_SUCCESS;
         },
-        no_outputs, instrument_only(instrument));
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt32 timeout) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_waitForEndOfAcquisition",
-        [&](LogLine& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
+        [&](auto& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->wait_for_end(timeout);
         },
-        no_outputs, [&](Match& match) { match.integer("instrument", instrument).integer("timeout", timeout); });
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_forceTrig(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_forceTrig", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_forceTrig", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->force_trigger();
             return AQSIM_SUCCESS;
         },
-        no_outputs, instrument_only(instrument));
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_stopAcquisition(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_stopAcquisition", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_stopAcquisition", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->stop();
             return AQSIM_SUCCESS;
         },
-        no_outputs, instrument_only(instrument));
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViChar* item, void* value) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_getInstrumentInfo",
-        [&](LogLine& line) { line.integer("instrument", instrument).text("item", item); },
+        [&](auto& line) { line.integer("instrument", instrument).text("item", item); },
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -442,14 +393,12 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViCha
             ViInt32 poison = AQSIM_POISON_INT;
             if (value != nullptr) memcpy(value, &poison, sizeof poison);
         },
-        [&](Match& match) {
-            match.integer("instrument", instrument).text("item", item).out_integer("value", static_cast<ViInt32*>(value));
-        });
+        [&](Match& match) { match.out_integer("value", static_cast<ViInt32*>(value)); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, ViInt32* segments) {
-    return driver_call(
-        "AcqrsD1_getMemory", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_getMemory", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -467,9 +416,7 @@ ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, V
             poison_int(samples);
             poison_int(segments);
         },
-        [&](Match& match) {
-            match.integer("instrument", instrument).out_integer("samples", samples).out_integer("segments", segments);
-        });
+        [&](Match& match) { match.out_integer("samples", samples).out_integer("segments", segments); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqReadParameters* request,
@@ -517,11 +464,11 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
 }
 
 ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
-    return driver_call(
-        "AcqrsD1_closeAll", no_arguments,
+    return input_call(
+        "AcqrsD1_closeAll", [](auto&) {},
         [&](Simulator& sim) {
             sim.close_all();
             return AQSIM_SUCCESS;
         },
-        no_outputs, [](Match&) {});
+        no_outputs, nothing_to_fill);
 }

@@ -1,5 +1,7 @@
 #include "replay.h"
 
+#include "../../record/quoting.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -42,23 +44,11 @@ std::string shortened(const std::string& text, size_t limit) {
     return text.substr(0, limit - 3) + "...";
 }
 
-// Escapes bytes as the recording writes a quoted text.
+// Bytes as the recording writes a quoted text.
 std::string quoted(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + '"';
+    std::string out;
+    record::append_quoted(out, bytes.data(), bytes.size());
+    return out;
 }
 
 std::string base_name(const std::string& path) {

@@ -182,6 +182,13 @@ if(BRIDGE_WINE)
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
     set_tests_properties(wine_visa_c_example PROPERTIES PASS_REGULAR_EXPRESSION
                          "C010001::INSTR\r?\nUSB0::0x0957::0x175D::MY47000001::INSTR\r?\npoints 2500 first ")
+    # VISA32.dll replaying the C example's first calls as the recording libvisa.so wrote them on Linux: the
+    # resource found, then the example's viFindNext, which the bridges never make, beyond the recording.
+    add_test(NAME wine_visa_replay COMMAND ${BRIDGE_WINE} ${stage}/list_and_read_curve.exe WORKING_DIRECTORY ${stage})
+    set_tests_properties(wine_visa_replay PROPERTIES FIXTURES_REQUIRED "windows_stage;wine" TIMEOUT 120 LABELS wine
+                         ENVIRONMENT "${wine_environment};INSTRUMENT_REPLAY=${windows_tests_dir}/list-and-read-curve.rec"
+                         PASS_REGULAR_EXPRESSION
+                         "^USB0::0x0699::0x0368::C010001::INSTR\r?\nlist-and-read-curve.rec:3: replay diverged at call 3, after the last recorded call: viFindNext list=2")
   endif()
 else()
   message(WARNING "wine not found: the Windows DLLs are checked, but not run")

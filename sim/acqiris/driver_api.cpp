@@ -200,6 +200,11 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
         // The text does not depend on the session, so any handle will do, even 0.
         [&](Simulator& sim) {
             if (message == nullptr) return AQSIM_ERR_NULL_POINTER;
+            // Once a replay has stopped, every call fails for the reason it stopped.
+            if (sim.replay && !sim.replay->stopped().empty()) {
+                write_name(sim.replay->stopped(), message);
+                return AQSIM_SUCCESS;
+            }
             auto custom = sim.error_texts.find(status);
             if (custom != sim.error_texts.end()) {
                 write_name(custom->second, message);

@@ -86,10 +86,12 @@ public:
     // While the driver replays a recording, the call is answered from the next recorded call instead:
     // fields(replay::Match&) names its inputs and outputs, and recorded_as the function it is recorded as
     // (null: its own). A call that does not match its record makes the replay stop: poison fills the outputs
-    // and the driver refuses this call and every later one. The fault switches play no part in a replay.
+    // and the driver refuses this call and every later one, but for the call that gives a status's text, which
+    // does its work (a stopped replay's text, whatever the status). The fault switches play no part in a
+    // replay.
     template <class Work, class Poison, class Fields>
     ViStatus run(Work&& work, Poison&& poison, Fields&& fields, const char* recorded_as = nullptr) {
-        if (driver_.replay && !driver_.refusal) return replayed(poison, fields, recorded_as);
+        if (driver_.replay && !driver_.refusal) return replayed(work, poison, fields, recorded_as);
         std::optional<ViStatus> injected =
             driver_.refuses(function_) ? driver_.refusal : driver_.faults.on_call(function_);
         ViStatus status;
@@ -116,17 +118,22 @@ public:
     }
 
 private:
-    template <class Poison, class Fields>
-    ViStatus replayed(Poison& poison, Fields& fields, const char* recorded_as) {
+    template <class Work, class Poison, class Fields>
+    ViStatus replayed(Work& work, Poison& poison, Fields& fields, const char* recorded_as) {
         replay::Outcome outcome =
             driver_.replay->play(recorded_as != nullptr ? recorded_as : function_, line_.str(), fields);
         ViStatus status = outcome.status;
         if (!outcome.played) {
-            poison();
             line_.text("diverged", outcome.failure.c_str());
             driver_.replay->stop(outcome.failure);
             driver_.refuse_replay(outcome.failure);
-            status = driver_.refusal.value_or(driver_.exception_status);
+            if (driver_.refuses(function_)) {
+                poison();
+                status = driver_.refusal.value_or(driver_.exception_status);
+            } else {
+                // A bridge asks for the text of a failure it had: the text says why the replay stopped.
+                status = barrier(driver_.exception_status, work);
+            }
         }
         driver_.log.add(line_.str(), status);
         return status;

@@ -465,6 +465,11 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]
         // Any handle will do, even 0 or a closed one: the text depends on the status alone.
         return call.run([&]() -> ViStatus {
             if (desc == nullptr) return VI_ERROR_USER_BUF;
+            // Once a replay has stopped, every call fails for the reason it stopped.
+            if (sim.replay && !sim.replay->stopped().empty()) {
+                std::snprintf(desc, 256, "%s", sim.replay->stopped().c_str());
+                return VI_SUCCESS;
+            }
             auto custom = sim.status_texts.find(status);
             if (custom == sim.status_texts.end()) return visasim::status_text(status, desc);
             std::snprintf(desc, 256, "%s", custom->second.c_str());

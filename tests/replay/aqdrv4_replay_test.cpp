@@ -281,6 +281,32 @@ TEST_F(AqDrv4Replay, ACallBeyondTheEndOfTheRecordingDiverges) {
     EXPECT_EQ(AcqrsD1_closeAll(), AQSIM_ERR_BENCH);
 }
 
+// A recording that stops after a failure (the recorded program went no further): the bridge's request for
+// the failure's text, beyond the recording, gives why the replay stopped, for its exception to say so.
+TEST_F(AqDrv4Replay, ATextAskedForBeyondTheRecordingSaysWhyTheReplayStopped) {
+    ASSERT_FALSE(record_session().empty());
+    std::vector<std::string> lines = replaytest::lines_of(replaytest::read_file(recording));
+    size_t failing = 0;
+    while (failing < lines.size() && lines[failing].find(" channel=7 ") == std::string::npos) ++failing;
+    ASSERT_LT(failing, lines.size());
+    std::string text;
+    for (size_t i = 0; i <= failing; ++i) text += lines[i] + "\n";
+    start_replay(fixture("stopped.rec", text));
+    Variant variant;
+    std::string replayed = session(linked_driver(), variant);
+    std::string why = "stopped.rec:" + std::to_string(failing + 1) + ": replay diverged at call " +
+                      std::to_string(failing + 1) + ", after the last recorded call: AcqrsD1_errorMessage instrument=1 "
+                      "status=-1074118639";
+    Transcript described;
+    described.call("configVertical", static_cast<int>(0xBFFA4011u)).end();
+    described.call("errorMessage", 0).bytes("message", (why + '\0').c_str(), why.size() + 1);
+    EXPECT_NE(replayed.find(described.str()), std::string::npos) << replayed.substr(0, 3000);
+    EXPECT_EQ(message_of(AQSIM_ERR_INVALID_CHANNEL), why);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH), why);
+    ViInt32 channels = 0;
+    EXPECT_EQ(AcqrsD1_getNbrChannels(1, &channels), AQSIM_ERR_BENCH);
+}
+
 TEST_F(AqDrv4Replay, ARecordingThatIsNotValidIsRefusedNamingItsLine) {
     ASSERT_FALSE(record_session().empty());
     std::string text = replaytest::read_file(recording);

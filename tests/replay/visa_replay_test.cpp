@@ -279,6 +279,29 @@ TEST_F(VisaReplay, ACallThatDiffersFromItsRecordFailsFromThereOnSayingWhereAndWh
     EXPECT_NE(replayed.find("block status=0 size=50 block=eeeeeeee"), std::string::npos) << replayed;
 }
 
+// A recording that stops after the failed query: the text asked for it, beyond the recording, says why the
+// replay stopped.
+TEST_F(VisaReplay, ATextAskedForBeyondTheRecordingSaysWhyTheReplayStopped) {
+    ASSERT_FALSE(record_session().empty());
+    std::vector<std::string> lines = replaytest::lines_of(replaytest::read_file(recording));
+    std::string text;
+    size_t last = 0;
+    for (; last < lines.size(); ++last) {
+        text += lines[last] + "\n";
+        if (lines[last].find(" viQueryf status=-1073807339 ") != std::string::npos) break;
+    }
+    ASSERT_LT(last, lines.size());
+    start_replay(fixture("stopped.rec", text));
+    std::string replayed = session(linked_visa());
+    std::string why = "stopped.rec:" + std::to_string(last + 1) + ": replay diverged at call " +
+                      std::to_string(last + 1) + ", after the last recorded call: viStatusDesc vi=3 status=-1073807339";
+    EXPECT_NE(replayed.find("viQueryf status=-1073807339\nviStatusDesc status=0 text=" +
+                            Transcript().bytes("", why.c_str(), why.size()).str().substr(2)),
+              std::string::npos)
+        << replayed.substr(0, 2000);
+    EXPECT_EQ(text_of(VI_ERROR_TMO), why);
+}
+
 // A call that the bridges never make is never answered from a recording.
 TEST_F(VisaReplay, OtherCallsFailUnderAReplay) {
     ASSERT_FALSE(record_session().empty());

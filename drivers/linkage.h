@@ -13,7 +13,11 @@
 
 // Declarations of driver functions: imported by their callers, exported by a library that implements
 // them (the simulated drivers), which defines DRIVER_BUILD while it is compiled.
-#if defined(DRIVER_BUILD)
+// A library that lists its exports itself (the recording drivers' .def files) defines DRIVER_EXPORTS_LISTED
+// instead: no attribute adds a name of its own.
+#if defined(DRIVER_EXPORTS_LISTED)
+#define DRIVER_API
+#elif defined(DRIVER_BUILD)
 #if defined(_WIN32)
 #define DRIVER_API __declspec(dllexport)
 #else

@@ -10,8 +10,9 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
+
+#include <vector>
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -48,8 +49,88 @@ void* symbol(Library library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(library, name));
 }
 
+// The recorder's own module: the real driver is never this one.
+HMODULE own_module() {
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&own_module), &self);
+    return self;
+}
+
+// Where the real driver is when INSTRUMENT_RECORD_DRIVER does not say: the file of the recorder's own name
+// in the system folder, where the vendors install their drivers.
+std::string system_driver() {
+    char own[MAX_PATH];
+    char folder[MAX_PATH];
+    DWORD own_size = GetModuleFileNameA(own_module(), own, MAX_PATH);
+    UINT folder_size = GetSystemDirectoryA(folder, MAX_PATH);
+    if (own_size == 0 || own_size >= MAX_PATH || folder_size == 0 || folder_size >= MAX_PATH) return "";
+    return std::string(folder) + "\\" + base_name(own);
+}
+
+struct Handle {
+    HANDLE handle = nullptr;
+    ~Handle() {
+        if (handle != nullptr) CloseHandle(handle);
+    }
+};
+
+int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EIO;
+    }
+}
+
+// Created new, with an access list of one entry, the user running the recorded program (to read, write and
+// delete it), and none inherited from the folder: nobody else can open it. The CRT's permission argument
+// would only set the read-only attribute. Others may read it while it is written (the handle shares
+// reading); each record goes to the system in one write, as on Linux, with no buffer of the CRT between.
 int create_new(const char* path) {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY, _S_IREAD | _S_IWRITE);
+    Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token.handle)) {
+        errno = EACCES;
+        return -1;
+    }
+    DWORD size = 0;
+    GetTokenInformation(token.handle, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size == 0 ? 1 : size);
+    if (size == 0 || !GetTokenInformation(token.handle, TokenUser, user.data(), size, &size)) {
+        errno = EACCES;
+        return -1;
+    }
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    std::vector<unsigned char> acl_memory(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    PACL acl = reinterpret_cast<PACL>(acl_memory.data());
+    SECURITY_DESCRIPTOR descriptor;
+    if (!InitializeAcl(acl, static_cast<DWORD>(acl_memory.size()), ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE, sid) ||
+        !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+        errno = EACCES;
+        return -1;
+    }
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return -1;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_APPEND | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        errno = EIO;
+    }
+    return fd;
 }
 
 long write_some(int fd, const char* data, size_t size) {
@@ -92,24 +173,52 @@ void cut(int fd, unsigned long long size) {
 }
 #endif
 
-Library loaded_driver() {
-    static Library library = []() -> Library {
-        const char* path = getenv("INSTRUMENT_RECORD_DRIVER");
-        if (path == nullptr || *path == '\0') {
-            report("no real driver:", "INSTRUMENT_RECORD_DRIVER", "not set");
-            return nullptr;
-        }
-        Library loaded = load(path);
-        if (loaded == nullptr) {
+// The real driver, loaded at the first call, and the file it was loaded from.
+struct Driver {
+    Library library = nullptr;
+    std::string path;
+};
+
 #if defined(_WIN32)
-            report("cannot load the real driver", path, "LoadLibrary failed");
+Driver load_driver() {
+    Driver driver;
+    const char* named = getenv("INSTRUMENT_RECORD_DRIVER");
+    driver.path = named != nullptr && *named != '\0' ? named : system_driver();
+    if (driver.path.empty()) {
+        report("no real driver:", "the system folder", "not found");
+        return driver;
+    }
+    driver.library = load(driver.path.c_str());
+    if (driver.library == nullptr) {
+        std::string reason = "LoadLibrary failed with error " + std::to_string(GetLastError());
+        report("cannot load the real driver", driver.path.c_str(), reason.c_str());
+    } else if (driver.library == own_module()) {
+        // A name that the loader finds already loaded (the recorder's), or the recorder's own file.
+        FreeLibrary(driver.library);
+        driver.library = nullptr;
+        report("will not load itself as the real driver", driver.path.c_str(),
+               "set INSTRUMENT_RECORD_DRIVER to the installed driver's full path");
+    }
+    return driver;
+}
 #else
-            report("cannot load the real driver", path, dlerror());
+Driver load_driver() {
+    Driver driver;
+    const char* named = getenv("INSTRUMENT_RECORD_DRIVER");
+    if (named == nullptr || *named == '\0') {
+        report("no real driver:", "INSTRUMENT_RECORD_DRIVER", "not set");
+        return driver;
+    }
+    driver.path = named;
+    driver.library = load(named);
+    if (driver.library == nullptr) report("cannot load the real driver", named, dlerror());
+    return driver;
+}
 #endif
-        }
-        return loaded;
-    }();
-    return library;
+
+const Driver& loaded_driver() {
+    static const Driver driver = load_driver();
+    return driver;
 }
 
 // The recording file, opened at the first call; -1 once recording has stopped.
@@ -140,8 +249,7 @@ private:
             return;
         }
         std::string header = "instrument-recording " + std::to_string(format_version) + " driver=";
-        const char* driver = getenv("INSTRUMENT_RECORD_DRIVER");
-        quote(header, driver == nullptr ? "" : base_name(driver), static_cast<size_t>(-1));
+        quote(header, base_name(loaded_driver().path.c_str()), static_cast<size_t>(-1));
         header += '\n';
         if (!write_all(header)) stop(strerror(errno));
     }
@@ -191,11 +299,11 @@ File& recording_file() {
 }  // namespace
 
 void* real_driver() {
-    return reinterpret_cast<void*>(loaded_driver());
+    return reinterpret_cast<void*>(loaded_driver().library);
 }
 
 void* real_function(const char* name) {
-    Library library = loaded_driver();
+    Library library = loaded_driver().library;
     return library == nullptr ? nullptr : symbol(library, name);
 }
 

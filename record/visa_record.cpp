@@ -31,10 +31,12 @@ typedef ViStatus(DRIVER_CALL* VPrintf)(ViSession, const ViChar*, va_list);
 typedef ViStatus(DRIVER_CALL* VScanf)(ViSession, const ViChar*, va_list);
 typedef ViStatus(DRIVER_CALL* VQueryf)(ViSession, const ViChar*, const ViChar*, va_list);
 
-#define REAL_OR_FAIL_AS(type, name, bytes)                                                         \
-    static const auto real = record::find<type>(RECORD_DRIVER_NAME(name, bytes));                  \
+// The real function, found once; the recorder's status when there is none. The functions of fixed arguments
+// as the bridges import them; the va_list forms of the formatted-I/O functions by their plain names.
+#define REAL_OR_FAIL_AS(type, name)                                                                \
+    static const auto real = record::find<type>(name);                                             \
     if (real == nullptr) return record::no_driver_status
-#define REAL_OR_FAIL(function, bytes) REAL_OR_FAIL_AS(decltype(&function), #function, bytes)
+#define REAL_OR_FAIL(function, ordinal) REAL_OR_FAIL_AS(decltype(&function), RECORD_VISA_NAME(#function, ordinal))
 
 namespace {
 
@@ -114,7 +116,7 @@ void target_values(Line& line, const std::vector<Target>& targets, ViStatus stat
 extern "C" {
 
 ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
-    REAL_OR_FAIL(viOpenDefaultRM, 4);
+    REAL_OR_FAIL(viOpenDefaultRM, 141);
     Nesting nesting;
     if (nesting.nested()) return real(rm);
     Stopwatch clock;
@@ -128,7 +130,7 @@ ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
 
 ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count,
                                 ViChar desc[256]) {
-    REAL_OR_FAIL(viFindRsrc, 20);
+    REAL_OR_FAIL(viFindRsrc, 129);
     Nesting nesting;
     if (nesting.nested()) return real(rm, expr, list, count, desc);
     Stopwatch clock;
@@ -148,7 +150,7 @@ ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* li
 }
 
 ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
-    REAL_OR_FAIL(viOpen, 20);
+    REAL_OR_FAIL(viOpen, 131);
     Nesting nesting;
     if (nesting.nested()) return real(rm, name, mode, timeout, vi);
     Stopwatch clock;
@@ -162,7 +164,7 @@ ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode,
 }
 
 ViStatus DRIVER_CALL viClose(ViObject vi) {
-    REAL_OR_FAIL(viClose, 4);
+    REAL_OR_FAIL(viClose, 132);
     Nesting nesting;
     if (nesting.nested()) return real(vi);
     Stopwatch clock;
@@ -173,7 +175,7 @@ ViStatus DRIVER_CALL viClose(ViObject vi) {
 }
 
 ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus error, ViChar desc[256]) {
-    REAL_OR_FAIL(viStatusDesc, 12);
+    REAL_OR_FAIL(viStatusDesc, 142);
     Nesting nesting;
     if (nesting.nested()) return real(vi, error, desc);
     Stopwatch clock;
@@ -184,7 +186,7 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus error, ViChar desc[256])
 }
 
 ViStatus DRIVER_CALL viClear(ViSession vi) {
-    REAL_OR_FAIL(viClear, 4);
+    REAL_OR_FAIL(viClear, 260);
     Nesting nesting;
     if (nesting.nested()) return real(vi);
     Stopwatch clock;
@@ -195,7 +197,7 @@ ViStatus DRIVER_CALL viClear(ViSession vi) {
 }
 
 ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
-    REAL_OR_FAIL(viSetAttribute, 12);
+    REAL_OR_FAIL(viSetAttribute, 134);
     Nesting nesting;
     if (nesting.nested()) return real(vi, attr, value);
     Stopwatch clock;
@@ -211,7 +213,7 @@ ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value)
 }
 
 ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
-    REAL_OR_FAIL(viFlush, 8);
+    REAL_OR_FAIL(viFlush, 268);
     Nesting nesting;
     if (nesting.nested()) return real(vi, mask);
     Stopwatch clock;
@@ -223,7 +225,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
 
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
     static const auto plain = record::find<Printf>("viPrintf");
-    REAL_OR_FAIL_AS(VPrintf, "viVPrintf", 12);
+    REAL_OR_FAIL_AS(VPrintf, "viVPrintf");
     bool as_made = plain != nullptr && format != nullptr && !has_directive(format);
     va_list args;
     va_start(args, format);
@@ -250,7 +252,7 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
 
 ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
     static const auto plain = record::find<Scanf>("viScanf");
-    REAL_OR_FAIL_AS(VScanf, "viVScanf", 12);
+    REAL_OR_FAIL_AS(VScanf, "viVScanf");
     va_list args;
     va_start(args, readFormat);
     Nesting nesting;
@@ -284,7 +286,7 @@ ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
 
 ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
     static const auto plain = record::find<Queryf>("viQueryf");
-    REAL_OR_FAIL_AS(VQueryf, "viVQueryf", 16);
+    REAL_OR_FAIL_AS(VQueryf, "viVQueryf");
     va_list args;
     va_start(args, readFormat);
     Nesting nesting;

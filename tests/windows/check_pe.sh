@@ -4,7 +4,9 @@
 # import exactly the driver functions they use, by the names or ordinals of the driver's contract; the
 # simulated drivers serve those imports and their control interface; no DLL depends on anything but its
 # driver and the DLLs that every Windows system has.
-# Usage: check_pe.sh OBJDUMP CONTRACTS SOURCE_DIR ARCH DIR...
+# The recording drivers, in their own folder, export exactly what the bridges import from the DLL of their
+# name and depend on system DLLs alone.
+# Usage: check_pe.sh OBJDUMP CONTRACTS SOURCE_DIR ARCH DIR... [--recorders DIR]
 #   CONTRACTS: the contract files, separated by ':' (pe_contract.txt, the build's bridges and natives).
 set -u
 objdump=$1
@@ -12,7 +14,17 @@ contracts=$2
 source_dir=$3
 arch=$4
 shift 4
-dirs=("$@")
+dirs=()
+recorders=""
+while [ $# -gt 0 ]; do
+  if [ "$1" = --recorders ]; then
+    recorders=$2
+    shift 2
+  else
+    dirs+=("$1")
+    shift
+  fi
+done
 here=$(cd "$(dirname "$0")" && pwd)
 tables="$here/../../scripts/pe-tables.sh"
 
@@ -136,6 +148,40 @@ for library in $(awk -v arch="$arch" '$1 == "library" && $3 == arch { print $2 }
     done <<<"$exports"
   fi
 done
+
+if [ -n "$recorders" ]; then
+  for library in $(awk -v arch="$arch" '$1 == "recorder" && $3 == arch { print $2 }' "$contract"); do
+    file="$recorders/$library.dll"
+    if [ ! -f "$file" ]; then
+      fail "the recording $library.dll not found"
+      continue
+    fi
+    checked=$((checked + 1))
+    pe=$(bash "$tables" "$objdump" "$file")
+    want_format=pei-x86-64
+    [ "$arch" = x86 ] && want_format=pei-i386
+    format=$(awk '$1 == "format" { print $2 }' <<<"$pe")
+    [ "$format" = "$want_format" ] || fail "recording: format $format, expected $want_format"
+    for dll in $(awk '$1 == "import" { print $2 }' <<<"$pe" | sort -u); do
+      grep -qx "$(tr '[:upper:]' '[:lower:]' <<<"$dll")" <<<"$system_dlls" || fail "recording: depends on $dll"
+    done
+    # What the bridges of this word size import from it: "NAME -" by name, "FUNCTION ORDINAL" by ordinal.
+    expected=$(for bridge in $(awk -v arch="$arch" -v d="$library.dll" '$1 == "library" && $3 == arch && $4 == d { print $2 }' "$contract"); do
+        for function in $(awk -v lib="$bridge" '$1 == "uses" && $2 == lib { for (i = 3; i <= NF; ++i) print $i }' "$contract"); do
+          awk -v d="$library.dll" -v f="$function" '$1 == "import" && $2 == d && $3 == f {
+              if ($4 == "name") print $5, "-"; else print f, $5 }' "$contract"
+        done
+      done | sort -u)
+    [ -n "$expected" ] || fail "recording: no bridge of $arch imports from $library.dll"
+    actual=$(awk '$1 == "export" { print $2, $3 }' <<<"$pe" | while read -r name ordinal; do
+        if grep -q "^$name [0-9]" <<<"$expected"; then echo "$name $ordinal"; else echo "$name -"; fi
+      done | sort -u)
+    if [ "$expected" != "$actual" ]; then
+      fail "recording: exports differ from the bridges' imports (< imported, > exported):"
+      diff <(echo "$expected") <(echo "$actual") | grep '^[<>]'
+    fi
+  done
+fi
 
 [ "$checked" -gt 0 ] || { echo "FAIL: no library of architecture $arch in $contracts"; failures=$((failures + 1)); }
 echo "$checked DLLs checked for $arch, $failures failures"

@@ -63,7 +63,8 @@ string(JOIN : pe_contract ${windows_tests_dir}/pe_contract.txt ${CMAKE_BINARY_DI
             ${BRIDGE_NATIVES_DIR}/natives.txt)
 set(check_pe bash ${windows_tests_dir}/check_pe.sh ${CMAKE_OBJDUMP})
 set(check_pe_dirs ${CMAKE_SOURCE_DIR} ${BRIDGE_WINDOWS_ARCH} ${BRIDGE_OUTPUT_DIR} ${SIM_OUTPUT_DIR})
-add_test(NAME windows_pe_tables_${BRIDGE_WINDOWS_ARCH} COMMAND ${check_pe} ${pe_contract} ${check_pe_dirs})
+add_test(NAME windows_pe_tables_${BRIDGE_WINDOWS_ARCH} COMMAND ${check_pe} ${pe_contract} ${check_pe_dirs}
+         --recorders ${CMAKE_BINARY_DIR}/record)
 
 # A bridge that no longer matches its Java classes does not build, nor pass the PE check.
 string(REPLACE ${BRIDGE_NATIVES_DIR}/natives.txt <NATIVES> mismatch_contract ${pe_contract})
@@ -121,6 +122,61 @@ if(BRIDGE_WINE)
                    ${CMAKE_BINARY_DIR}/tests/windows ${PROJECT_VERSION} ${BUILT_BRIDGES})
   set_tests_properties(wine_placement_${BRIDGE_WINDOWS_ARCH} PROPERTIES FIXTURES_REQUIRED "windows_package;wine"
                        ENVIRONMENT "${wine_environment}" TIMEOUT 600 LABELS wine)
+  # The recording drivers in front of the simulated ones, each bridge loaded by its full path: its dialogue
+  # recorded, and recorded from the driver in the system folder (of a prefix of its own, so that no other
+  # test finds a driver there); for each driver family the recorder refusing itself, without a driver, and
+  # with a recording it cannot write, and not loaded from PATH or the working directory when the system
+  # folder has the driver. The recordings are kept in tests/windows/recordings.
+  set(BRIDGE_WINE_SYSTEM_PREFIX ${BRIDGE_WINE_PREFIX}-system CACHE PATH
+      "The Wine prefix whose system folder the recording drivers' tests put a driver into")
+  add_test(NAME wine_system_prefix COMMAND bash ${windows_tests_dir}/wine_prefix.sh ${BRIDGE_WINE})
+  set_tests_properties(wine_system_prefix PROPERTIES FIXTURES_SETUP wine_system TIMEOUT 300
+                       ENVIRONMENT "${wine_environment};WINEPREFIX=${BRIDGE_WINE_SYSTEM_PREFIX}")
+  set(recorded_families "")
+  foreach(bridge IN LISTS BUILT_BRIDGES)
+    bridge_get(${bridge} DRIVER family)
+    if(family STREQUAL AqDrv4)
+      set(recorder record_aqdrv4)
+    else()
+      set(recorder record_visa)
+    endif()
+    set(recording_test bash ${windows_tests_dir}/recording_test.sh)
+    set(recording_arguments ${BRIDGE_WINDOWS_ARCH} ${BRIDGE_WINE} $<TARGET_FILE:wine_${bridge}_test>
+        $<TARGET_FILE:${bridge}> $<TARGET_FILE:${recorder}> $<TARGET_FILE:${family}>
+        ${CMAKE_BINARY_DIR}/tests/windows/recordings)
+    add_test(NAME wine_recorded_${bridge} COMMAND ${recording_test} recorded ${recording_arguments})
+    add_test(NAME wine_recorded_${bridge}_system_folder COMMAND ${recording_test} system-folder ${recording_arguments})
+    set_tests_properties(wine_recorded_${bridge} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}"
+                         TIMEOUT 120 LABELS wine)
+    set_tests_properties(wine_recorded_${bridge}_system_folder PROPERTIES FIXTURES_REQUIRED wine_system
+                         ENVIRONMENT "${wine_environment};WINEPREFIX=${BRIDGE_WINE_SYSTEM_PREFIX}"
+                         RESOURCE_LOCK wine_system_folder TIMEOUT 120 LABELS wine)
+    if(NOT family IN_LIST recorded_families)
+      list(APPEND recorded_families ${family})
+      add_test(NAME wine_recorder_${family}_not-first COMMAND ${recording_test} not-first ${recording_arguments})
+      set_tests_properties(wine_recorder_${family}_not-first PROPERTIES FIXTURES_REQUIRED wine_system
+                           ENVIRONMENT "${wine_environment};WINEPREFIX=${BRIDGE_WINE_SYSTEM_PREFIX}"
+                           RESOURCE_LOCK wine_system_folder TIMEOUT 120 LABELS wine)
+      foreach(case itself no-driver unwritable)
+        set(name wine_recorder_${family}_${case})
+        add_test(NAME ${name} COMMAND ${recording_test} ${case} ${recording_arguments})
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}"
+                             TIMEOUT 120 LABELS wine)
+      endforeach()
+    endif()
+  endforeach()
+  # Each bridge's dialogue replayed by its simulated DLL (INSTRUMENT_REPLAY) from the recording that the
+  # Linux recorder made of the same dialogue on Linux (tests/record/fixtures/linux-<bridge>.rec).
+  foreach(bridge IN LISTS BUILT_BRIDGES)
+    set(linux_recording ${CMAKE_SOURCE_DIR}/tests/record/fixtures/linux-${bridge}.rec)
+    if(EXISTS ${linux_recording})
+      string(REPLACE "/" "\\" windows_recording "Z:${linux_recording}")
+      add_test(NAME wine_${bridge}_replays_linux_recording COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe --replay
+               WORKING_DIRECTORY ${stage})
+      set_tests_properties(wine_${bridge}_replays_linux_recording PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
+                           ENVIRONMENT "${wine_environment};INSTRUMENT_REPLAY=${windows_recording}" TIMEOUT 120 LABELS wine)
+    endif()
+  endforeach()
   if(TARGET visa)
     add_test(NAME wine_visa_client COMMAND ${BRIDGE_WINE} ${stage}/wine_visa_client_test.exe WORKING_DIRECTORY ${stage})
     add_test(NAME wine_visa_c_example COMMAND ${BRIDGE_WINE} ${stage}/list_and_read_curve.exe

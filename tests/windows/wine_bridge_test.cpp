@@ -3,8 +3,13 @@
 // callbacks, a configuration whose injected driver failure raises DeviceException with the driver's text,
 // an acquisition whose doubles are computed here from what the simulator was told, and close. Built once
 // per bridge, against the bridge's bridge_natives.h (the javac -h declarations of its natives), with
-// WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family.
+// WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family. Built for Linux too, where it loads the shared
+// libraries of the same names, so that the same dialogue is recorded and replayed on both systems.
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <stdint.h>
 #include <stdio.h>
@@ -34,10 +39,81 @@ void check(bool ok, const std::string& what) {
 
 const char* const device_exception = "tovid/tarsk/olem/k417/serbaun/core/exceptions/DeviceException";
 
-#if defined(_WIN64)
-constexpr bool decorated = false;
-#else
+#if defined(_WIN32) && !defined(_WIN64)
 constexpr bool decorated = true;
+#else
+constexpr bool decorated = false;
+#endif
+
+// The loader's few calls, and the files' names, on either system.
+#if defined(_WIN32)
+typedef HMODULE Library;
+const char* const running_on = "under Wine";
+const char* const bridge_file = BRIDGE_LIBRARY ".dll";
+const char* const digitizer_driver = decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll";
+const char* const visa_driver = "VISA32.dll";
+
+Library open_library(const char* path) {
+    return LoadLibraryA(path);
+}
+
+// As a recording driver loads the real one.
+Library open_driver(const char* path) {
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+Library loaded(const char* name) {
+    return GetModuleHandleA(name);
+}
+
+void* find_symbol(Library library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
+}
+
+std::string load_error() {
+    return "error " + std::to_string(GetLastError());
+}
+
+std::string system_folder() {
+    char folder[MAX_PATH];
+    UINT size = GetSystemDirectoryA(folder, MAX_PATH);
+    return size == 0 || size >= MAX_PATH ? std::string() : folder;
+}
+#else
+typedef void* Library;
+const char* const running_on = "on Linux";
+const char* const bridge_file = "lib" BRIDGE_LIBRARY ".so";
+const char* const digitizer_driver = "libAqDrv4.so";
+const char* const visa_driver = "libvisa.so";
+
+Library open_library(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+Library open_driver(const char* path) {
+#if defined(RECORD_NO_DEEPBIND)
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+#else
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
+}
+
+Library loaded(const char* name) {
+    return dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+}
+
+void* find_symbol(Library library, const char* name) {
+    return dlsym(library, name);
+}
+
+std::string load_error() {
+    const char* error = dlerror();
+    return error == nullptr ? "no error" : error;
+}
+
+std::string system_folder() {
+    return "";
+}
 #endif
 
 // What the arguments of a native take on the 32-bit x86 stack, the N of its NAME@N: each parameter that
@@ -49,12 +125,12 @@ constexpr int argument_bytes(R(JNICALL*)(A...)) {
 
 // A native found under its plain name, and on 32-bit x86 also under NAME@BYTES at the same address.
 template <class F>
-F entry(HMODULE bridge, const char* name) {
-    FARPROC plain = GetProcAddress(bridge, name);
+F entry(Library bridge, const char* name) {
+    void* plain = find_symbol(bridge, name);
     check(plain != nullptr, std::string("export ") + name);
     if (decorated) {
         std::string with_bytes = std::string(name) + "@" + std::to_string(argument_bytes(static_cast<F>(nullptr)));
-        FARPROC alias = GetProcAddress(bridge, with_bytes.c_str());
+        void* alias = find_symbol(bridge, with_bytes.c_str());
         check(alias != nullptr, "export " + with_bytes);
         check(alias == plain, with_bytes + " is the same function as " + name);
     }
@@ -73,15 +149,101 @@ F entry(HMODULE bridge, const char* name) {
 #define NATIVE_NAMED(name) entry<decltype(&name)>(bridge, #name)
 
 // Every native of the bridge's Java classes, whether the harness calls it or not.
-void findEveryNative(HMODULE bridge) {
+void findEveryNative(Library bridge) {
 #define FIND_NATIVE(name) entry<decltype(&name)>(bridge, #name);
     BRIDGE_NATIVES(FIND_NATIVE)
 #undef FIND_NATIVE
 }
 
+// Where the simulated driver is when a recording driver stands in front of it (--driver=PATH, or
+// --driver=system for the system folder): the bridge's import of that name is the recorder.
+std::string driver_option;
+bool recorder_in_front = false;
+
+Library simulated_driver(const char* name) {
+    Library imported = loaded(name);
+    if (driver_option.empty()) return imported;
+    std::string path = driver_option;
+    if (path == "system") path = system_folder() + "\\" + name;
+    // The recorder loads it at the bridge's first call, by this path: the loader gives it this module then.
+    Library driver = open_driver(path.c_str());
+    if (driver == nullptr) printf("FAIL cannot load the simulated driver %s\n", path.c_str());
+    recorder_in_front = driver != imported;
+    return driver;
+}
+
+// A whole file, or empty.
+std::string read_file(const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return text;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string hex_of(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// The recording that --recording=PATH names against what the simulated driver received, call by call: one
+// record per call, of the same function, with the same status, in the same order.
+struct Received {
+    std::string function;
+    ViStatus status;
+};
+
+std::vector<Received> received;
+
+std::vector<std::string> checkRecording(const std::string& path, const char* driver_file) {
+    std::vector<std::string> lines = lines_of(read_file(path));
+    check(!lines.empty() && lines[0] == std::string("instrument-recording 1 driver=\"") + driver_file + "\"",
+          "the recording's first line names the format and " + std::string(driver_file) + ": " +
+              (lines.empty() ? std::string("no line") : lines[0]));
+    if (lines.empty()) return lines;
+    lines.erase(lines.begin());
+    check(lines.size() == received.size(), std::to_string(lines.size()) + " records for " +
+                                              std::to_string(received.size()) + " calls the driver received");
+    for (size_t i = 0; i < lines.size() && i < received.size(); ++i) {
+        std::string expected = std::to_string(i + 1) + " " + received[i].function + " status=" +
+                               std::to_string(received[i].status) + " ns=";
+        check(lines[i].compare(0, expected.size(), expected) == 0,
+              "record " + std::to_string(i + 1) + " is '" + lines[i].substr(0, 120) + "', expected '" + expected + "'");
+    }
+    return lines;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string recording_option;
+// Under a replay (INSTRUMENT_REPLAY, --replay) the recording is the bench: the harness's steering of the
+// simulator does nothing, and what it asserts comes from the recorded session, which this harness held
+// with the same steering.
+bool replaying = false;
+
 template <class F>
-F function(HMODULE module, const char* name) {
-    FARPROC found = GetProcAddress(module, name);
+F function(Library module, const char* name) {
+    void* found = find_symbol(module, name);
     if (found == nullptr) {
         printf("FAIL the simulated driver does not export %s\n", name);
         exit(1);
@@ -120,7 +282,7 @@ struct Java {
         check(calls[0].arguments[0].text == description,
               "description '" + calls[0].arguments[0].text + "', expected '" + description + "'");
         check(calls[1].method == "setChannels" && calls[1].arguments.size() == 1, "setChannels second");
-        check(calls[1].arguments[0].integer == channels,
+        check(channels < 0 || calls[1].arguments[0].integer == channels,
               "channels " + std::to_string(calls[1].arguments[0].integer) + ", expected " + std::to_string(channels));
         jni.clearCalls();
     }
@@ -165,6 +327,9 @@ struct AqSim {
     void(DRIVER_CDECL* set_gain_offset)(double, double);
     int32_t(DRIVER_CDECL* set_raw)(const int32_t*, int32_t);
     void(DRIVER_CDECL* error_text)(ViStatus, char*);
+    int32_t(DRIVER_CDECL* log_count)();
+    const char*(DRIVER_CDECL* log_entry)(int32_t);
+    ViStatus(DRIVER_CDECL* log_status)(int32_t);
     AqStatus(DRIVER_CALL* init)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
     AqStatus(DRIVER_CALL* channels)(ViSession, ViInt32*);
     AqStatus(DRIVER_CALL* close_all)();
@@ -183,7 +348,25 @@ const Digitizer digitizers[] = {
     {"dp210bridge", "PCI::INSTR0", 8},
 };
 
-void testDigitizer(const Digitizer& model, HMODULE bridge) {
+void steerNothing(AqSim& sim) {
+    sim.reset = [] {};
+    sim.remove_all = [] {};
+    sim.set_name = [](const char*, const char*) -> int32_t { return 0; };
+    sim.fail = [](const char*, ViStatus, int32_t) -> int32_t { return 0; };
+    sim.clear_faults = [] {};
+    sim.set_gain_offset = [](double, double) {};
+    sim.set_raw = [](const int32_t*, int32_t) -> int32_t { return 0; };
+}
+
+// What the simulated driver received from the bridge, kept before the harness resets its log.
+void keepLog(const AqSim& sim) {
+    for (int32_t i = 0; i < sim.log_count(); ++i) {
+        std::string line = sim.log_entry(i);
+        received.push_back({line.substr(0, line.find(' ')), sim.log_status(i)});
+    }
+}
+
+void testDigitizer(const Digitizer& model, Library bridge) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
     auto get_data = NATIVE(DEVICE_JNI(nativeGetData));
@@ -193,7 +376,7 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     auto set_vertical = NATIVE(DIGITIZER_CHANNEL_JNI(nativeSetVertical));
     auto set_trigger = NATIVE(DIGITIZER_TRIGGER_JNI(nativeSetTrigger));
 
-    HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    Library driver = simulated_driver(digitizer_driver);
     check(driver != nullptr, "the bridge loaded its driver");
     if (driver == nullptr) return;
     AqSim sim;
@@ -205,9 +388,13 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     sim.set_gain_offset = function<decltype(sim.set_gain_offset)>(driver, "aqsim_set_gain_offset");
     sim.set_raw = function<decltype(sim.set_raw)>(driver, "aqsim_set_raw");
     sim.error_text = function<decltype(sim.error_text)>(driver, "aqsim_error_text");
+    sim.log_count = function<decltype(sim.log_count)>(driver, "aqsim_log_count");
+    sim.log_entry = function<decltype(sim.log_entry)>(driver, "aqsim_log_entry");
+    sim.log_status = function<decltype(sim.log_status)>(driver, "aqsim_log_status");
     sim.init = function<decltype(sim.init)>(driver, decorated ? "_AcqrsD1_InitWithOptions@20" : "AcqrsD1_InitWithOptions");
     sim.channels = function<decltype(sim.channels)>(driver, decorated ? "_AcqrsD1_getNbrChannels@8" : "AcqrsD1_getNbrChannels");
     sim.close_all = function<decltype(sim.close_all)>(driver, decorated ? "_AcqrsD1_closeAll@0" : "AcqrsD1_closeAll");
+    if (replaying) steerNothing(sim);
 
     Java java;
     JNIEnv* env = java.env;
@@ -221,15 +408,19 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(java.jni.calls().empty(), "no callback without a digitizer");
     java.expectNothingPending("nativeInitialize without a digitizer");
 
-    // The channel count as the driver itself reports it.
+    // The channel count as the driver itself reports it (a replay has only the bridge's calls to answer).
+    keepLog(sim);
     sim.reset();
     ViSession own = 0;
-    ViInt32 channels = 0;
-    check(sim.init(model.resource, 0, 0, "", &own) >= 0 && sim.channels(own, &channels) >= 0 && channels > 0,
-          "the driver reports the channel count");
-    sim.close_all();
+    ViInt32 channels = -1;
+    if (!replaying) {
+        check(sim.init(model.resource, 0, 0, "", &own) >= 0 && sim.channels(own, &channels) >= 0 && channels > 0,
+              "the driver reports the channel count");
+        sim.close_all();
+    }
 
     sim.reset();
+    // The same on both systems, for a recording made on one to be replayed on the other.
     std::string name = std::string(model.bridge) + " under Wine";
     sim.set_name(model.resource, name.c_str());
     check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the digitizer");
@@ -282,14 +473,29 @@ void testDigitizer(const Digitizer& model, HMODULE bridge) {
     check(close(env, java.device) == JNI_TRUE, "nativeClose");
     java.expectNothingPending("nativeClose");
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
+    keepLog(sim);
+    if (!recording_option.empty()) {
+        std::vector<std::string> recorded = checkRecording(recording_option, digitizer_driver);
+        // The raw samples of the read as the driver wrote them, little-endian, and the texts the bridge got.
+        std::string bytes;
+        for (int32_t value : raw) {
+            bytes += static_cast<char>(value & 0xFF);
+            if (model.raw_bits == 16) bytes += static_cast<char>((value >> 8) & 0xFF);
+        }
+        check(contains(recorded, " out rawData=hex:" + hex_of(bytes)), "the read's raw samples are recorded");
+        check(contains(recorded, " vGain=0.0078125 vOffset=-0.25 "), "the read's gain and offset are recorded");
+        // Texts of printable characters but '"' and '\\', which the recording writes as they are, quoted.
+        check(contains(recorded, " name=\"" + name + "\" "), "the instrument's name is recorded");
+        check(contains(recorded, " message=\"" + std::string(text) + "\""), "the driver's error text is recorded");
+    }
 }
 
 
 // The digitizer bridge on a bench file's bench (INSTRUMENT_BENCH): "trigger-never" builds the three
 // digitizers with a trigger that never comes, "refused" a file the driver must refuse with its reason.
-void testDigitizerBench(const Digitizer& model, HMODULE bridge, const std::string& expect) {
+void testDigitizerBench(const Digitizer& model, Library bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
-    HMODULE driver = GetModuleHandleA(decorated ? "AqDrv4.dll" : "AqDrv4_x64.dll");
+    Library driver = simulated_driver(digitizer_driver);
     check(driver != nullptr, "the bridge loaded its driver");
     if (driver == nullptr) return;
     using Init = AqStatus(DRIVER_CALL*)(const char*, ViBoolean, ViBoolean, const char*, ViSession*);
@@ -337,6 +543,43 @@ struct VisaSim {
     int(DRIVER_CDECL* call)(size_t, char*, size_t, size_t*, ViStatus*);
 };
 
+// A recording driver forwards the formatted-I/O calls to their va_list forms: the name under which the
+// simulated VISA receives a call of the bridge.
+const char* received_as(const char* function) {
+    if (!recorder_in_front) return function;
+    if (strcmp(function, "viPrintf") == 0) return "viVPrintf";
+    if (strcmp(function, "viScanf") == 0) return "viVScanf";
+    if (strcmp(function, "viQueryf") == 0) return "viVQueryf";
+    return function;
+}
+
+void steerNothing(VisaSim& sim) {
+    sim.reset = [] {};
+    sim.fail_call = [](const char*, ViStatus, int) { return 0; };
+    sim.clear_faults = [] {};
+    sim.override_reply = [](const char*, const unsigned char*, size_t) { return 0; };
+    sim.detach_all = [] {};
+    sim.attach = [](const char*, const char*, char* resource, size_t) {
+        resource[0] = '\0';
+        return 0;
+    };
+}
+
+void keepLog(const VisaSim& sim) {
+    for (size_t i = 0; i < sim.call_count(); ++i) {
+        char line[512];
+        size_t length = 0;
+        ViStatus status = 0;
+        if (sim.call(i, line, sizeof line, &length, &status) == 0) {
+            std::string text(line, length < sizeof line ? length : sizeof line - 1);
+            std::string function = text.substr(0, text.find(' '));
+            for (const char* called : {"viPrintf", "viScanf", "viQueryf"})
+                if (function == received_as(called)) function = called;
+            received.push_back({function, status});
+        }
+    }
+}
+
 // The last VISA calls, to show where a failing dialogue went wrong.
 void showCalls(const VisaSim& sim, size_t last) {
     size_t count = sim.call_count();
@@ -355,7 +598,7 @@ void overrideReply(const VisaSim& sim, const char* command, const std::string& b
           std::string("override the reply to ") + command);
 }
 
-void testOscilloscope(HMODULE bridge) {
+void testOscilloscope(Library bridge) {
     const bool tektronix = strcmp(BRIDGE_LIBRARY, "tds2012bridge") == 0;
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
@@ -363,7 +606,7 @@ void testOscilloscope(HMODULE bridge) {
     // nativeClose returns void for the TDS2012 and boolean for the MSO7104; its result is not asserted.
     auto close = NATIVE(DEVICE_JNI(nativeClose));
 
-    HMODULE driver = GetModuleHandleA("VISA32.dll");
+    Library driver = simulated_driver(visa_driver);
     check(driver != nullptr, "the bridge loaded VISA32.dll");
     if (driver == nullptr) return;
     VisaSim sim;
@@ -376,6 +619,7 @@ void testOscilloscope(HMODULE bridge) {
     sim.status_text = function<decltype(sim.status_text)>(driver, "visasim_status_text");
     sim.call_count = function<decltype(sim.call_count)>(driver, "visasim_call_count");
     sim.call = function<decltype(sim.call)>(driver, "visasim_call");
+    if (replaying) steerNothing(sim);
 
     Java java;
     JNIEnv* env = java.env;
@@ -389,6 +633,7 @@ void testOscilloscope(HMODULE bridge) {
     java.expectNothingPending("nativeClose after a failed nativeInitialize");
 
     // The bridge opens the first instrument on the bus: this model alone.
+    keepLog(sim);
     sim.reset();
     sim.detach_all();
     char resource[256];
@@ -403,7 +648,7 @@ void testOscilloscope(HMODULE bridge) {
     const ViStatus io_error = static_cast<ViStatus>(0xBFFF003E);
     char text[256];
     sim.status_text(io_error, text);
-    sim.fail_call(tektronix ? "viPrintf" : "viClear", io_error, 1);
+    sim.fail_call(received_as(tektronix ? "viPrintf" : "viClear"), io_error, 1);
     configure(env, java.device);
     java.expectDeviceException(text, "nativeConfigure with a failing VISA call");
     configure(env, java.device);
@@ -440,7 +685,7 @@ void testOscilloscope(HMODULE bridge) {
     if (failures != failed_before) showCalls(sim, 12);
 
     sim.status_text(io_error, text);
-    sim.fail_call("viScanf", io_error, 1);
+    sim.fail_call(received_as("viScanf"), io_error, 1);
     waveform = get_data(env, java.device, 1);
     check(waveform == nullptr, "a failed transfer returns no array");
     java.expectDeviceException(text, "nativeGetData with a failing viScanf");
@@ -450,15 +695,37 @@ void testOscilloscope(HMODULE bridge) {
     close(env, java.device);
     java.expectNothingPending("nativeClose");
     check(java.jni.calls().empty(), "no callback outside nativeInitialize");
+    keepLog(sim);
+    if (!recording_option.empty()) {
+        std::vector<std::string> recorded = checkRecording(recording_option, visa_driver);
+        // The bytes of the curve or block, the identity and the status text, as the bridge read them.
+        // Texts of printable characters but '"' and '\\' (the identity's newline written as \x0a).
+        check(contains(recorded, "=\"" + identity.substr(0, identity.size() - 1) + "\\x0a\""), "the identity is recorded");
+        std::string curve;
+        if (tektronix) {
+            curve = std::string("\x00\x7F\x80\xFF\x01\x0A\xF6\x40\xC0\x33", 10);
+        } else {
+            for (int i = 0; i < 1000; ++i) curve.push_back(static_cast<char>((i * 7) % 256));
+        }
+        // In one read (a block) or one read per byte (a curve read character by character).
+        std::string bytes_read;
+        for (const std::string& line : recorded) {
+            if (line.find(" viScanf status=0 ") == std::string::npos) continue;
+            for (size_t at = line.find("=hex:"); at != std::string::npos; at = line.find("=hex:", at + 5))
+                bytes_read += line.substr(at + 5, line.find(' ', at) - at - 5);
+        }
+        check(bytes_read.find(hex_of(curve)) != std::string::npos, "the waveform's bytes are recorded");
+        check(contains(recorded, " desc=\"" + std::string(text) + "\""), "the status text is recorded");
+    }
 }
 
 
 
 // The oscilloscope bridge on a bench file's bench (INSTRUMENT_BENCH): "mso7104-first" lists the MSO7104
 // before the TDS2012, which a bridge opens first; "refused" a file the driver must refuse with its reason.
-void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
+void testOscilloscopeBench(Library bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
-    HMODULE driver = GetModuleHandleA("VISA32.dll");
+    Library driver = simulated_driver(visa_driver);
     check(driver != nullptr, "the bridge loaded VISA32.dll");
     if (driver == nullptr) return;
     VisaSim sim;
@@ -499,26 +766,51 @@ void testOscilloscopeBench(HMODULE bridge, const std::string& expect) {
 
 #endif
 
+// A recording driver that has no real driver to forward to fails every call: the bridge finds no
+// instrument, and raises nothing, each time it looks (the recorder says why once).
+void testWithoutDriver(Library bridge) {
+    auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
+    Java java;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        check(initialize(java.env, java.device) == JNI_FALSE, "nativeInitialize without a real driver is false");
+        check(java.jni.calls().empty(), "no callback without a real driver");
+        java.expectNothingPending("nativeInitialize without a real driver");
+    }
+}
+
 }  // namespace
 
 // With no argument the bridge is loaded by its name, from the program's folder; with a path, by that full
 // path, as a JVM loads it. With --bench=CASE, the bench that INSTRUMENT_BENCH names is checked instead: what
-// CASE says of it.
+// CASE says of it. With a recording driver in front of the simulated one: --driver=PATH (or =system) says
+// where the simulated driver is, --recording=PATH the recording to check against what it received;
+// --no-driver expects a recorder without a real driver; --replay, a simulated driver that replays the
+// recording of this dialogue (made with the same steering) instead of a simulator steered by this program.
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    const char* path = BRIDGE_LIBRARY ".dll";
+    const char* path = bridge_file;
     std::string bench;
+    bool no_driver = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--bench=", 0) == 0) bench = argument.substr(8);
+        else if (argument.rfind("--driver=", 0) == 0) driver_option = argument.substr(9);
+        else if (argument.rfind("--recording=", 0) == 0) recording_option = argument.substr(12);
+        else if (argument == "--no-driver") no_driver = true;
+        else if (argument == "--replay") replaying = true;
         else path = argv[i];
     }
-    HMODULE bridge = LoadLibraryA(path);
+    Library bridge = open_library(path);
     if (bridge == nullptr) {
-        printf("FAIL LoadLibrary %s: error %lu\n", path, static_cast<unsigned long>(GetLastError()));
+        printf("FAIL LoadLibrary %s: %s\n", path, load_error().c_str());
         return 1;
     }
     findEveryNative(bridge);
+    if (no_driver) {
+        testWithoutDriver(bridge);
+        printf("%s %s without a real driver: %d checks, %d failed\n", BRIDGE_LIBRARY, running_on, checks, failures);
+        return failures == 0 ? 0 : 1;
+    }
 #if defined(WINE_DIGITIZER)
     bool known = false;
     for (const Digitizer& model : digitizers) {
@@ -542,6 +834,6 @@ int main(int argc, char** argv) {
         testOscilloscopeBench(bridge, bench);
     }
 #endif
-    printf("%s under Wine: %d checks, %d failed\n", BRIDGE_LIBRARY, checks, failures);
+    printf("%s %s: %d checks, %d failed\n", BRIDGE_LIBRARY, running_on, checks, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -224,7 +224,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
 }
 
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
-    static const auto plain = record::find<Printf>("viPrintf");
+    static const auto plain = record::find<Printf>(RECORD_VISA_NAME("viPrintf", 269));
     REAL_OR_FAIL_AS(VPrintf, "viVPrintf");
     bool as_made = plain != nullptr && format != nullptr && !has_directive(format);
     va_list args;
@@ -251,7 +251,7 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
 }
 
 ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
-    static const auto plain = record::find<Scanf>("viScanf");
+    static const auto plain = record::find<Scanf>(RECORD_VISA_NAME("viScanf", 271));
     REAL_OR_FAIL_AS(VScanf, "viVScanf");
     va_list args;
     va_start(args, readFormat);
@@ -285,7 +285,7 @@ ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
 }
 
 ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
-    static const auto plain = record::find<Queryf>("viQueryf");
+    static const auto plain = record::find<Queryf>(RECORD_VISA_NAME("viQueryf", 279));
     REAL_OR_FAIL_AS(VQueryf, "viVQueryf");
     va_list args;
     va_start(args, readFormat);

@@ -158,7 +158,6 @@ void findEveryNative(Library bridge) {
 // Where the simulated driver is when a recording driver stands in front of it (--driver=PATH, or
 // --driver=system for the system folder): the bridge's import of that name is the recorder.
 std::string driver_option;
-bool recorder_in_front = false;
 
 Library simulated_driver(const char* name) {
     Library imported = loaded(name);
@@ -168,7 +167,6 @@ Library simulated_driver(const char* name) {
     // The recorder loads it at the bridge's first call, by this path: the loader gives it this module then.
     Library driver = open_driver(path.c_str());
     if (driver == nullptr) printf("FAIL cannot load the simulated driver %s\n", path.c_str());
-    recorder_in_front = driver != imported;
     return driver;
 }
 
@@ -543,16 +541,6 @@ struct VisaSim {
     int(DRIVER_CDECL* call)(size_t, char*, size_t, size_t*, ViStatus*);
 };
 
-// A recording driver forwards the formatted-I/O calls to their va_list forms: the name under which the
-// simulated VISA receives a call of the bridge.
-const char* received_as(const char* function) {
-    if (!recorder_in_front) return function;
-    if (strcmp(function, "viPrintf") == 0) return "viVPrintf";
-    if (strcmp(function, "viScanf") == 0) return "viVScanf";
-    if (strcmp(function, "viQueryf") == 0) return "viVQueryf";
-    return function;
-}
-
 void steerNothing(VisaSim& sim) {
     sim.reset = [] {};
     sim.fail_call = [](const char*, ViStatus, int) { return 0; };
@@ -573,8 +561,6 @@ void keepLog(const VisaSim& sim) {
         if (sim.call(i, line, sizeof line, &length, &status) == 0) {
             std::string text(line, length < sizeof line ? length : sizeof line - 1);
             std::string function = text.substr(0, text.find(' '));
-            for (const char* called : {"viPrintf", "viScanf", "viQueryf"})
-                if (function == received_as(called)) function = called;
             received.push_back({function, status});
         }
     }
@@ -648,7 +634,7 @@ void testOscilloscope(Library bridge) {
     const ViStatus io_error = static_cast<ViStatus>(0xBFFF003E);
     char text[256];
     sim.status_text(io_error, text);
-    sim.fail_call(received_as(tektronix ? "viPrintf" : "viClear"), io_error, 1);
+    sim.fail_call(tektronix ? "viPrintf" : "viClear", io_error, 1);
     configure(env, java.device);
     java.expectDeviceException(text, "nativeConfigure with a failing VISA call");
     configure(env, java.device);
@@ -685,7 +671,7 @@ void testOscilloscope(Library bridge) {
     if (failures != failed_before) showCalls(sim, 12);
 
     sim.status_text(io_error, text);
-    sim.fail_call(received_as("viScanf"), io_error, 1);
+    sim.fail_call("viScanf", io_error, 1);
     waveform = get_data(env, java.device, 1);
     check(waveform == nullptr, "a failed transfer returns no array");
     java.expectDeviceException(text, "nativeGetData with a failing viScanf");

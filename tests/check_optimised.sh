@@ -32,7 +32,8 @@ for library in "$@"; do
         if (flags[i] ~ /^-g/ && flags[i] != "-g0") debug = 1
         if (flags[i] ~ /^-O/) level = flags[i]
       }
-      if (!debug || level != "-O3") printf "    %s: %s\n", $1, (debug ? "" : "no -g, ") "optimised " (level == "" ? "not at all" : level)
+      if (!debug || level != "-O3")
+        printf "    %s: %s\n", $1, (debug ? "" : "no -g, ") "optimised " (level == "" ? "not at all" : level)
     }' <<<"$units")
   if [ -n "$wrong" ]; then
     echo "FAIL $(basename "$library"): compile units not built with -g and -O3:"

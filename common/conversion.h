@@ -23,10 +23,10 @@ enum class Stores { cached, streaming };
 // Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench
 // (its threshold pairs) on a 15-core EPYC with 1 MiB of second-level cache per core and 32 MiB of shared
 // third level: the 16-bit kernel followed by one pass that reads its output, as the Java caller does next,
-// takes 1.1 to 2 times as long with streaming stores up to 16 MiB of output (which would have stayed in
-// cache), about as long at 24 MiB, and 0.86 to 0.95 times as long from 32 MiB on, where the output no
-// longer fits and streaming spares the reading of each line before it is written. The threshold sits at
-// the crossing.
+// takes 1.2 to 2.1 times as long with streaming stores up to 16 MiB of output (which would have stayed in
+// cache), 1.08 times at 24 MiB, 0.99 at 32 MiB, and 0.92, 0.88 and 0.83 times at 48, 64 and 128 MiB, where
+// the output no longer fits and streaming spares the reading of each line before it is written (the pairs
+// of bench/results/conversion.txt). The threshold sits at the crossing, between 24 and 32 MiB.
 constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
 
 // The kind of store for an output of count doubles.

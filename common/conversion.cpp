@@ -151,7 +151,10 @@ Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores) {
     return Kernel::plain;
 }
 
-void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+namespace {
+
+template <class Raw>
+void chosenSamples(const Raw* raw, size_t count, double gain, double offset, double* out, Stores stores) {
     switch (kernelFor(sse2, avx2, stores)) {
 #ifdef CONVERSION_AVX2_KERNELS
     case Kernel::avx2: return samplesAvx2(raw, count, gain, offset, out, stores);
@@ -163,16 +166,14 @@ void samples(const int8_t* raw, size_t count, double gain, double offset, double
     }
 }
 
+}  // namespace
+
+void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+    chosenSamples(raw, count, gain, offset, out, stores);
+}
+
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
-    switch (kernelFor(sse2, avx2, stores)) {
-#ifdef CONVERSION_AVX2_KERNELS
-    case Kernel::avx2: return samplesAvx2(raw, count, gain, offset, out, stores);
-#endif
-#ifdef CONVERSION_SSE2_KERNELS
-    case Kernel::sse2: return samplesSse2(raw, count, gain, offset, out, stores);
-#endif
-    default: return samplesPlain(raw, count, gain, offset, out);
-    }
+    chosenSamples(raw, count, gain, offset, out, stores);
 }
 
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,

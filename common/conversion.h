@@ -69,11 +69,11 @@ void levelsAvx2(const uint8_t* levels, size_t count, double increment, double or
 enum class Kernel { plain, sse2, avx2 };
 
 // The kernel that converts fastest with the stores given, on a processor that runs SSE2 (has_sse2) and
-// AVX2 (has_avx2); the bridges pass what cpuid reports. Measured with bench/conversion_bench: AVX2 wherever
-// the processor has it (on x86-64). Without AVX2, SSE2 for streaming stores; for cached ones, on x86-64 the
-// plain loop, which the compiler vectorises at -O3 and which converts faster than the SSE2 kernel while the
-// output stays in cache, and on 32-bit x86 SSE2, four to nine times as fast as the plain loop there (the
-// x87 unit). A processor without SSE2 gets the plain loop, whose one kind of store goes through the cache.
+// AVX2 (has_avx2); the bridges pass what cpuid reports. Measured with bench/conversion_bench and, for the
+// 32-bit builds, bench/conversion_timing (bench/README.md): AVX2 wherever the processor has it (on x86-64).
+// Without AVX2, SSE2 for streaming stores; for cached ones, on x86-64 the plain loop, which the compiler
+// vectorises at -O3 and which converts faster than the SSE2 kernel while the output stays in cache, and on
+// 32-bit x86 SSE2, four to eight times as fast in cache as the plain loop there (the x87 unit). A processor without SSE2 gets the plain loop, whose one kind of store goes through the cache.
 Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores);
 
 // The kernel that kernelFor chooses for this processor, run with the stores given. Every kernel takes an

@@ -258,6 +258,41 @@ const char* bytesMoved(const std::string& name) {
     return found == moved.end() ? "?" : found->second;
 }
 
+const char* kernelName(conversion::Kernel kernel) {
+    switch (kernel) {
+    case conversion::Kernel::plain: return "plain";
+    case conversion::Kernel::sse2: return "sse2";
+    case conversion::Kernel::avx2: return "avx2";
+    }
+    return "?";
+}
+
+// What the dispatch ("dispatched" above) chooses, on this processor and on others of this build's kind.
+void printKernelChoice() {
+    struct Processor {
+        const char* name;
+        bool sse2, avx2;
+    };
+#ifdef CONVERSION_AVX2_KERNELS
+    const bool avx2 = conversion::processorHasAvx2();
+#else
+    const bool avx2 = false;
+#endif
+#ifdef CONVERSION_SSE2_KERNELS
+    const bool sse2 = conversion::processorHasSse2();
+#else
+    const bool sse2 = false;
+#endif
+    const Processor processors[] = {{"this processor", sse2, avx2}, {"with AVX2", true, true},
+                                    {"SSE2 without AVX2", true, false}, {"without SSE2", false, false}};
+    printf("\nkernel chosen (cached stores | streaming stores):");
+    for (const Processor& p : processors) {
+        printf(" %s %s | %s;", p.name, kernelName(conversion::kernelFor(p.sse2, p.avx2, conversion::Stores::cached)),
+               kernelName(conversion::kernelFor(p.sse2, p.avx2, conversion::Stores::streaming)));
+    }
+    printf("\n");
+}
+
 // Prints as the console does, and keeps each run's time per iteration for the table of ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -282,6 +317,7 @@ public:
         if (memcpy_times == times_.end() || memset_times == times_.end()) return;
         printf("\nstreaming threshold: %zu bytes of output (%zu samples)\n", conversion::streaming_threshold_bytes,
                conversion::streaming_threshold_bytes / sizeof(double));
+        printKernelChoice();
         printf("\npath\tsamples\tns_per_sample\tGB_per_s_out\t÷memcpy\t÷memset\tbytes_moved_per_sample\n");
         for (const auto& kernel : times_) {
             for (const auto& size : kernel.second) {

@@ -3,8 +3,11 @@
 # conversion.txt (the kernels against memcpy), readout_<model>_<build>.tsv and readout.log (the bridges in a
 # JVM), holds.tsv and holds.log (the holds of the elements and another thread's allocation latency while
 # large reads run, under G1 and ZGC), summary.md (tables, ratios, fitted slopes) and ns_per_sample.png.
+# conversion_x86.txt (the 32-bit Windows build's plain loop against its SSE2 kernels, under Wine).
 # BENCH_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
 # BENCH_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
+# BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, readout and holds (all four); the
+# summary is written from the files in bench/results/ whichever ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,10 +24,26 @@ fi
 
 results=bench/results
 mkdir -p "$results"
-rm -f "$results"/readout_*.tsv
+steps=" ${BENCH_STEPS:-conversion x86 readout holds} "
+step() { [[ $steps == *" $1 "* ]]; }
 
-echo "== conversion kernels against memcpy (Google Benchmark)"
-"$build/bench/conversion_bench" --benchmark_color=false --benchmark_min_time=0.1 | tee "$results/conversion.txt"
+if step conversion; then
+  echo "== conversion kernels against memcpy (Google Benchmark)"
+  "$build/bench/conversion_bench" --benchmark_color=false --benchmark_min_time=0.1 | tee "$results/conversion.txt"
+fi
+
+if step x86; then
+  echo "== the 32-bit Windows build's conversion kernels under Wine"
+  if command -v wine >/dev/null && command -v i686-w64-mingw32-g++ >/dev/null; then
+    cmake --preset windows-x86 >/dev/null
+    cmake --build --preset windows-x86 --target conversion_timing -j"$(nproc)" >/dev/null
+    WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all bash tests/windows/wine_prefix.sh wine >/dev/null
+    WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all wine build/windows-x86/conversion_timing.exe |
+      tr -d '\r' | tee "$results/conversion_x86.txt"
+  else
+    echo "  skipped: no wine or no MinGW-w64 (scripts/install-windows-deps.sh)"
+  fi
+fi
 
 classpath="$build/bench/readoutbench.jar:$build/java/contract.jar:$build/java/simcontrol.jar"
 # A fixed, touched heap: allocation then times the same in every round, and VmHWM above the heap's size is
@@ -40,6 +59,8 @@ run_jvm() {
     benchharness.ReadoutBench "$model" "$variant" "$results/readout_${model}_${variant}.tsv"
 }
 
+if step readout; then
+rm -f "$results"/readout_*.tsv
 echo "== bridges in a JVM against the simulated drivers"
 {
   for model in DC440 DC222 MSO7104; do
@@ -50,6 +71,7 @@ echo "== bridges in a JVM against the simulated drivers"
   done
   run_jvm TDS2012 critical "$build/bridges"
 } 2>&1 | tee "$results/readout.log"
+fi
 
 # One JVM per collector and build: a thread reading 1e7 samples back to back beside a thread that allocates,
 # the JVM's gc log kept to count the threads stalled by a hold and the collections it delayed.
@@ -72,6 +94,7 @@ run_holds() {
   echo "  gc log: $stalled allocations stalled by a hold, $locker GCLocker-initiated collections, $stalls GC Locker stalls (longest $longest ms)"
 }
 
+if step holds; then
 echo "== holds of the elements and another thread's allocations while large reads run"
 rm -f "$results/holds.tsv"
 {
@@ -84,6 +107,7 @@ rm -f "$results/holds.tsv"
   done
 } 2>&1 | tee "$results/holds.log"
 sed -i "1 s/\$/\tallocations_stalled\tgclocker_collections\tgc_locker_stalls\tlongest_stall_ms/" "$results/holds.tsv"
+fi
 
 echo "== the recording drivers' cost per call"
 "$build/bench/record_bench" "$build/sim" "$build/record" | tee "$results/record.txt"

@@ -11,7 +11,8 @@ namespace {
 // waiting for a processor, which a smaller part would not prevent. The extra Get/Release pairs, about 80 for
 // 1e7 values, cost nothing measurable beside the conversion. Under -Xcheck:jni, HotSpot copies the whole
 // array in at every lend and out at every release (and says nothing of it to the caller), so there a large
-// read costs one such copy per part: about 3 s for 1e7 values instead of 55 ms, a price of the checking mode.
+// read costs one such copy per part: about 3 s for 1e7 values instead of 54 ms (timed once by hand, not by
+// bench/run.sh), a price of the checking mode.
 constexpr size_t values_per_hold = size_t{1} << 17;
 
 }  // namespace

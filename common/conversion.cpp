@@ -63,9 +63,13 @@ constexpr bool sse2 = true;
 // Asked once, when the library is loaded.
 const bool sse2 = processorHasSse2();
 #endif
+#else
+constexpr bool sse2 = false;
 #endif
 #ifdef CONVERSION_AVX2_KERNELS
 const bool avx2 = processorHasAvx2();
+#else
+constexpr bool avx2 = false;
 #endif
 
 }  // namespace
@@ -127,38 +131,62 @@ bool processorHasAvx2() {
 }
 #endif
 
-void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores) {
 #ifdef CONVERSION_AVX2_KERNELS
-    if (avx2) return samplesAvx2(raw, count, gain, offset, out, stores);
+    if (has_avx2) return Kernel::avx2;
+#else
+    (void)has_avx2;
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
-    if (sse2) return samplesSse2(raw, count, gain, offset, out, stores);
-#endif
+#if defined(__x86_64__) || defined(_M_X64)
+    if (has_sse2 && stores == Stores::streaming) return Kernel::sse2;
+#else
     (void)stores;
-    samplesPlain(raw, count, gain, offset, out);
+    if (has_sse2) return Kernel::sse2;
+#endif
+#else
+    (void)has_sse2;
+    (void)stores;
+#endif
+    return Kernel::plain;
+}
+
+namespace {
+
+template <class Raw>
+void chosenSamples(const Raw* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+    switch (kernelFor(sse2, avx2, stores)) {
+#ifdef CONVERSION_AVX2_KERNELS
+    case Kernel::avx2: return samplesAvx2(raw, count, gain, offset, out, stores);
+#endif
+#ifdef CONVERSION_SSE2_KERNELS
+    case Kernel::sse2: return samplesSse2(raw, count, gain, offset, out, stores);
+#endif
+    default: return samplesPlain(raw, count, gain, offset, out);
+    }
+}
+
+}  // namespace
+
+void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+    chosenSamples(raw, count, gain, offset, out, stores);
 }
 
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
-#ifdef CONVERSION_AVX2_KERNELS
-    if (avx2) return samplesAvx2(raw, count, gain, offset, out, stores);
-#endif
-#ifdef CONVERSION_SSE2_KERNELS
-    if (sse2) return samplesSse2(raw, count, gain, offset, out, stores);
-#endif
-    (void)stores;
-    samplesPlain(raw, count, gain, offset, out);
+    chosenSamples(raw, count, gain, offset, out, stores);
 }
 
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
             Stores stores) {
+    switch (kernelFor(sse2, avx2, stores)) {
 #ifdef CONVERSION_AVX2_KERNELS
-    if (avx2) return levelsAvx2(levels, count, increment, origin, reference, out, stores);
+    case Kernel::avx2: return levelsAvx2(levels, count, increment, origin, reference, out, stores);
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
-    if (sse2) return levelsSse2(levels, count, increment, origin, reference, out, stores);
+    case Kernel::sse2: return levelsSse2(levels, count, increment, origin, reference, out, stores);
 #endif
-    (void)stores;
-    levelsPlain(levels, count, increment, origin, reference, out);
+    default: return levelsPlain(levels, count, increment, origin, reference, out);
+    }
 }
 
 }  // namespace conversion

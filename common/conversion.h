@@ -23,10 +23,10 @@ enum class Stores { cached, streaming };
 // Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench
 // (its threshold pairs) on a 15-core EPYC with 1 MiB of second-level cache per core and 32 MiB of shared
 // third level: the 16-bit kernel followed by one pass that reads its output, as the Java caller does next,
-// takes 1.1 to 2 times as long with streaming stores up to 16 MiB of output (which would have stayed in
-// cache), about as long at 24 MiB, and 0.86 to 0.95 times as long from 32 MiB on, where the output no
-// longer fits and streaming spares the reading of each line before it is written. The threshold sits at
-// the crossing.
+// takes 1.2 to 2.1 times as long with streaming stores up to 16 MiB of output (which would have stayed in
+// cache), 1.08 times at 24 MiB, 0.99 at 32 MiB, and 0.92, 0.88 and 0.83 times at 48, 64 and 128 MiB, where
+// the output no longer fits and streaming spares the reading of each line before it is written (the pairs
+// of bench/results/conversion.txt). The threshold sits at the crossing, between 24 and 32 MiB.
 constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
 
 // The kind of store for an output of count doubles.
@@ -65,8 +65,19 @@ void levelsAvx2(const uint8_t* levels, size_t count, double increment, double or
                 double* out, Stores stores);
 #endif
 
-// The fastest kernel that the processor runs, with the stores given: AVX2 where the processor has it,
-// otherwise SSE2 where it has that, otherwise the plain loop (which has only one kind of store).
+// The kernels of this file: the plain loop, SSE2 and AVX2.
+enum class Kernel { plain, sse2, avx2 };
+
+// The kernel that converts fastest with the stores given, on a processor that runs SSE2 (has_sse2) and
+// AVX2 (has_avx2); the bridges pass what cpuid reports. Measured with bench/conversion_bench and, for the
+// 32-bit builds, bench/conversion_timing (bench/README.md): AVX2 wherever the processor has it (on x86-64).
+// Without AVX2, SSE2 for streaming stores; for cached ones, on x86-64 the plain loop, which the compiler
+// vectorises at -O3 and which converts faster than the SSE2 kernel while the output stays in cache, and on
+// 32-bit x86 SSE2, four to eight times as fast in cache as the plain loop there (the x87 unit). A processor without SSE2 gets the plain loop, whose one kind of store goes through the cache.
+Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores);
+
+// The kernel that kernelFor chooses for this processor, run with the stores given. Every kernel takes an
+// output that is 8-byte aligned, as every Java array's elements are.
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,

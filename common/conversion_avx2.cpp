@@ -77,13 +77,10 @@ void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& form
 template <class Raw, class Formula>
 void convert(const Raw* raw, size_t count, const Formula& formula, double* out, Stores stores) {
     size_t i = 0;
-    // Up to three head elements bring an 8-byte aligned output to 32 bytes, so that no store splits a
-    // cache line; an output that is not even 8-byte aligned is written unaligned throughout.
-    bool aligned = (reinterpret_cast<uintptr_t>(out) & 7) == 0;
-    if (aligned) {
-        for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) convertOne(raw[i], formula, out + i);
-    }
-    if (stores == Stores::streaming && aligned) {
+    // Up to three head elements bring the 8-byte aligned output to 32 bytes, so that no store splits a
+    // cache line and the streaming stores have the alignment they need.
+    for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) convertOne(raw[i], formula, out + i);
+    if (stores == Stores::streaming) {
         convertFrom<true>(i, raw, count, formula, out);
         // The stores are weakly ordered: all of them reach memory before whatever the caller does next.
         _mm_sfence();

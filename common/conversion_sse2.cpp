@@ -49,18 +49,13 @@ inline void widen(const uint8_t* levels, __m128i* low, __m128i* high) {
     *high = _mm_unpackhi_epi16(words, zero);
 }
 
-// Aligned: 16-byte aligned cached stores; Streaming: 16-byte aligned non-temporal stores; Unaligned: an
-// output that is not even 8-byte aligned, which no Java array is, written with unaligned stores.
-enum class Put { aligned, streaming, unaligned };
-
-template <Put kind>
+// 16-byte aligned stores of two doubles: non-temporal (streaming) or through the cache.
+template <bool streaming>
 inline void put(double* out, __m128d pair) {
-    if (kind == Put::streaming) {
+    if (streaming) {
         _mm_stream_pd(out, pair);
-    } else if (kind == Put::aligned) {
-        _mm_store_pd(out, pair);
     } else {
-        _mm_storeu_pd(out, pair);
+        _mm_store_pd(out, pair);
     }
 }
 
@@ -70,37 +65,35 @@ inline void convertOne(Raw raw, const Formula& formula, double* out) {
     _mm_store_sd(out, formula(_mm_cvtsi32_sd(_mm_setzero_pd(), raw)));
 }
 
-template <Put kind, class Raw, class Formula>
+template <bool streaming, class Raw, class Formula>
 void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& formula, double* out) {
     size_t i = first;
     for (; count - i >= 8; i += 8) {
         __m128i low, high;
         widen(raw + i, &low, &high);
-        put<kind>(out + i, formula(_mm_cvtepi32_pd(low)));
-        put<kind>(out + i + 2, formula(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE))));
-        put<kind>(out + i + 4, formula(_mm_cvtepi32_pd(high)));
-        put<kind>(out + i + 6, formula(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE))));
+        put<streaming>(out + i, formula(_mm_cvtepi32_pd(low)));
+        put<streaming>(out + i + 2, formula(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE))));
+        put<streaming>(out + i + 4, formula(_mm_cvtepi32_pd(high)));
+        put<streaming>(out + i + 6, formula(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE))));
     }
     for (; i < count; ++i) convertOne(raw[i], formula, out + i);
 }
 
 template <class Raw, class Formula>
 void convert(const Raw* raw, size_t count, const Formula& formula, double* out, Stores stores) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(out);
-    if ((address & 7) != 0) return convertFrom<Put::unaligned>(0, raw, count, formula, out);
     size_t first = 0;
     // A Java array's elements are 8-byte aligned; the vector stores need 16.
-    if ((address & 15) != 0 && count > 0) {
+    if ((reinterpret_cast<uintptr_t>(out) & 15) != 0 && count > 0) {
         convertOne(raw[0], formula, out);
         first = 1;
     }
     if (stores == Stores::streaming) {
-        convertFrom<Put::streaming>(first, raw, count, formula, out);
+        convertFrom<true>(first, raw, count, formula, out);
         // The stores are weakly ordered: all of them reach memory before whatever the caller does next
         // (releasing the elements to the JVM).
         _mm_sfence();
     } else {
-        convertFrom<Put::aligned>(first, raw, count, formula, out);
+        convertFrom<false>(first, raw, count, formula, out);
     }
 }
 

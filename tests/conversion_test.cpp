@@ -366,6 +366,35 @@ void largeOutput() {
     check(level_out.guardsIntact(), "large levels output: nothing written outside it");
 }
 
+// The choice of kernel from what the processor reports, for processors other than this one: AVX2 where
+// it is built and reported; without it, SSE2 for streaming stores, and for cached ones the plain loop on
+// x86-64 (the compiler's vectorised loop, faster there) but SSE2 on 32-bit x86 (faster than the x87 loop);
+// a processor without SSE2 gets the plain loop whatever the stores.
+void kernelChoice() {
+    using conversion::Kernel;
+    using conversion::Stores;
+#if defined(__x86_64__) || defined(_M_X64)
+    const Kernel sse2_cached = Kernel::plain, with_avx2 = Kernel::avx2;
+#else
+    const Kernel sse2_cached = Kernel::sse2, with_avx2 = Kernel::sse2;
+#endif
+    struct Case {
+        bool sse2, avx2;
+        Stores stores;
+        Kernel expected;
+    };
+    const Case cases[] = {
+        {true, true, Stores::cached, with_avx2},     {true, true, Stores::streaming, with_avx2},
+        {true, false, Stores::cached, sse2_cached},  {true, false, Stores::streaming, Kernel::sse2},
+        {false, false, Stores::cached, Kernel::plain}, {false, false, Stores::streaming, Kernel::plain},
+    };
+    for (const Case& c : cases) {
+        std::string what = std::string("kernel for ") + (c.sse2 ? "SSE2" : "no SSE2") + (c.avx2 ? " and AVX2" : "") +
+                           (c.stores == Stores::cached ? ", cached stores" : ", streaming stores");
+        check(conversion::kernelFor(c.sse2, c.avx2, c.stores) == c.expected, what);
+    }
+}
+
 #if defined(__GNUC__) && defined(__i386__)
 unsigned short x87Control() {
     unsigned short control;
@@ -395,6 +424,7 @@ int main() {
 #ifdef CONVERSION_AVX2_KERNELS
     if (!conversion::processorHasAvx2()) printf("no AVX2 on this processor: its kernels are not tested\n");
 #endif
+    kernelChoice();
     everyRawValue<int16_t>("int16");
     everyRawValue<int8_t>("int8");
     everyLevel();

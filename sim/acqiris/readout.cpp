@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "aqsim.h"
 #include "signal.h"
 
@@ -18,6 +20,35 @@ void put_raw(void* rawData, int bytes, int64_t index, int32_t value) {
     } else {
         uint16_t narrow = static_cast<uint16_t>(static_cast<uint32_t>(value));
         memcpy(at, &narrow, 2);
+    }
+}
+
+// The plain signal's raw values from -100 to 99, one period of 200 after another, in the raw width: enough
+// whole periods that a segment is filled by a few copies of one block, and one more period so that a block
+// may begin at any phase.
+constexpr int64_t plain_period = 200;
+constexpr int64_t plain_block = plain_period * 64;
+
+std::vector<unsigned char> plain_values(int bytes) {
+    std::vector<unsigned char> values(static_cast<size_t>((plain_block + plain_period) * bytes));
+    for (int64_t i = 0; i < plain_block + plain_period; ++i) {
+        put_raw(values.data(), bytes, i, static_cast<int32_t>(i % plain_period) - 100);
+    }
+    return values;
+}
+
+// A segment of the plain signal: the value at j is ((segment * 37 + j) mod 200) - 100. Copied in blocks of
+// whole periods, as a driver that only fills its buffer would, so that a benchmark of the bridge times the
+// bridge more than the driver.
+void put_plain_segment(void* rawData, int bytes, int64_t first, int64_t count, int64_t segment) {
+    static const std::vector<unsigned char> bytes1 = plain_values(1);
+    static const std::vector<unsigned char> bytes2 = plain_values(2);
+    const unsigned char* values = bytes == 1 ? bytes1.data() : bytes2.data();
+    const unsigned char* from = values + (segment * 37 % plain_period) * bytes;
+    unsigned char* to = static_cast<unsigned char*>(rawData) + first * bytes;
+    for (int64_t done = 0; done < count; done += plain_block) {
+        int64_t n = count - done < plain_block ? count - done : plain_block;
+        memcpy(to + done * bytes, from, static_cast<size_t>(n * bytes));
     }
 }
 
@@ -78,9 +109,7 @@ void read_data(const Digitizer& digitizer, ViInt32 channel, const AqReadParamete
         int64_t segment = int64_t{request.firstSegment} + k;
         if (overrides.plain) {
             // raw values from -100 to 99, shifted per segment so that a misplaced segment still shows
-            for (int64_t j = 0; j < request.nbrSamplesInSeg; ++j) {
-                put_raw(rawData, bytes, k * request.segmentOffset + j, static_cast<int32_t>((segment * 37 + j) % 200) - 100);
-            }
+            put_plain_segment(rawData, bytes, k * request.segmentOffset, request.nbrSamplesInSeg, segment);
             continue;
         }
         const simcommon::bench::Signal* input = digitizer.signal(channel);

@@ -165,6 +165,42 @@ TEST_F(VisaBench, AReplyThatNeverComesAndOneLaterThanTheTimeoutBothTimeOut) {
     }
 }
 
+// A slow reply against the session's own I/O timeout (VI_ATTR_TMO_VALUE), whatever the library's default
+// for new sessions: within it the reply comes after its delay; later, the read fails after the session's
+// timeout without waiting for the reply.
+TEST_F(VisaBench, ASlowReplyComesWithinTheSessionsTimeoutOrTheReadTimesOut) {
+    struct Case {
+        ViUInt32 reply_ms;
+        ViUInt32 default_ms;  // the timeout a new session starts with (visasim_set_timeout)
+        ViUInt32 session_ms;  // then set on the session
+        ViStatus status;
+        int at_least_ms;
+        int below_ms;
+    } cases[] = {
+        {300, 2000, 100, VI_ERROR_TMO, 100, 300},        // past the session's timeout, within the default
+        {3000, 2000, 100, VI_ERROR_TMO, 100, 1000},      // past both: the read waits the session's timeout only
+        {150, 50, 1000, VI_SUCCESS, 150, 1000},          // within the session's timeout, past the default
+        {100, 2000, 1000, VI_SUCCESS, 100, 1000},
+        {100, 2000, VI_TMO_INFINITE, VI_SUCCESS, 100, 1000},
+        {100, 2000, VI_TMO_IMMEDIATE, VI_ERROR_TMO, 0, 100},
+    };
+    for (const Case& c : cases) {
+        use_text("[[usb]]\nmodel = \"TDS2012\"\n[latency]\nreply_ms = " + std::to_string(c.reply_ms) + "\n");
+        visasim_set_timeout(c.default_ms);
+        ViSession vi = open(tds_resource);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, c.session_ms), VI_SUCCESS);
+        char text[256] = "";
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(viQueryf(vi, "*IDN?\n", "%t", text), c.status) << c.reply_ms << " ms against " << c.session_ms;
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(elapsed.count(), c.at_least_ms) << c.reply_ms << " ms against " << c.session_ms;
+        EXPECT_LT(elapsed.count(), c.below_ms) << c.reply_ms << " ms against " << c.session_ms;
+        if (c.status == VI_SUCCESS) {
+            EXPECT_EQ(std::string(text).rfind("TEKTRONIX,TDS 2012,", 0), 0u) << text;
+        }
+    }
+}
+
 TEST_F(VisaBench, TheFlakyLinkFailsEveryThirdRead) {
     use(example("flaky-usb.toml"));
     ViSession vi = open(mso_resource);

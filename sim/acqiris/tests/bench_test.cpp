@@ -107,6 +107,51 @@ TEST_F(BenchTest, ARefusedBenchRefusesEveryCallAndItsTextSaysWhy) {
     EXPECT_EQ(this->count(), 3);
 }
 
+// The refusal on stderr: one line naming the file, the line and the key, the same text that the driver's status
+// gives, told once however often the driver starts again from the file. Each case has a file of its own name,
+// since a message is told once in a process.
+TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
+    const std::string digitizer = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"R1\"\n";
+    struct Case {
+        std::string file;
+        std::string text;
+        std::string line;  // without its newline; for a syntax error, how it starts (the parser's words follow)
+    } cases[] = {
+        {"aqsim_stderr_syntax.toml", "[[digitizer]\n", "aqsim_stderr_syntax.toml:1: "},
+        {"aqsim_stderr_key.toml", digitizer + "chanels = 2\n",
+         "aqsim_stderr_key.toml:4: digitizer[1].chanels: is not a key of this table"},
+        {"aqsim_stderr_type.toml", digitizer + "channels = \"two\"\n",
+         "aqsim_stderr_type.toml:4: digitizer[1].channels: must be a whole number"},
+        {"aqsim_stderr_resource.toml", digitizer + "[[digitizer]]\nmodel = \"DC222\"\nresource = \"r1\"\n",
+         "aqsim_stderr_resource.toml:6: digitizer[2].resource: \"r1\" names a digitizer already on the bench"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(c.file) << c.text;
+        ::testing::internal::CaptureStderr();
+        use(c.file);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(told.empty()) << c.file;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
+        std::string line = told.substr(0, told.size() - 1);
+        if (c.line.back() == ' ') {
+            EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+            EXPECT_GT(line.size(), c.line.size()) << line;
+        } else {
+            EXPECT_EQ(line, c.line);
+        }
+        char text[256] = "";
+        ViInt32 count = -1;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+        ASSERT_EQ(AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text), AQSIM_SUCCESS);
+        EXPECT_EQ(text, line.substr(0, 255));
+        // Started again from the same file: refused again, told no more.
+        ::testing::internal::CaptureStderr();
+        aqsim_reset();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+    }
+}
+
 TEST_F(BenchTest, AFaultForAFunctionTheDriverDoesNotHaveRefusesTheBench) {
     use_text("[[aqdrv4.fault]]\nfunction = \"AcqrsD1_calibrateEx\"\nstatus = -1\n");
     ViInt32 count = -1;

@@ -123,6 +123,47 @@ TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"2", tds_resource}));
 }
 
+// The refusal on stderr: one line naming the file, the line and the key, the same text that viStatusDesc gives,
+// told once however often the library starts again from the file. Each case has a file of its own name, since
+// a message is told once in a process.
+TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
+    struct Case {
+        std::string file;
+        std::string text;
+        std::string line;  // without its newline; for a syntax error, how it starts (the parser's words follow)
+    } cases[] = {
+        {"visasim_stderr_syntax.toml", "[[usb]]\nmodel = \"TDS2012\n", "visasim_stderr_syntax.toml:2: "},
+        {"visasim_stderr_key.toml", "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
+         "visasim_stderr_key.toml:3: usb[1].colour: is not a key of this table"},
+        {"visasim_stderr_type.toml", "[[usb]]\nmodel = \"TDS2012\"\n[latency]\nreply_ms = \"slow\"\n",
+         "visasim_stderr_type.toml:4: latency.reply_ms: must be a whole number"},
+        {"visasim_stderr_resource.toml", "[[usb]]\nmodel = \"MSO7104\"\n[[usb]]\nmodel = \"mso7104\"\n",
+         "visasim_stderr_resource.toml:3: usb[2].serial: a MSO7104 with serial number MY47000001 is already on the "
+         "bench: the two would have one resource name"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(c.file) << c.text;
+        ::testing::internal::CaptureStderr();
+        use(c.file);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(told.empty()) << c.file;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
+        std::string line = told.substr(0, told.size() - 1);
+        if (c.line.back() == ' ') {
+            EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+            EXPECT_GT(line.size(), c.line.size()) << line;
+        } else {
+            EXPECT_EQ(line, c.line);
+        }
+        EXPECT_EQ(refusal(), line.substr(0, 255));
+        // Started again from the same file: refused again, told no more.
+        ::testing::internal::CaptureStderr();
+        visasim_reset();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
+        EXPECT_EQ(refusal(), line.substr(0, 255));
+    }
+}
+
 TEST_F(VisaBench, IdentificationRepliesAndLatencyComeFromTheBench) {
     use_text(R"(
 [[usb]]

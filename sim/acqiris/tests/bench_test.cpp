@@ -112,6 +112,8 @@ TEST_F(BenchTest, ARefusedBenchRefusesEveryCallAndItsTextSaysWhy) {
 // since a message is told once in a process.
 TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
     const std::string digitizer = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"R1\"\n";
+    // A name so long that the driver's status text, cut at 255 bytes, loses the key: stderr has it all.
+    const std::string long_name = "aqsim_stderr_" + std::string(200, 'l') + ".toml";
     struct Case {
         std::string file;
         std::string text;
@@ -124,6 +126,8 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "aqsim_stderr_type.toml:4: digitizer[1].channels: must be a whole number"},
         {"aqsim_stderr_resource.toml", digitizer + "[[digitizer]]\nmodel = \"DC222\"\nresource = \"r1\"\n",
          "aqsim_stderr_resource.toml:6: digitizer[2].resource: \"r1\" names a digitizer already on the bench"},
+        {long_name, digitizer + "chanels = 2\n",
+         long_name + ":4: digitizer[1].chanels: is not a key of this table"},
     };
     for (const Case& c : cases) {
         std::ofstream(c.file) << c.text;

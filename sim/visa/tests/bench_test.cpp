@@ -127,6 +127,8 @@ TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
 // told once however often the library starts again from the file. Each case has a file of its own name, since
 // a message is told once in a process.
 TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
+    // A name so long that the driver's status text, cut at 255 bytes, loses the key: stderr has it all.
+    const std::string long_name = "visasim_stderr_" + std::string(200, 'l') + ".toml";
     struct Case {
         std::string file;
         std::string text;
@@ -140,6 +142,8 @@ TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
         {"visasim_stderr_resource.toml", "[[usb]]\nmodel = \"MSO7104\"\n[[usb]]\nmodel = \"mso7104\"\n",
          "visasim_stderr_resource.toml:3: usb[2].serial: a MSO7104 with serial number MY47000001 is already on the "
          "bench: the two would have one resource name"},
+        {long_name, "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
+         long_name + ":3: usb[1].colour: is not a key of this table"},
     };
     for (const Case& c : cases) {
         std::ofstream(c.file) << c.text;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/tests/refusal_told.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -114,11 +115,7 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
     const std::string digitizer = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"R1\"\n";
     // A name so long that the driver's status text, cut at 255 bytes, loses the key: stderr has it all.
     const std::string long_name = "aqsim_stderr_" + std::string(200, 'l') + ".toml";
-    struct Case {
-        std::string file;
-        std::string text;
-        std::string line;  // without its newline; for a syntax error, how it starts (the parser's words follow)
-    } cases[] = {
+    const simtest::RefusalCase cases[] = {
         {"aqsim_stderr_syntax.toml", "[[digitizer]\n", "aqsim_stderr_syntax.toml:1: "},
         {"aqsim_stderr_key.toml", digitizer + "chanels = 2\n",
          "aqsim_stderr_key.toml:4: digitizer[1].chanels: is not a key of this table"},
@@ -129,29 +126,15 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
         {long_name, digitizer + "chanels = 2\n",
          long_name + ":4: digitizer[1].chanels: is not a key of this table"},
     };
-    for (const Case& c : cases) {
-        std::ofstream(c.file) << c.text;
-        ::testing::internal::CaptureStderr();
-        use(c.file);
-        std::string told = ::testing::internal::GetCapturedStderr();
-        ASSERT_FALSE(told.empty()) << c.file;
-        EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
-        std::string line = told.substr(0, told.size() - 1);
-        if (c.line.back() == ' ') {
-            EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
-            EXPECT_GT(line.size(), c.line.size()) << line;
-        } else {
-            EXPECT_EQ(line, c.line);
-        }
+    for (const simtest::RefusalCase& c : cases) {
+        std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });
         char text[256] = "";
         ViInt32 count = -1;
         EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
         ASSERT_EQ(AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text), AQSIM_SUCCESS);
         EXPECT_EQ(text, line.substr(0, 255));
         // Started again from the same file: refused again, told no more.
-        ::testing::internal::CaptureStderr();
-        aqsim_reset();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
+        EXPECT_EQ(simtest::told_again(aqsim_reset), "") << c.file;
         EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
     }
 }

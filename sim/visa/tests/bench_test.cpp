@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../drivers/visa.h"
+#include "../../common/tests/refusal_told.h"
 #include "visasim.h"
 
 namespace {
@@ -129,11 +130,7 @@ TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
 TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
     // A name so long that the driver's status text, cut at 255 bytes, loses the key: stderr has it all.
     const std::string long_name = "visasim_stderr_" + std::string(200, 'l') + ".toml";
-    struct Case {
-        std::string file;
-        std::string text;
-        std::string line;  // without its newline; for a syntax error, how it starts (the parser's words follow)
-    } cases[] = {
+    const simtest::RefusalCase cases[] = {
         {"visasim_stderr_syntax.toml", "[[usb]]\nmodel = \"TDS2012\n", "visasim_stderr_syntax.toml:2: "},
         {"visasim_stderr_key.toml", "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
          "visasim_stderr_key.toml:3: usb[1].colour: is not a key of this table"},
@@ -145,25 +142,11 @@ TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
         {long_name, "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
          long_name + ":3: usb[1].colour: is not a key of this table"},
     };
-    for (const Case& c : cases) {
-        std::ofstream(c.file) << c.text;
-        ::testing::internal::CaptureStderr();
-        use(c.file);
-        std::string told = ::testing::internal::GetCapturedStderr();
-        ASSERT_FALSE(told.empty()) << c.file;
-        EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
-        std::string line = told.substr(0, told.size() - 1);
-        if (c.line.back() == ' ') {
-            EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
-            EXPECT_GT(line.size(), c.line.size()) << line;
-        } else {
-            EXPECT_EQ(line, c.line);
-        }
+    for (const simtest::RefusalCase& c : cases) {
+        std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });
         EXPECT_EQ(refusal(), line.substr(0, 255));
         // Started again from the same file: refused again, told no more.
-        ::testing::internal::CaptureStderr();
-        visasim_reset();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
+        EXPECT_EQ(simtest::told_again(visasim_reset), "") << c.file;
         EXPECT_EQ(refusal(), line.substr(0, 255));
     }
 }

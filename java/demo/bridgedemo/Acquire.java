@@ -28,7 +28,7 @@ public final class Acquire {
     /** How long a digitizer's acquisition may take to trigger before the bridge forces it, in milliseconds. */
     static final int TRIGGER_WAIT_MS = 1000;
     /** The simulated drivers build their bench from a bench file, which leaves the instruments where it puts them. */
-    static final boolean ON_BENCH = System.getenv("INSTRUMENT_BENCH") != null;
+    static final boolean ON_BENCH = System.getenv("INSTRUMENT_BENCH") != null && !System.getenv("INSTRUMENT_BENCH").isEmpty();
 
     /** An instrument that its bridge cannot reach on this bench, and why. */
     static final class Unreachable extends Exception {

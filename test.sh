@@ -10,9 +10,10 @@ for preset in default asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== $preset tests"
-  ctest --preset "$preset" -j "$jobs"
+  # G1 named: a JVM that takes the machine for a small one would choose the serial collector itself.
+  JAVA_TOOL_OPTIONS=-XX:+UseG1GC ctest --preset "$preset" -j "$jobs"
   if [ "$preset" = default ]; then
-    # The JVM suites ran above under the JVM's default collector, G1; once more under the concurrent ones.
+    # The JVM suites ran above under G1; once more under the concurrent collectors.
     for collector in -XX:+UseZGC -XX:+UseShenandoahGC; do
       echo "=== $preset JVM tests under $collector"
       JAVA_TOOL_OPTIONS=$collector ctest --preset "$preset" -L jvm -j "$jobs"

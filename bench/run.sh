@@ -85,5 +85,8 @@ rm -f "$results/holds.tsv"
 } 2>&1 | tee "$results/holds.log"
 sed -i "1 s/\$/\tallocations_stalled\tgclocker_collections\tgc_locker_stalls\tlongest_stall_ms/" "$results/holds.tsv"
 
+echo "== the recording drivers' cost per call"
+"$build/bench/record_bench" "$build/sim" "$build/record" | tee "$results/record.txt"
+
 java -Djava.awt.headless=true -cp "$classpath" benchharness.Report "$results"
 echo "== written: $results/summary.md, $results/ns_per_sample.png"

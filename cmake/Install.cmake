@@ -1,16 +1,21 @@
 # What `cmake --install` puts where, and the packages that CPack makes of it. The bridges go in a folder of
 # their own; the simulated drivers, which carry the real drivers' names, in a folder below it that only a
 # process meant to run simulated puts on its loader path, so that a loader path with the bridges never
-# shadows an installed vendor driver. Drivers that record for replay, when there are any, get a folder of
-# their own beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
+# shadows an installed vendor driver. The drivers that record a session for replay get a folder of their own
+# beside it (BRIDGE_INSTALL_RECORDING) for the same reason.
 include(GNUInstallDirs)
+# The documentation's folder carries the packages' name, as every other folder does, unless one is given.
+get_property(docdir_given CACHE CMAKE_INSTALL_DOCDIR PROPERTY VALUE)
+if(NOT docdir_given)
+  set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/instrument-bridges)
+endif()
 if(WIN32)
   set(BRIDGE_INSTALL_BRIDGES ${CMAKE_INSTALL_BINDIR})
 else()
   set(BRIDGE_INSTALL_BRIDGES ${CMAKE_INSTALL_LIBDIR}/instrument-bridges)
 endif()
 set(BRIDGE_INSTALL_SIMULATED ${BRIDGE_INSTALL_BRIDGES}/simulated)
-set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/recording)
+set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/record)
 set(BRIDGE_INSTALL_JAVA ${CMAKE_INSTALL_DATADIR}/instrument-bridges/java)
 set(BRIDGE_INSTALL_MANIFEST ${CMAKE_INSTALL_DATADIR}/instrument-bridges/manifest.txt)
 
@@ -29,19 +34,29 @@ if(TARGET visa)
   list(APPEND simulated_drivers visa)
 endif()
 install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers})
-# The control libraries serve tests of an application on Linux.
-if(NOT WIN32)
-  install_libraries(${BRIDGE_INSTALL_SIMULATED} aqsimcontrol visasimcontrol)
+if(RECORDING_DRIVERS)
+  install_libraries(${BRIDGE_INSTALL_RECORDING} ${RECORDING_DRIVERS})
 endif()
-
-install(FILES ${JAVA_OUTPUT_DIR}/contract.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
-if(NOT CMAKE_CROSSCOMPILING)
-  install(FILES ${JAVA_OUTPUT_DIR}/simcontrol.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
+# The control libraries of the simulated drivers, beside them, for an application's tests (simcontrol.jar).
+set(simulator_controls aqsimcontrol)
+if(TARGET visasimcontrol)
+  list(APPEND simulator_controls visasimcontrol)
 endif()
+install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulator_controls})
 
+install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
+
+# The documentation as the sources lay it out, so that the pages' relative links hold: the front page, the
+# guide in docs/ with its examples, and the pages and files that the front page links to.
 file(GLOB guide_pages ${CMAKE_SOURCE_DIR}/docs/*.md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${guide_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${guide_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/examples DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/tests/README.md ${CMAKE_SOURCE_DIR}/tests/robustness.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/tests)
+install(FILES ${CMAKE_SOURCE_DIR}/bench/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)
+install(FILES ${CMAKE_SOURCE_DIR}/bench/results/ns_per_sample.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench/results)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/list_and_read_curve.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(WIN32)
   set(BRIDGE_PACKAGE_SYSTEM windows-${BRIDGE_WINDOWS_ARCH})

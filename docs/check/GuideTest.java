@@ -13,10 +13,8 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.Locale;
 import java.util.Set;
 import java.util.TreeSet;
 import java.util.regex.Matcher;
@@ -29,15 +27,12 @@ import org.junit.jupiter.api.function.Executable;
 
 /**
  * What the guide's pages name must exist: every driver function they name is one that the simulated
- * drivers know (so every name listed for failCall is accepted), and every relative link leads to a file
- * and, where it names one, to a heading of that file.
+ * drivers know, so every name listed for failCall is accepted (the links: {@link GuideLinksTest}).
  * The pages are those of the folder in the system property "docs.folder".
  */
 class GuideTest {
     static final Pattern AQDRV4_NAME = Pattern.compile("`(AcqrsD1_\\w+)");
     static final Pattern VISA_NAME = Pattern.compile("`(vi[A-Z]\\w*)");
-    static final Pattern LINK = Pattern.compile("\\]\\(([^)#\\s]+)(#[^)]*)?\\)");
-    static final Pattern HEADING = Pattern.compile("#{1,6} +(.*?) *");
 
     static Path folder() {
         String property = System.getProperty("docs.folder");
@@ -102,36 +97,5 @@ class GuideTest {
         assertTrue(message.contains(marker), message);
         Set<String> listed = new TreeSet<>(Arrays.asList(message.substring(message.indexOf(marker) + marker.length()).split(", ")));
         assertEquals(guide, listed, message);
-    }
-
-    /** The anchors of a page's headings, as a Markdown renderer makes them. */
-    static Set<String> anchors(Path page) throws IOException {
-        Set<String> anchors = new TreeSet<>();
-        for (String line : Files.readAllLines(page, StandardCharsets.UTF_8)) {
-            Matcher m = HEADING.matcher(line);
-            if (m.matches()) {
-                anchors.add(m.group(1).toLowerCase(Locale.ROOT).replaceAll("[^\\p{L}\\p{N} _-]", "").replace(' ', '-'));
-            }
-        }
-        return anchors;
-    }
-
-    @Test
-    void everyRelativeLinkLeadsToAFileAndHeading() throws IOException {
-        List<String> broken = new ArrayList<>();
-        for (Path page : pages()) {
-            Matcher m = LINK.matcher(new String(Files.readAllBytes(page), StandardCharsets.UTF_8));
-            while (m.find()) {
-                String target = m.group(1);
-                if (target.contains("://")) continue;
-                Path file = page.getParent().resolve(target);
-                if (!Files.exists(file)) {
-                    broken.add(page.getFileName() + ": " + target);
-                } else if (m.group(2) != null && !anchors(file).contains(m.group(2).substring(1))) {
-                    broken.add(page.getFileName() + ": " + target + m.group(2));
-                }
-            }
-        }
-        assertTrue(broken.isEmpty(), "links to nothing: " + broken);
     }
 }

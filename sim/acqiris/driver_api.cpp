@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../drivers/aqdrv4.h"
+#include "../../record/aqdrv4_fields.h"
 #include "aqsim.h"
 #include "readout.h"
 #include "simulator.h"
@@ -17,19 +18,48 @@ namespace {
 
 using simcommon::LogLine;
 
+using record::request_fields;
+using simcommon::replay::Match;
+
 // One driver call: describe writes the arguments into the log line, work does the call and returns its
-// status, poison fills the outputs when a fault makes the call fail.
-template <class Describe, class Work, class Poison>
-ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison) noexcept {
+// status, poison fills the outputs when a fault makes the call fail, and fields names its inputs and
+// outputs as the recording drivers write them, for a replay.
+//
+// What a replay compares: every input that a call passes by value, session handles as they were recorded
+// (the replay gives out the recorded ones), numbers exactly, texts byte for byte, and every field of
+// readData's request, the buffer sizes among them; and whether the caller gave a place for each output.
+// The outputs' values are not compared: the recording fills them.
+template <class Describe, class Work, class Poison, class Fields>
+ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison, Fields fields) noexcept {
     return simcommon::driver_call(&simulator, AQSIM_ERR_OUT_OF_MEMORY, function,
                                   [&](Simulator& sim, simcommon::GuardedCall& call) {
                                       describe(call.line());
-                                      return call.run([&] { return work(sim); }, poison);
+                                      return call.run([&] { return work(sim); }, poison, fields);
                                   });
 }
 
-void no_arguments(LogLine&) {}
+// The same, for a call whose inputs are logged as a recording holds them: inputs(fields) names them into the
+// log line and, under a replay, against the record alike; outputs names the outputs for a replay.
+template <class Inputs, class Work, class Poison, class Outputs>
+ViStatus input_call(const char* function, Inputs inputs, Work work, Poison poison, Outputs outputs) noexcept {
+    return driver_call(
+        function, [&](LogLine& line) { inputs(line); }, work, poison,
+        [&](Match& match) {
+            inputs(match);
+            outputs(match);
+        });
+}
+
 void no_outputs() {}
+void nothing_to_fill(Match&) {}
+
+auto instrument_only(ViSession instrument) {
+    return [instrument](auto& fields) { fields.integer("instrument", instrument); };
+}
+
+size_t buffer_size(const AqReadParameters* request, ViInt32 AqReadParameters::*size) {
+    return request == nullptr || request->*size < 0 ? 0 : static_cast<size_t>(request->*size);
+}
 
 void poison_int(ViInt32* value) {
     if (value != nullptr) *value = AQSIM_POISON_INT;
@@ -85,21 +115,21 @@ void write_name(const std::string& name, ViChar* out) {
 using namespace aqsim;
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
-    return driver_call(
-        "AcqrsD1_getNbrPhysicalInstruments", no_arguments,
+    return input_call(
+        "AcqrsD1_getNbrPhysicalInstruments", [](auto&) {},
         [&](Simulator& sim) {
             if (count == nullptr) return AQSIM_ERR_NULL_POINTER;
             *count = static_cast<ViInt32>(sim.installed_count());
             return AQSIM_SUCCESS;
         },
-        [&] { poison_int(count); });
+        [&] { poison_int(count); }, [&](Match& match) { match.out_integer("count", count); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
                                              const ViChar* options, ViSession* instrument) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_InitWithOptions",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.text("resourceName", resourceName)
                 .integer("idQuery", idQuery)
                 .integer("reset", reset)
@@ -115,13 +145,14 @@ ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoole
         },
         [&] {
             if (instrument != nullptr) *instrument = static_cast<ViSession>(AQSIM_POISON_INT);
-        });
+        },
+        [&](Match& match) { match.out_integer("instrument", instrument); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name[256], ViInt32* serial,
                                                ViInt32* bus, ViInt32* slot) {
-    return driver_call(
-        "AcqrsD1_getInstrumentData", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_getInstrumentData", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -139,12 +170,18 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name
             poison_int(serial);
             poison_int(bus);
             poison_int(slot);
+        },
+        [&](Match& match) {
+            match.out_text("name", name, 256)
+                .out_integer("serial", serial)
+                .out_integer("bus", bus)
+                .out_integer("slot", slot);
         });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* channels) {
-    return driver_call(
-        "AcqrsD1_getNbrChannels", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_getNbrChannels", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -152,7 +189,8 @@ ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* chann
             *channels = digitizer->model().channels;
             return AQSIM_SUCCESS;
         },
-        [&] { poison_int(channels); });
+        [&] { poison_int(channels); },
+        [&](Match& match) { match.out_integer("channels", channels); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status, ViChar message[256]) {
@@ -162,6 +200,11 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
         // The text does not depend on the session, so any handle will do, even 0.
         [&](Simulator& sim) {
             if (message == nullptr) return AQSIM_ERR_NULL_POINTER;
+            // Once a replay has stopped, every call fails for the reason it stopped.
+            if (sim.replay && !sim.replay->stopped().empty()) {
+                write_name(sim.replay->stopped(), message);
+                return AQSIM_SUCCESS;
+            }
             auto custom = sim.error_texts.find(status);
             if (custom != sim.error_texts.end()) {
                 write_name(custom->second, message);
@@ -172,24 +215,27 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
             memcpy(message, text, strlen(text) + 1);
             return AQSIM_SUCCESS;
         },
-        [&] { poison_text(message); });
+        [&] { poison_text(message); },
+        [&](Match& match) {
+            match.integer("instrument", instrument).integer("error", status).out_text("message", message, 256);
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_calibrate", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_calibrate", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             // Calibration changes nothing that this digitizer models.
             return digitizer != nullptr ? AQSIM_SUCCESS : AQSIM_ERR_INVALID_SESSION;
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples, ViInt32 segments) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configMemory",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument).integer("samples", samples).integer("segments", segments);
         },
         [&](Simulator& sim) {
@@ -197,14 +243,14 @@ ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples,
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_memory(samples, segments);
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 samplingInterval,
                                               ViReal64 delayTime) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configHorizontal",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .real("samplingInterval", samplingInterval)
                 .real("delayTime", delayTime);
@@ -214,14 +260,14 @@ ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 sam
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_horizontal(samplingInterval, delayTime);
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channel, ViReal64 fullScale,
                                             ViReal64 offset, ViInt32 coupling, ViInt32 bandwidth) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configVertical",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .integer("channel", channel)
                 .real("fullScale", fullScale)
@@ -234,15 +280,15 @@ ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channe
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_vertical(channel, fullScale, offset, coupling, bandwidth);
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigClass, ViInt32 sourcePattern,
                                              ViInt32 validatePattern, ViInt32 holdType, ViReal64 holdValue1,
                                              ViReal64 holdValue2) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configTrigClass",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .integer("trigClass", trigClass)
                 .integer("sourcePattern", sourcePattern)
@@ -257,14 +303,14 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigC
             return digitizer->config_trig_class(trigClass, sourcePattern, validatePattern, holdType, holdValue1,
                                                 holdValue2);
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 source, ViInt32 coupling,
                                               ViInt32 slope, ViReal64 level1, ViReal64 level2) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_configTrigSource",
-        [&](LogLine& line) {
+        [&](auto& line) {
             line.integer("instrument", instrument)
                 .integer("source", source)
                 .integer("coupling", coupling)
@@ -277,61 +323,61 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 sour
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_trig_source(source, coupling, slope, level1, level2);
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_acquire(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_acquire", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_acquire", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->acquire();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt32 timeout) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_waitForEndOfAcquisition",
-        [&](LogLine& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
+        [&](auto& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->wait_for_end(timeout);
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_forceTrig(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_forceTrig", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_forceTrig", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->force_trigger();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_stopAcquisition(ViSession instrument) {
-    return driver_call(
-        "AcqrsD1_stopAcquisition", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_stopAcquisition", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->stop();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViChar* item, void* value) {
-    return driver_call(
+    return input_call(
         "AcqrsD1_getInstrumentInfo",
-        [&](LogLine& line) { line.integer("instrument", instrument).text("item", item); },
+        [&](auto& line) { line.integer("instrument", instrument).text("item", item); },
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -351,12 +397,13 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViCha
             // Every item this driver knows is a 32-bit integer.
             ViInt32 poison = AQSIM_POISON_INT;
             if (value != nullptr) memcpy(value, &poison, sizeof poison);
-        });
+        },
+        [&](Match& match) { match.out_integer("value", static_cast<ViInt32*>(value)); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, ViInt32* segments) {
-    return driver_call(
-        "AcqrsD1_getMemory", [&](LogLine& line) { line.integer("instrument", instrument); },
+    return input_call(
+        "AcqrsD1_getMemory", instrument_only(instrument),
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -373,7 +420,8 @@ ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, V
         [&] {
             poison_int(samples);
             poison_int(segments);
-        });
+        },
+        [&](Match& match) { match.out_integer("samples", samples).out_integer("segments", segments); });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqReadParameters* request,
@@ -382,23 +430,7 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
         "AcqrsD1_readData",
         [&](LogLine& line) {
             line.integer("instrument", instrument).integer("channel", channel);
-            if (request == nullptr) {
-                line.word("request", "null");
-            } else {
-                line.integer("dataType", request->dataType)
-                    .integer("readMode", request->readMode)
-                    .integer("firstSegment", request->firstSegment)
-                    .integer("nbrSegments", request->nbrSegments)
-                    .integer("firstSampleInSeg", request->firstSampleInSeg)
-                    .integer("nbrSamplesInSeg", request->nbrSamplesInSeg)
-                    .integer("segmentOffset", request->segmentOffset)
-                    .integer("dataArraySize", request->dataArraySize)
-                    .integer("segDescArraySize", request->segDescArraySize)
-                    .integer("flags", request->flags)
-                    .integer("reserved", request->reserved)
-                    .real("reserved2", request->reserved2)
-                    .real("reserved3", request->reserved3);
-            }
+            request_fields(line, request);
             line.pointer("rawData", rawData);
         },
         [&](Simulator& sim) {
@@ -410,15 +442,38 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
             read_data(*digitizer, channel, *request, rawData, dataDesc, segDesc, sim.read_overrides());
             return AQSIM_SUCCESS;
         },
-        [&] { poison_descriptors(request, dataDesc, segDesc); });
+        [&] { poison_descriptors(request, dataDesc, segDesc); },
+        // The raw samples and the segment descriptors are recorded as the request sizes their buffers.
+        [&](Match& match) {
+            match.integer("instrument", instrument).integer("channel", channel);
+            request_fields(match, request);
+            match.out_bytes("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize));
+            if (dataDesc == nullptr) {
+                match.out_none("dataDesc");
+            } else {
+                match.out_integer("returnedSamplesPerSeg", &dataDesc->returnedSamplesPerSeg)
+                    .out_integer("indexFirstPoint", &dataDesc->indexFirstPoint)
+                    .out_real("sampTime", &dataDesc->sampTime)
+                    .out_real("vGain", &dataDesc->vGain)
+                    .out_real("vOffset", &dataDesc->vOffset)
+                    .out_integer("returnedSegments", &dataDesc->returnedSegments)
+                    .out_integer("nbrAvgWforms", &dataDesc->nbrAvgWforms)
+                    .out_integer("actualTriggersInAcqLo", &dataDesc->actualTriggersInAcqLo)
+                    .out_integer("actualTriggersInAcqHi", &dataDesc->actualTriggersInAcqHi)
+                    .out_integer("actualDataSize", &dataDesc->actualDataSize)
+                    .out_integer("reserved2", &dataDesc->reserved2)
+                    .out_real("reserved3", &dataDesc->reserved3);
+            }
+            match.out_bytes("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
+        });
 }
 
 ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
-    return driver_call(
-        "AcqrsD1_closeAll", no_arguments,
+    return input_call(
+        "AcqrsD1_closeAll", [](auto&) {},
         [&](Simulator& sim) {
             sim.close_all();
             return AQSIM_SUCCESS;
         },
-        no_outputs);
+        no_outputs, nothing_to_fill);
 }

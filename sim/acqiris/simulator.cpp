@@ -54,6 +54,9 @@ void Simulator::reset() {
     faults.clear();
     log.clear();
     refusal.reset();
+    std::string refused = simcommon::replay::start(replay, {std::begin(driver_functions), std::end(driver_functions)});
+    if (!refused.empty()) return refuse_bench(refused);
+    if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
     if (!loaded.bench) return install_defaults();

@@ -29,8 +29,11 @@ public:
     Simulator();
 
     // The state at load: the three default digitizers and nothing else, or the bench that INSTRUMENT_BENCH
-    // names, or no bench and every call refused when that file is not valid.
+    // names, or no bench and every call refused when that file is not valid. When INSTRUMENT_REPLAY names a
+    // recording, no digitizer at all: the driver calls are answered from the recording (INSTRUMENT_BENCH is
+    // not read), or refused when it is not valid; a replay under way goes on (see replay::start).
     void reset();
+    void refuse_replay(const std::string& why) override { refuse_bench(why); }
     void remove_all();
     // False for an unknown model or an empty resource name.
     bool install(const std::string& resource, const char* model);

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "../../drivers/vitypes.h"
 #include "call_log.h"
 #include "fault_switches.h"
+#include "replay.h"
 
 namespace simcommon {
 
@@ -34,6 +36,7 @@ struct DriverCore {
     // throws (an allocation that failed, as a rule).
     DriverCore(std::vector<const char*> functions, ViStatus exception_status)
         : faults(std::move(functions)), exception_status(exception_status) {}
+    virtual ~DriverCore() = default;
 
     // A bench that the driver refused to build: every call but the spared one (the call that gives a
     // status's text) fails with refusal, whatever the fault switches say, until the driver is reset.
@@ -45,12 +48,21 @@ struct DriverCore {
         return refusal && (refusal_spares == nullptr || strcmp(function, refusal_spares) != 0);
     }
 
+    // A replay that cannot go on: the driver refuses every call from now on as it refuses a bench, with why
+    // as the refusal's text; at the least it fails every call.
+    virtual void refuse_replay(const std::string& why) {
+        (void)why;
+        refuse(exception_status, nullptr);
+    }
+
     std::mutex mutex;
     FaultSwitches faults;
     CallLog log;
     const ViStatus exception_status;
     std::optional<ViStatus> refusal;
     const char* refusal_spares = nullptr;
+    // Set when the driver answers from a recording (INSTRUMENT_REPLAY) instead of its bench.
+    std::unique_ptr<replay::Player> replay;
 };
 
 // One call of a driver function, from construction to destruction under the driver's lock.
@@ -70,8 +82,16 @@ public:
     // work: poison fills the call's outputs and the status is returned. An injected warning (zero or above)
     // lets the work run and replaces only a status that lets a caller go on, never the work's own failure.
     // Work that throws gives the driver's exception status. The line is logged with the status returned.
-    template <class Work, class Poison>
-    ViStatus run(Work&& work, Poison&& poison) {
+    //
+    // While the driver replays a recording, the call is answered from the next recorded call instead:
+    // fields(replay::Match&) names its inputs and outputs, and recorded_as the function it is recorded as
+    // (null: its own). A call that does not match its record makes the replay stop: poison fills the outputs
+    // and the driver refuses this call and every later one, but for the call that gives a status's text, which
+    // does its work (a stopped replay's text, whatever the status). The fault switches play no part in a
+    // replay.
+    template <class Work, class Poison, class Fields>
+    ViStatus run(Work&& work, Poison&& poison, Fields&& fields, const char* recorded_as = nullptr) {
+        if (driver_.replay && !driver_.refusal) return replayed(work, poison, fields, recorded_as);
         std::optional<ViStatus> injected =
             driver_.refuses(function_) ? driver_.refusal : driver_.faults.on_call(function_);
         ViStatus status;
@@ -86,12 +106,39 @@ public:
         return status;
     }
 
+    // A call that a recording cannot answer: under a replay it never matches a recorded call.
+    template <class Work, class Poison>
+    ViStatus run(Work&& work, Poison&& poison) {
+        return run(work, poison, [](replay::Match& match) { match.refuse("a call that the replay does not answer"); });
+    }
+
     template <class Work>
     ViStatus run(Work&& work) {
         return run(work, [] {});
     }
 
 private:
+    template <class Work, class Poison, class Fields>
+    ViStatus replayed(Work& work, Poison& poison, Fields& fields, const char* recorded_as) {
+        replay::Outcome outcome =
+            driver_.replay->play(recorded_as != nullptr ? recorded_as : function_, line_.str(), fields);
+        ViStatus status = outcome.status;
+        if (!outcome.played) {
+            line_.text("diverged", outcome.failure.c_str());
+            driver_.replay->stop(outcome.failure);
+            driver_.refuse_replay(outcome.failure);
+            if (driver_.refuses(function_)) {
+                poison();
+                status = driver_.refusal.value_or(driver_.exception_status);
+            } else {
+                // A bridge asks for the text of a failure it had: the text says why the replay stopped.
+                status = barrier(driver_.exception_status, work);
+            }
+        }
+        driver_.log.add(line_.str(), status);
+        return status;
+    }
+
     DriverCore& driver_;
     std::unique_lock<std::mutex> lock_;
     const char* function_;

@@ -3,7 +3,6 @@
 #include <stdint.h>
 
 #include <charconv>
-#include <utility>
 
 namespace simcommon {
 namespace {
@@ -101,15 +100,6 @@ LogLine& LogLine::word(const char* name, const char* value) {
     begin(name);
     text_ += value;
     return *this;
-}
-
-void CallLog::add(std::string line, ViStatus status) noexcept {
-    try {
-        if (entries_.size() >= capacity) entries_.pop_front();
-        entries_.push_back(Entry{std::move(line), status});
-    } catch (...) {
-        // No room for the line: the call it records has done its work all the same.
-    }
 }
 
 }  // namespace simcommon

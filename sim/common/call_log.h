@@ -1,11 +1,12 @@
 // The record of a simulated driver's calls: one text line per call with its arguments, and the status it
-// returned.
+// returned; and the bound that it, and every other record a simulator keeps, stays within.
 #pragma once
 
 #include <stddef.h>
 
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "../../drivers/vitypes.h"
 
@@ -37,18 +38,24 @@ private:
     std::string text_;
 };
 
-class CallLog {
+// A record that stays bounded through a long run: beyond capacity entries each new one drops the oldest.
+template <typename Record>
+class BoundedLog {
 public:
-    // Beyond this many lines the oldest is dropped, so that a long run stays bounded.
     static constexpr size_t capacity = 100000;
 
-    struct Entry {
-        std::string line;
-        ViStatus status;
-    };
+    using Entry = Record;
 
-    // A line that finds no memory is dropped: recording a call never makes it fail.
-    void add(std::string line, ViStatus status) noexcept;
+    // Adds Entry{parts...}. An entry that finds no memory is dropped: recording a call never makes it fail.
+    template <typename... Parts>
+    void add(Parts&&... parts) noexcept {
+        try {
+            if (entries_.size() >= capacity) entries_.pop_front();
+            entries_.push_back(Entry{std::forward<Parts>(parts)...});
+        } catch (...) {
+            // No room for the entry: the call it records has done its work all the same.
+        }
+    }
     size_t count() const { return entries_.size(); }
     // Null for an index out of range. An entry stays where it is until it is dropped or cleared.
     const Entry* entry(size_t index) const { return index < entries_.size() ? &entries_[index] : nullptr; }
@@ -57,5 +64,13 @@ public:
 private:
     std::deque<Entry> entries_;
 };
+
+struct CallLogEntry {
+    std::string line;
+    ViStatus status;
+};
+
+// One line per call with the status it returned.
+using CallLog = BoundedLog<CallLogEntry>;
 
 }  // namespace simcommon

@@ -137,25 +137,25 @@ int SIM_CONTROL_CALL visasim_call(size_t index, char* line, size_t size, size_t*
 }
 
 size_t SIM_CONTROL_CALL visasim_command_count(void) {
-    return locked([](Simulator& sim) { return sim.commands.size(); }, size_t{0});
+    return locked([](Simulator& sim) { return sim.commands.count(); }, size_t{0});
 }
 
 int SIM_CONTROL_CALL visasim_command(size_t index, char* text, size_t size, size_t* length) {
     return locked([&](Simulator& sim) {
-        if (index >= sim.commands.size()) return -1;
-        const auto& record = sim.commands[index];
-        if (length != nullptr) *length = record.message.size();
-        copy_out(record.message.data(), record.message.size(), text, size);
+        const Simulator::CommandRecord* record = sim.commands.entry(index);
+        if (record == nullptr) return -1;
+        if (length != nullptr) *length = record->message.size();
+        copy_out(record->message.data(), record->message.size(), text, size);
         return 0;
     });
 }
 
 int SIM_CONTROL_CALL visasim_reply(size_t index, unsigned char* bytes, size_t size, size_t* length) {
     return locked([&](Simulator& sim) {
-        if (index >= sim.commands.size()) return -1;
-        const auto& record = sim.commands[index];
-        if (length != nullptr) *length = record.reply.size();
-        copy_out(record.reply.data(), record.reply.size(), bytes, size);
+        const Simulator::CommandRecord* record = sim.commands.entry(index);
+        if (record == nullptr) return -1;
+        if (length != nullptr) *length = record->reply.size();
+        copy_out(record->reply.data(), record->reply.size(), bytes, size);
         return 0;
     });
 }

@@ -5,11 +5,6 @@
 #include <iterator>
 #include <thread>
 
-// What every call but viStatusDesc returns while the bench is refused; viStatusDesc gives the refusal.
-#ifndef VI_ERROR_SYSTEM_ERROR
-#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000)
-#endif
-
 namespace visasim {
 namespace {
 
@@ -21,6 +16,11 @@ const char* const functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",     
                                  "viRead",          "viWrite",    "viBufRead",      "viBufWrite",
                                  "viReadSTB",       "viLock",     "viUnlock",       "viSetBuf",
                                  "viVPrintf",       "viVScanf",   "viVQueryf"};
+
+// Those that a recording holds: the calls that the bridges make.
+const char* const replayed_functions[] = {"viOpenDefaultRM", "viFindRsrc",     "viOpen",   "viClose",
+                                          "viStatusDesc",    "viClear",        "viSetAttribute",
+                                          "viFlush",         "viPrintf",       "viQueryf", "viScanf"};
 
 }  // namespace
 
@@ -45,6 +45,9 @@ void Simulator::reset() {
     bench_replies_.clear();
     identifications_.clear();
     reply_ms_ = 0;
+    std::string refused = simcommon::replay::start(replay, {std::begin(replayed_functions), std::end(replayed_functions)});
+    if (!refused.empty()) return refuse_bench(refused);
+    if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
     if (loaded.bench && loaded.bench->usb) {
@@ -151,7 +154,7 @@ int Simulator::attach(const std::string& model, const std::string& serial, std::
         return policy(d, query, bytes);
     });
     device->set_log([this](const std::string& message, const std::vector<std::uint8_t>& reply) {
-        commands.push_back({message, reply});
+        commands.add(message, reply);
     });
     return 0;
 }

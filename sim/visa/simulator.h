@@ -12,6 +12,7 @@
 
 #include "../common/bench.h"
 #include "../common/call_guard.h"
+#include "../common/call_log.h"
 #include "locks.h"
 #include "sessions.h"
 #include "usb_bus.h"
@@ -36,10 +37,15 @@ public:
         std::string message;
         std::vector<std::uint8_t> reply;
     };
-    std::vector<CommandRecord> commands;
+    // Every program message that reached an instrument with the reply it sent, bounded like the call log.
+    simcommon::BoundedLog<CommandRecord> commands;
 
     // All below: the caller holds mutex.
+    // The bus of VISASIM_INSTRUMENTS, with what INSTRUMENT_BENCH adds; or, when INSTRUMENT_REPLAY names a
+    // recording, an empty bus and the bridges' calls answered from the recording (INSTRUMENT_BENCH is not
+    // read; a replay under way goes on, see replay::start); or every call refused when either is not valid.
     void reset();
+    void refuse_replay(const std::string& why) override { refuse_bench(why); }
     int attach(const std::string& model, const std::string& serial, std::string& resource);
     void override_reply(const std::string& command, std::vector<std::uint8_t> bytes, bool never);
     // What a session sends, run by its instrument; timeout_ms is the session's I/O timeout, which a slow

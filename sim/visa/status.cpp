@@ -62,6 +62,7 @@ const char* known_status_text(ViStatus status) {
         return "VI_ERROR_USER_BUF: A specified user buffer is not valid or cannot be accessed for the required "
                "size.";
     case VI_ERROR_CONN_LOST: return "VI_ERROR_CONN_LOST: The connection for the given session has been lost.";
+    case VI_ERROR_SYSTEM_ERROR: return "VI_ERROR_SYSTEM_ERROR: Unknown system error (miscellaneous error).";
     default: return nullptr;
     }
 }

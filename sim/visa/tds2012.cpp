@@ -153,10 +153,15 @@ void Tds2012::set_boolean(const Unit& unit, bool& target) {
     else report(Error::illegal_parameter, unit);
 }
 
-void Tds2012::set_integer(const Unit& unit, int& target, int low, int high) {
+void Tds2012::set_integer(const Unit& unit, int& target, int low, int high, OutOfRange rule) {
     double numeric = 0;
-    if (!parse_number(unit.first(), numeric)) return report(Error::illegal_parameter, unit);
-    target = static_cast<int>(std::clamp(std::lround(numeric), static_cast<long>(low), static_cast<long>(high)));
+    if (!parse_number(unit.first(), numeric) || !std::isfinite(numeric)) return report(Error::illegal_parameter, unit);
+    double rounded = std::round(numeric);
+    if (rounded < low || rounded > high) {
+        if (rule == OutOfRange::refuse) return report(Error::data_out_of_range, unit);
+        rounded = std::clamp(rounded, static_cast<double>(low), static_cast<double>(high));
+    }
+    target = static_cast<int>(rounded);
 }
 
 void Tds2012::curve_block(Reply& reply) {
@@ -243,17 +248,17 @@ void Tds2012::data_encoding(const Unit& unit, Reply& reply) {
 
 void Tds2012::data_width(const Unit& unit, Reply& reply) {
     if (unit.query) return value(unit, reply, std::to_string(width_));
-    set_integer(unit, width_, 1, 2);
+    set_integer(unit, width_, 1, 2, OutOfRange::refuse);
 }
 
 void Tds2012::data_start(const Unit& unit, Reply& reply) {
     if (unit.query) return value(unit, reply, std::to_string(start_));
-    set_integer(unit, start_, 1, record_length);
+    set_integer(unit, start_, 1, record_length, OutOfRange::clamp);
 }
 
 void Tds2012::data_stop(const Unit& unit, Reply& reply) {
     if (unit.query) return value(unit, reply, std::to_string(stop_));
-    set_integer(unit, stop_, 1, record_length);
+    set_integer(unit, stop_, 1, record_length, OutOfRange::clamp);
 }
 
 void Tds2012::preamble_yoff(const Unit& unit, Reply& reply) {

@@ -36,7 +36,12 @@ private:
     // The reply to a query of one of its own commands, with the header while HEADER is on.
     void value(const Unit& unit, Reply& reply, const std::string& text) const;
     void set_boolean(const Unit& unit, bool& target);
-    void set_integer(const Unit& unit, int& target, int low, int high);
+    // What a setting does with a number beyond its range: the points of the record are forced to its
+    // nearest end, as the instrument does; other settings refuse it with "Data out of range" and keep
+    // their value.
+    enum class OutOfRange { clamp, refuse };
+    // An integer setting from the unit's number, rounded; a parameter that is no finite number is illegal.
+    void set_integer(const Unit& unit, int& target, int low, int high, OutOfRange rule);
     bool source_valid(int channel) const { return channel >= 1 && channel <= channel_count; }
     void connect(const Inputs& inputs) override;
     // The levels of each channel's record, from what its inputs carry: the 8-bit codes, clipped at the

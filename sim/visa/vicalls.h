@@ -18,6 +18,16 @@ typedef ViUInt32 ViEvent;
 typedef ViUInt32 ViJobId;
 typedef void* ViAddr;
 typedef va_list ViVAList;
+/* Addresses and sizes on a register-based bus: of the width of a pointer, and the 64-bit forms. */
+#if UINTPTR_MAX > 0xFFFFFFFFu
+typedef uint64_t ViBusAddress;
+typedef uint64_t ViBusSize;
+#else
+typedef ViUInt32 ViBusAddress;
+typedef ViUInt32 ViBusSize;
+#endif
+typedef uint64_t ViBusAddress64;
+typedef uint64_t ViUInt64;
 typedef ViStatus(DRIVER_CALL* ViHndlr)(ViSession vi, ViEventType type, ViEvent context, ViAddr user);
 
 #define VI_NULL 0
@@ -83,6 +93,8 @@ typedef ViStatus(DRIVER_CALL* ViHndlr)(ViSession vi, ViEventType type, ViEvent c
 #define VI_ERROR_INV_PARAMETER ((ViStatus)0xBFFF0078)
 #define VI_ERROR_SESN_NLOCKED ((ViStatus)0xBFFF009C)
 #define VI_ERROR_CONN_LOST ((ViStatus)0xBFFF00A6)
+/* What every call but viStatusDesc returns while the bench, or a replay, is refused; viStatusDesc gives why. */
+#define VI_ERROR_SYSTEM_ERROR ((ViStatus)0xBFFF0000)
 
 #ifdef __cplusplus
 extern "C" {
@@ -127,6 +139,100 @@ DRIVER_API ViStatus DRIVER_CALL viUsbControlOut(ViSession vi, ViInt16 requestTyp
                                                 ViUInt16 index, ViUInt16 length, const ViByte* buf);
 DRIVER_API ViStatus DRIVER_CALL viUsbControlIn(ViSession vi, ViInt16 requestType, ViInt16 request, ViUInt16 value,
                                                ViUInt16 index, ViUInt16 length, ViByte* buf, ViUInt16* retCount);
+
+/* Register-based access, GPIB and VXI control, triggers and signals, and formatting to and from a
+   string: none of them has a meaning for the simulated USB instruments, and each returns
+   VI_ERROR_NSUP_OPER. */
+DRIVER_API ViStatus DRIVER_CALL viIn8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8* val8);
+DRIVER_API ViStatus DRIVER_CALL viIn16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16* val16);
+DRIVER_API ViStatus DRIVER_CALL viIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32* val32);
+DRIVER_API ViStatus DRIVER_CALL viIn64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64* val64);
+DRIVER_API ViStatus DRIVER_CALL viIn8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt8* val8);
+DRIVER_API ViStatus DRIVER_CALL viIn16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt16* val16);
+DRIVER_API ViStatus DRIVER_CALL viIn32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt32* val32);
+DRIVER_API ViStatus DRIVER_CALL viIn64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt64* val64);
+DRIVER_API ViStatus DRIVER_CALL viOut8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt8 val8);
+DRIVER_API ViStatus DRIVER_CALL viOut16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt16 val16);
+DRIVER_API ViStatus DRIVER_CALL viOut32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt32 val32);
+DRIVER_API ViStatus DRIVER_CALL viOut64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViUInt64 val64);
+DRIVER_API ViStatus DRIVER_CALL viOut8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt8 val8);
+DRIVER_API ViStatus DRIVER_CALL viOut16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt16 val16);
+DRIVER_API ViStatus DRIVER_CALL viOut32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt32 val32);
+DRIVER_API ViStatus DRIVER_CALL viOut64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViUInt64 val64);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                          ViUInt8* buf8);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                           ViUInt16* buf16);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                           ViUInt32* buf32);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                           ViUInt64* buf64);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                            ViUInt8* buf8);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                             ViUInt16* buf16);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                             ViUInt32* buf32);
+DRIVER_API ViStatus DRIVER_CALL viMoveIn64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                             ViUInt64* buf64);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut8(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                           const ViUInt8* buf8);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut16(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                            const ViUInt16* buf16);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut32(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                            const ViUInt32* buf32);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut64(ViSession vi, ViUInt16 space, ViBusAddress offset, ViBusSize length,
+                                            const ViUInt64* buf64);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut8Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                             const ViUInt8* buf8);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut16Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                              const ViUInt16* buf16);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut32Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                              const ViUInt32* buf32);
+DRIVER_API ViStatus DRIVER_CALL viMoveOut64Ex(ViSession vi, ViUInt16 space, ViBusAddress64 offset, ViBusSize length,
+                                              const ViUInt64* buf64);
+DRIVER_API ViStatus DRIVER_CALL viMove(ViSession vi, ViUInt16 srcSpace, ViBusAddress srcOffset, ViUInt16 srcWidth,
+                                       ViUInt16 destSpace, ViBusAddress destOffset, ViUInt16 destWidth,
+                                       ViBusSize srcLength);
+DRIVER_API ViStatus DRIVER_CALL viMoveEx(ViSession vi, ViUInt16 srcSpace, ViBusAddress64 srcOffset, ViUInt16 srcWidth,
+                                         ViUInt16 destSpace, ViBusAddress64 destOffset, ViUInt16 destWidth,
+                                         ViBusSize srcLength);
+DRIVER_API ViStatus DRIVER_CALL viMoveAsync(ViSession vi, ViUInt16 srcSpace, ViBusAddress srcOffset, ViUInt16 srcWidth,
+                                            ViUInt16 destSpace, ViBusAddress destOffset, ViUInt16 destWidth,
+                                            ViBusSize srcLength, ViJobId* jobId);
+DRIVER_API ViStatus DRIVER_CALL viMoveAsyncEx(ViSession vi, ViUInt16 srcSpace, ViBusAddress64 srcOffset,
+                                              ViUInt16 srcWidth, ViUInt16 destSpace, ViBusAddress64 destOffset,
+                                              ViUInt16 destWidth, ViBusSize srcLength, ViJobId* jobId);
+DRIVER_API ViStatus DRIVER_CALL viMapAddress(ViSession vi, ViUInt16 mapSpace, ViBusAddress mapOffset, ViBusSize mapSize,
+                                             ViBoolean access, ViAddr suggested, ViAddr* address);
+DRIVER_API ViStatus DRIVER_CALL viMapAddressEx(ViSession vi, ViUInt16 mapSpace, ViBusAddress64 mapOffset,
+                                               ViBusSize mapSize, ViBoolean access, ViAddr suggested, ViAddr* address);
+DRIVER_API ViStatus DRIVER_CALL viUnmapAddress(ViSession vi);
+DRIVER_API ViStatus DRIVER_CALL viPeek8(ViSession vi, ViAddr address, ViUInt8* val8);
+DRIVER_API ViStatus DRIVER_CALL viPeek16(ViSession vi, ViAddr address, ViUInt16* val16);
+DRIVER_API ViStatus DRIVER_CALL viPeek32(ViSession vi, ViAddr address, ViUInt32* val32);
+DRIVER_API ViStatus DRIVER_CALL viPeek64(ViSession vi, ViAddr address, ViUInt64* val64);
+DRIVER_API ViStatus DRIVER_CALL viPoke8(ViSession vi, ViAddr address, ViUInt8 val8);
+DRIVER_API ViStatus DRIVER_CALL viPoke16(ViSession vi, ViAddr address, ViUInt16 val16);
+DRIVER_API ViStatus DRIVER_CALL viPoke32(ViSession vi, ViAddr address, ViUInt32 val32);
+DRIVER_API ViStatus DRIVER_CALL viPoke64(ViSession vi, ViAddr address, ViUInt64 val64);
+DRIVER_API ViStatus DRIVER_CALL viMemAlloc(ViSession vi, ViBusSize size, ViBusAddress* offset);
+DRIVER_API ViStatus DRIVER_CALL viMemAllocEx(ViSession vi, ViBusSize size, ViBusAddress64* offset);
+DRIVER_API ViStatus DRIVER_CALL viMemFree(ViSession vi, ViBusAddress offset);
+DRIVER_API ViStatus DRIVER_CALL viMemFreeEx(ViSession vi, ViBusAddress64 offset);
+DRIVER_API ViStatus DRIVER_CALL viGpibControlATN(ViSession vi, ViUInt16 mode);
+DRIVER_API ViStatus DRIVER_CALL viGpibSendIFC(ViSession vi);
+DRIVER_API ViStatus DRIVER_CALL viGpibCommand(ViSession vi, const ViByte* cmd, ViUInt32 count, ViUInt32* retCount);
+DRIVER_API ViStatus DRIVER_CALL viGpibPassControl(ViSession vi, ViUInt16 primAddr, ViUInt16 secAddr);
+DRIVER_API ViStatus DRIVER_CALL viVxiCommandQuery(ViSession vi, ViUInt16 mode, ViUInt32 cmd, ViUInt32* response);
+DRIVER_API ViStatus DRIVER_CALL viAssertUtilSignal(ViSession vi, ViUInt16 line);
+DRIVER_API ViStatus DRIVER_CALL viAssertIntrSignal(ViSession vi, ViInt16 mode, ViUInt32 statusID);
+DRIVER_API ViStatus DRIVER_CALL viMapTrigger(ViSession vi, ViInt16 trigSrc, ViInt16 trigDest, ViUInt16 mode);
+DRIVER_API ViStatus DRIVER_CALL viUnmapTrigger(ViSession vi, ViInt16 trigSrc, ViInt16 trigDest);
+DRIVER_API ViStatus DRIVER_CDECL viSPrintf(ViSession vi, ViByte* buf, const ViChar* writeFormat, ...);
+DRIVER_API ViStatus DRIVER_CALL viVSPrintf(ViSession vi, ViByte* buf, const ViChar* writeFormat, ViVAList params);
+DRIVER_API ViStatus DRIVER_CDECL viSScanf(ViSession vi, const ViByte* buf, const ViChar* readFormat, ...);
+DRIVER_API ViStatus DRIVER_CALL viVSScanf(ViSession vi, const ViByte* buf, const ViChar* readFormat, ViVAList params);
 
 #ifdef __cplusplus
 }

@@ -8,16 +8,32 @@
 #include <string>
 
 #include "../../drivers/visa.h"
+#include "../../record/format_targets.h"
+#include "replayed_io.h"
 #include "vicalls.h"
 #include "simulator.h"
 #include "status.h"
+#include "unsupported_calls.h"
 
 using visasim::Session;
+using visasim::unsupported;
 using visasim::Simulator;
 
 namespace {
 
 using simcommon::GuardedCall;
+using simcommon::replay::Match;
+
+// Under a replay (INSTRUMENT_REPLAY), the calls that the bridges make are answered from the recording:
+// viOpenDefaultRM, viFindRsrc, viOpen, viClose, viStatusDesc, viClear, viSetAttribute, viFlush and the
+// formatted I/O, whose va_list forms answer as the variadic ones are recorded. What a replay compares: every
+// input passed by value, session, find list and resource manager handles as they were recorded (the replay
+// gives out the recorded ones), numbers exactly, texts and formats byte for byte; and whether the caller gave
+// a place for each output. A write format's arguments are not in the recording (only the formats, and the
+// text that a format without directives sends), so only its format is compared; a read's targets are filled
+// from the recorded values, the bytes of a counted block within the room that its count gives. Every other
+// call fails under a replay.
+void no_fields() {}
 
 // One VISA call, whole, through the simulated drivers' call guard: body(sim, call) describes the call into
 // call.line() and runs it with call.run().
@@ -89,15 +105,17 @@ ViStatus scan(Simulator& sim, GuardedCall& call, const std::shared_ptr<Session>&
 ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, va_list* args) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
         call.line().integer("vi", vi).text("format", format);
-        return call.run([&]() -> ViStatus {
-            ViStatus status = VI_SUCCESS;
-            auto session = instrument_session(sim, vi, status);
-            if (!session) return status;
-            visasim::FormattedText text;
-            status = visasim::format_text(format, args, text);
-            if (status < 0) return status;
-            return session->write.write(text, session->write_mode, sink_of(sim, session));
-        });
+        return call.run(
+            [&]() -> ViStatus {
+                ViStatus status = VI_SUCCESS;
+                auto session = instrument_session(sim, vi, status);
+                if (!session) return status;
+                visasim::FormattedText text;
+                status = visasim::format_text(format, args, text);
+                if (status < 0) return status;
+                return session->write.write(text, session->write_mode, sink_of(sim, session));
+            },
+            no_fields, [&](Match& match) { match.integer("vi", vi).text("format", format); }, "viPrintf");
     });
 }
 
@@ -121,7 +139,16 @@ ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_for
             status = session->write.flush(sink);
             if (status < 0) return status;
             return scan(sim, call, session, read_format, args);
-        });
+        }, no_fields, [&](Match& match) {
+            match.integer("vi", vi).text("writeFormat", write_format).text("readFormat", read_format);
+            // The write format's arguments come before the read's targets: the recorder decodes the targets
+            // only after a write format without directives.
+            if (write_format != nullptr && !record::has_directive(write_format)) {
+                visasim::replay_targets(match, read_format, args);
+            } else {
+                match.refuse("a query whose write format takes arguments, which the recording does not hold");
+            }
+        }, "viQueryf");
     });
 }
 
@@ -133,7 +160,10 @@ ViStatus scanf_call(const char* function, ViSession vi, const ViChar* format, va
             auto session = instrument_session(sim, vi, status);
             if (!session) return status;
             return scan(sim, call, session, format, args);
-        });
+        }, no_fields, [&](Match& match) {
+            match.integer("vi", vi).text("readFormat", format);
+            visasim::replay_targets(match, format, args);
+        }, "viScanf");
     });
 }
 
@@ -333,13 +363,6 @@ ViStatus no_events(const char* function, ViSession vi, ViStatus nothing) {
     });
 }
 
-ViStatus unsupported(const char* function, ViSession vi) {
-    return visa_call(function, [&](Simulator&, GuardedCall& call) {
-        call.line().integer("vi", vi);
-        return call.run([] { return VI_ERROR_NSUP_OPER; });
-    });
-}
-
 }  // namespace
 
 extern "C" {
@@ -350,7 +373,7 @@ ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
             if (rm == nullptr) return VI_ERROR_USER_BUF;
             *rm = sim.sessions.open(Session::Kind::resource_manager, 0)->handle;
             return VI_SUCCESS;
-        });
+        }, no_fields, [&](Match& match) { match.out_integer("rm", rm); });
     });
 }
 
@@ -377,6 +400,9 @@ ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* li
             found->matches = std::move(matches);
             if (list != nullptr) *list = found->handle;
             return VI_SUCCESS;
+        }, no_fields, [&](Match& match) {
+            match.integer("rm", rm).text("expr", expr).out_integer("list", list).out_integer("count", count);
+            match.out_text("desc", desc, 256);
         });
     });
 }
@@ -407,6 +433,9 @@ ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode,
             }
             *vi = session->handle;
             return VI_SUCCESS;
+        }, no_fields, [&](Match& match) {
+            match.integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout);
+            match.out_integer("vi", vi);
         });
     });
 }
@@ -421,7 +450,7 @@ ViStatus DRIVER_CALL viClose(ViObject vi) {
             // A session waiting for a lock may have it now.
             sim.output_ready.notify_all();
             return VI_SUCCESS;
-        });
+        }, no_fields, [&](Match& match) { match.integer("vi", vi); });
     });
 }
 
@@ -431,10 +460,17 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]
         // Any handle will do, even 0 or a closed one: the text depends on the status alone.
         return call.run([&]() -> ViStatus {
             if (desc == nullptr) return VI_ERROR_USER_BUF;
+            // Once a replay has stopped, every call fails for the reason it stopped.
+            if (sim.replay && !sim.replay->stopped().empty()) {
+                std::snprintf(desc, 256, "%s", sim.replay->stopped().c_str());
+                return VI_SUCCESS;
+            }
             auto custom = sim.status_texts.find(status);
             if (custom == sim.status_texts.end()) return visasim::status_text(status, desc);
             std::snprintf(desc, 256, "%s", custom->second.c_str());
             return VI_SUCCESS;
+        }, no_fields, [&](Match& match) {
+            match.integer("vi", vi).integer("error", status).out_text("desc", desc, 256);
         });
     });
 }
@@ -451,7 +487,7 @@ ViStatus DRIVER_CALL viClear(ViSession vi) {
             session->write.discard();
             session->raw.discard();
             return VI_SUCCESS;
-        });
+        }, no_fields, [&](Match& match) { match.integer("vi", vi); });
     });
 }
 
@@ -490,6 +526,8 @@ ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value)
             default:
                 return read_only(attr) ? VI_ERROR_ATTR_READONLY : VI_ERROR_NSUP_ATTR;
             }
+        }, no_fields, [&](Match& match) {
+            match.integer("vi", vi).integer("attr", attr).integer("value", static_cast<long long>(value));
         });
     });
 }
@@ -514,7 +552,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
             // rest of the reply too: VI_READ_BUF has nothing more to read and discard.
             if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD)) session->read.discard();
             return VI_SUCCESS;
-        });
+        }, no_fields, [&](Match& match) { match.integer("vi", vi).integer("mask", mask); });
     });
 }
 

@@ -61,7 +61,8 @@ SIM_CONTROL_API size_t SIM_CONTROL_CALL visasim_call_count(void);
 SIM_CONTROL_API int SIM_CONTROL_CALL visasim_call(size_t index, char* line, size_t size, size_t* length, ViStatus* status);
 
 // The log of program messages that reached an instrument, each as received up to its newline (the
-// newline not included), whole, with its ';' separators.
+// newline not included), whole, with its ';' separators; the oldest message and its reply are dropped
+// beyond 100000.
 SIM_CONTROL_API size_t SIM_CONTROL_CALL visasim_command_count(void);
 SIM_CONTROL_API int SIM_CONTROL_CALL visasim_command(size_t index, char* text, size_t size, size_t* length);
 // The exact bytes the instrument sent in response to message index (none: length 0).

@@ -2,8 +2,9 @@
 # Installs the build into a fresh prefix and uses it from there alone, as a lab machine would: the layout
 # (the simulated drivers in a folder of their own, never beside the bridges), the manifest against the
 # files, the jars for Java 8 with the version, and every bridge driven in a JVM of its own under
-# -Xcheck:jni with only the installed folders on any path.
-# Usage: install_test.sh CMAKE BUILD_DIR JAVA JAVAC VERSION RUN_JVM BRIDGE...
+# -Xcheck:jni with only the installed folders on any path. The documentation as the sources lay it out,
+# every relative link of its pages leading somewhere (GuideLinksTest, from LINK_CHECK_CLASSPATH).
+# Usage: install_test.sh CMAKE BUILD_DIR JAVA JAVAC VERSION RUN_JVM LINK_CHECK_CLASSPATH BRIDGE...
 set -eu
 cmake=$1
 build=$2
@@ -11,8 +12,10 @@ java=$3
 javac=$4
 version=$5
 run_jvm=$6
-shift 6
+link_check_classpath=$7
+shift 7
 here=$(cd "$(dirname "$0")" && pwd)
+sources=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -23,6 +26,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 bridges=$prefix/lib/instrument-bridges
 simulated=$bridges/simulated
+recorders=$bridges/record
 jars=$prefix/share/instrument-bridges/java
 manifest=$prefix/share/instrument-bridges/manifest.txt
 for bridge in "$@"; do
@@ -30,15 +34,25 @@ for bridge in "$@"; do
 done
 for driver in libAqDrv4.so libvisa.so; do
   [ -f "$simulated/$driver" ] || fail "$driver is not in lib/instrument-bridges/simulated"
-  # A loader path with the bridges' folder must find no driver there.
-  if find "$prefix" -name "$driver" ! -path "$simulated/*" | grep -q .; then
+  [ -f "$recorders/$driver" ] || fail "the recording $driver is not in lib/instrument-bridges/record"
+  # A loader path with the bridges' folder must find no driver there (the recording drivers have theirs).
+  if find "$prefix" -name "$driver" ! -path "$simulated/*" ! -path "$recorders/*" | grep -q .; then
     fail "$driver is installed outside the simulated drivers' folder"
   fi
 done
 for jar in contract.jar simcontrol.jar; do
   [ -f "$jars/$jar" ] || fail "$jar is not installed"
 done
-[ -f "$prefix/share/doc/instrument_bridges/deploying.md" ] || fail "the guide is not installed"
+
+# The front page above the guide, each the page of the sources, and nothing the pages link to missing.
+docdir=$prefix/share/doc/instrument-bridges
+for page in README.md docs/README.md docs/deploying.md tests/README.md bench/README.md; do
+  cmp -s "$docdir/$page" "$sources/$page" || fail "$page is not installed as share/doc/instrument-bridges/$page"
+done
+"$java" -Ddocs.folder="$docdir" -cp "$link_check_classpath" org.junit.platform.console.ConsoleLauncher \
+  --disable-banner --disable-ansi-colors --details=summary --fail-if-no-tests \
+  --select-class=guidecheck.GuideLinksTest >"$work/links.log" 2>&1 ||
+  { cat "$work/links.log"; fail "links of the installed pages lead to nothing"; }
 
 # The manifest: every file once with its hash, every library with its driver and exports.
 if [ -f "$manifest" ]; then

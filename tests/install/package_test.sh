@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the build's package with CPack and checks it as a user receives it: named with the version, one
-# top folder, a manifest whose hashes match every file, and nothing of the build machine's paths in any
-# file. Leaves the package unpacked in OUT for the tests that use it.
+# top folder, the simulators' control libraries and classes, the front page and the guide, a manifest whose
+# hashes match every file, and nothing of the build machine's paths in any file. Leaves the package unpacked in OUT for the tests that use it.
 # Usage: package_test.sh CPACK BUILD_DIR PACKAGE_NAME OUT PATH_THAT_MUST_NOT_APPEAR...
 set -eu
 cpack=$1
@@ -25,6 +25,24 @@ expected=${expected%.zip}
 [ "$top" = "$expected" ] || fail "the package's top folder is $top, not the package's name"
 root=$out/$top
 manifest=$root/share/instrument-bridges/manifest.txt
+# What an application's tests take besides the bridges: the simulators' control libraries beside the
+# simulated drivers, each listed in the manifest with the driver it needs, and their classes; the front page
+# and the guide's index, each in its own place.
+case $name in
+  *.zip)
+    controls=bin/simulated/aqsimcontrol.dll
+    [ ! -f "$root/bin/simulated/VISA32.dll" ] || controls="$controls bin/simulated/visasimcontrol.dll" ;;
+  *) controls="lib/instrument-bridges/simulated/libaqsimcontrol.so lib/instrument-bridges/simulated/libvisasimcontrol.so" ;;
+esac
+for file in $controls share/instrument-bridges/java/contract.jar share/instrument-bridges/java/simcontrol.jar \
+            share/doc/instrument-bridges/README.md share/doc/instrument-bridges/docs/README.md; do
+  [ -f "$root/$file" ] || fail "the package has no $file"
+done
+for file in $controls; do
+  grep -q "^library $file driver [A-Za-z]" "$manifest" 2>/dev/null || fail "the manifest gives $file no driver"
+done
+grep -q "^# Application developer's guide" "$root/share/doc/instrument-bridges/docs/README.md" 2>/dev/null ||
+  fail "share/doc/instrument-bridges/docs/README.md is not the guide's index"
 if [ -f "$manifest" ]; then
   listed=$(awk '$1 == "sha256" { print $3 }' "$manifest" | sort)
   present=$(cd "$root" && find . -type f ! -path ./share/instrument-bridges/manifest.txt | sed 's|^\./||' | sort)

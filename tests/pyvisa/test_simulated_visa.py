@@ -2,6 +2,8 @@
 
 Run: python3 test_simulated_visa.py <path of libvisa.so> <the source tree>
 """
+import contextlib
+import io
 import re
 import sys
 import time
@@ -249,12 +251,12 @@ class SimulatedVisa(unittest.TestCase):
     def test_timeout_raises_after_about_the_set_time(self):
         scope = self.tds()
         scope.write("SELECT:CH1 OFF")  # CURVE? of a source not displayed is never answered
-        scope.timeout = 500
+        scope.timeout = 1000
         start = time.monotonic()
         expect_status(self, S.error_timeout, scope.query, "CURVE?")
         elapsed = time.monotonic() - start
-        self.assertGreaterEqual(elapsed, 0.45)
-        self.assertLess(elapsed, 10)
+        self.assertGreaterEqual(elapsed, 0.9)
+        self.assertLess(elapsed, 2.5)
 
     def test_clear_drops_the_waiting_reply(self):
         scope = self.tds()
@@ -339,7 +341,68 @@ class SimulatedVisa(unittest.TestCase):
         a.close()
         b.write("*CLS")
 
-    def test_every_status_has_a_text_of_its_own(self):
+    def test_calls_the_instruments_do_not_support(self):
+        scope = self.open(TDS)
+        lib, vi = scope.visalib, scope.session
+        srq, queue = constants.EventType.service_request, constants.EventMechanism.queue
+        raising = [
+            ("in_8", (vi, 1, 0), {}), ("in_16", (vi, 1, 0), {"extended": True}), ("in_32", (vi, 1, 0), {}),
+            ("in_64", (vi, 1, 0), {"extended": True}), ("out_8", (vi, 1, 0, 5), {}),
+            ("out_16", (vi, 1, 0, 5), {"extended": True}), ("out_32", (vi, 1, 0, 5), {}), ("out_64", (vi, 1, 0, 5), {}),
+            ("move_in_8", (vi, 1, 0, 4), {}), ("move_in_16", (vi, 1, 0, 4), {"extended": True}),
+            ("move_in_32", (vi, 1, 0, 4), {}), ("move_in_64", (vi, 1, 0, 4), {}),
+            ("move_out_8", (vi, 1, 0, 2, [1, 2]), {}), ("move_out_16", (vi, 1, 0, 2, [1, 2]), {}),
+            ("move_out_32", (vi, 1, 0, 2, [1, 2]), {"extended": True}), ("move_out_64", (vi, 1, 0, 2, [1, 2]), {}),
+            ("move", (vi, 1, 0, 1, 1, 0, 1, 4), {}), ("move_asynchronously", (vi, 1, 0, 1, 1, 0, 1, 4), {}),
+            ("map_address", (vi, 1, 0, 16), {}), ("unmap_address", (vi,), {}),
+            ("memory_allocation", (vi, 16), {}), ("memory_free", (vi, 0), {}),
+            ("gpib_command", (vi, b"?"), {}), ("gpib_control_atn", (vi, 1), {}), ("gpib_control_ren", (vi, 1), {}),
+            ("gpib_send_ifc", (vi,), {}), ("gpib_pass_control", (vi, 1, 0), {}), ("vxi_command_query", (vi, 1, 0), {}),
+            ("assert_trigger", (vi, 0), {}), ("assert_interrupt_signal", (vi, 1, 0), {}),
+            ("assert_utility_signal", (vi, 1), {}), ("map_trigger", (vi, 1, 2, 0), {}),
+            ("unmap_trigger", (vi, 1, 2), {}),
+            ("usb_control_in", (vi, 0xA1, 1, 0, 0, 2), {}), ("usb_control_out", (vi, 0x21, 1, 0, 0, b""), {}),
+            ("read_to_file", (vi, "curve.bin", 1), {}), ("write_from_file", (vi, "curve.bin", 1), {}),
+            ("write_asynchronously", (vi, b"*IDN?"), {}), ("terminate", (vi, 0, 0), {}),
+            ("enable_event", (vi, srq, queue), {}), ("wait_on_event", (vi, srq, 0), {}),
+        ]
+        for name, args, kwargs in raising:
+            with self.subTest(call=name, **kwargs):
+                expect_status(self, S.error_nonsupported_operation, getattr(lib, name), *args, **kwargs)
+        # PyVISA hands the status of these back instead of raising it.
+        for name, args in (("peek_8", (vi, 0)), ("peek_16", (vi, 0)), ("peek_32", (vi, 0)), ("peek_64", (vi, 0))):
+            with self.subTest(call=name):
+                self.assertEqual(getattr(lib, name)(*args)[1], S.error_nonsupported_operation)
+        for name in ("poke_8", "poke_16", "poke_32", "poke_64"):
+            with self.subTest(call=name):
+                self.assertEqual(getattr(lib, name)(vi, 0, 1), S.error_nonsupported_operation)
+        self.assertEqual(lib.disable_event(vi, srq, queue), S.success_event_already_disabled)
+        self.assertEqual(lib.discard_events(vi, srq, queue), S.success_queue_already_empty)
+        self.assertTrue(scope.query("*IDN?").startswith("TEKTRONIX"), "the session works on")
+
+    def test_the_readme_example_runs_as_written(self):
+        with open(SOURCE + "/README.md") as readme:
+            text = readme.read()
+        marker = "<!-- The block below runs as written in the test visa_pyvisa_client. -->\n```python\n"
+        self.assertIn(marker, text)
+        block = text.split(marker, 1)[1].split("```", 1)[0]
+        # The library the example names is the one of the default build; the one under test stands in for it.
+        self.assertIn('"build/default/sim/libvisa.so"', block)
+        block = block.replace('"build/default/sim/libvisa.so"', repr(LIBRARY))
+        printed = io.StringIO()
+        names = {}
+        with contextlib.redirect_stdout(printed):
+            exec(compile(block, "README.md", "exec"), names)
+        names["tds"].close()
+        shown = re.search(r"print\(rm.list_resources\(\)\)\s*# (.*)", block).group(1)
+        self.assertEqual(printed.getvalue().strip(), shown, "what the example says it prints")
+        self.assertEqual(len(names["curve"]), 2500)
+        self.assertEqual(names["ymult"], 0.04)
+        volts = names["volts"]
+        self.assertEqual(volts, [(c - names["yoff"]) * 0.04 for c in names["curve"]])
+        self.assertTrue(0.9 < max(volts) < 1.1 and -1.1 < min(volts) < -0.9, "channel 1: a sine of 1 V")
+
+
         statuses = []
         for header in ("drivers/visa.h", "sim/visa/vicalls.h"):
             with open(SOURCE + "/" + header) as text:

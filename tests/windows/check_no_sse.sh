@@ -6,6 +6,10 @@
 set -u
 objdump=$1
 shift
+if [ "$#" -eq 0 ]; then
+  echo "FAIL no DLL to check"
+  exit 1
+fi
 failures=0
 for dll in "$@"; do
   if [ ! -f "$dll" ]; then

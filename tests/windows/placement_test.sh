@@ -3,7 +3,8 @@
 # a folder of its own, the working directory elsewhere, each bridge loaded with LoadLibrary by its full
 # path. Its driver where the guide puts it (the simulated drivers' folder first in PATH, or as the working
 # directory) loads and works; the driver beside the bridge, the placement the guide warns against, fails
-# with error 126. Last, the version resource of every DLL of the package.
+# with error 126. Then the simulators' control libraries, loaded the same way, their natives found under
+# the names that a JVM looks up. Last, the version resource of every DLL of the package.
 # Usage: placement_test.sh WINE PACKAGE_ROOT PROGRAMS_DIR VERSION BRIDGE...
 set -eu
 wine=$1
@@ -52,6 +53,20 @@ for bridge in "$@"; do
   if [ "$rc" = 0 ] || ! grep -q "FAIL LoadLibrary .*: error 126$" <<<"$output"; then
     fail "$bridge beside its driver loaded, or failed otherwise than with error 126"
   fi
+done
+
+echo "--- the simulators' control libraries, by their full path, the simulated drivers' folder in PATH"
+manifest=$root/share/instrument-bridges/manifest.txt
+controls=$(find "$simulated" -name '*simcontrol.dll' | sort)
+[ -n "$controls" ] || fail "the package has no control library of a simulated driver"
+for control in $controls; do
+  # Every native under the name that a JVM of either word size looks up: the plain one.
+  names=$(awk -v lib="bin/simulated/$(basename "$control")" '$1 == "library" { on = ($2 == lib); next }
+    on && $1 == "export" { sub(/@[0-9]+$/, "", $2); print $2 }' "$manifest" | sort -u)
+  [ -n "$names" ] || { fail "the manifest lists no export of $(basename "$control")"; continue; }
+  # shellcheck disable=SC2086
+  (cd "$elsewhere" && WINEPATH="$(windows_path "$simulated")" "$wine" "$host/wine_load_test.exe" \
+    "$(windows_path "$control")" $names) || fail "$(basename "$control") by its full path"
 done
 
 echo "--- version resources"

@@ -38,6 +38,9 @@ foreach(bridge IN LISTS BUILT_BRIDGES)
   list(APPEND wine_programs $<TARGET_FILE:${program}>)
 endforeach()
 
+# Loads a DLL by its full path and finds names in it, as a JVM loads a native library and finds its natives.
+add_executable(wine_load_test ${windows_tests_dir}/wine_load_test.cpp)
+set_target_properties(wine_load_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
 # Reads the version resources of the DLLs, as Windows shows them in a file's properties.
 add_executable(wine_version_test ${windows_tests_dir}/wine_version_test.cpp)
 target_link_libraries(wine_version_test PRIVATE version)
@@ -126,6 +129,13 @@ if(BRIDGE_WINE)
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
     set_tests_properties(wine_visa_c_example PROPERTIES PASS_REGULAR_EXPRESSION
                          "C010001::INSTR\r?\nUSB0::0x0957::0x175D::MY47000001::INSTR\r?\npoints 2500 first ")
+    # VISA32.dll replaying the C example's first calls as the recording libvisa.so wrote them on Linux: the
+    # resource found, then the example's viFindNext, which the bridges never make, beyond the recording.
+    add_test(NAME wine_visa_replay COMMAND ${BRIDGE_WINE} ${stage}/list_and_read_curve.exe WORKING_DIRECTORY ${stage})
+    set_tests_properties(wine_visa_replay PROPERTIES FIXTURES_REQUIRED "windows_stage;wine" TIMEOUT 120 LABELS wine
+                         ENVIRONMENT "${wine_environment};INSTRUMENT_REPLAY=${windows_tests_dir}/list-and-read-curve.rec"
+                         PASS_REGULAR_EXPRESSION
+                         "^USB0::0x0699::0x0368::C010001::INSTR\r?\nlist-and-read-curve.rec:3: replay diverged at call 3, after the last recorded call: viFindNext list=2")
   endif()
 else()
   message(WARNING "wine not found: the Windows DLLs are checked, but not run")
@@ -133,7 +143,7 @@ endif()
 
 # A 32-bit bridge runs on a processor without SSE: SSE code in the SSE2 conversion kernels alone.
 if(BRIDGE_WINDOWS_ARCH STREQUAL x86)
-  list(TRANSFORM windows_bridges REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
+  list(TRANSFORM BUILT_BRIDGES REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE bridge_dlls)
   add_test(NAME windows_x86_without_sse
            COMMAND bash ${windows_tests_dir}/check_no_sse.sh ${CMAKE_OBJDUMP} ${bridge_dlls})
 endif()

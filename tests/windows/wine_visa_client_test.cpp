@@ -112,6 +112,70 @@ struct Calls {
     BIND(viGpibControlREN);
     BIND(viUsbControlOut);
     BIND(viUsbControlIn);
+    BIND(viIn8);
+    BIND(viIn16);
+    BIND(viIn32);
+    BIND(viIn64);
+    BIND(viIn8Ex);
+    BIND(viIn16Ex);
+    BIND(viIn32Ex);
+    BIND(viIn64Ex);
+    BIND(viOut8);
+    BIND(viOut16);
+    BIND(viOut32);
+    BIND(viOut64);
+    BIND(viOut8Ex);
+    BIND(viOut16Ex);
+    BIND(viOut32Ex);
+    BIND(viOut64Ex);
+    BIND(viMoveIn8);
+    BIND(viMoveIn16);
+    BIND(viMoveIn32);
+    BIND(viMoveIn64);
+    BIND(viMoveIn8Ex);
+    BIND(viMoveIn16Ex);
+    BIND(viMoveIn32Ex);
+    BIND(viMoveIn64Ex);
+    BIND(viMoveOut8);
+    BIND(viMoveOut16);
+    BIND(viMoveOut32);
+    BIND(viMoveOut64);
+    BIND(viMoveOut8Ex);
+    BIND(viMoveOut16Ex);
+    BIND(viMoveOut32Ex);
+    BIND(viMoveOut64Ex);
+    BIND(viMove);
+    BIND(viMoveEx);
+    BIND(viMoveAsync);
+    BIND(viMoveAsyncEx);
+    BIND(viMapAddress);
+    BIND(viMapAddressEx);
+    BIND(viUnmapAddress);
+    BIND(viPeek8);
+    BIND(viPeek16);
+    BIND(viPeek32);
+    BIND(viPeek64);
+    BIND(viPoke8);
+    BIND(viPoke16);
+    BIND(viPoke32);
+    BIND(viPoke64);
+    BIND(viMemAlloc);
+    BIND(viMemAllocEx);
+    BIND(viMemFree);
+    BIND(viMemFreeEx);
+    BIND(viGpibControlATN);
+    BIND(viGpibSendIFC);
+    BIND(viGpibCommand);
+    BIND(viGpibPassControl);
+    BIND(viVxiCommandQuery);
+    BIND(viAssertUtilSignal);
+    BIND(viAssertIntrSignal);
+    BIND(viMapTrigger);
+    BIND(viUnmapTrigger);
+    BIND(viSPrintf);
+    BIND(viVSPrintf);
+    BIND(viSScanf);
+    BIND(viVSScanf);
 
     void dialogue();
 
@@ -126,6 +190,20 @@ struct Calls {
         va_list args;
         va_start(args, format);
         ViStatus status = CALL(viVScanf, vi, format, args);
+        va_end(args);
+        return status;
+    }
+    ViStatus sprintf_list(ViSession vi, ViByte* buf, const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        ViStatus status = CALL(viVSPrintf, vi, buf, format, args);
+        va_end(args);
+        return status;
+    }
+    ViStatus sscanf_list(ViSession vi, const ViByte* buf, const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        ViStatus status = CALL(viVSScanf, vi, buf, format, args);
         va_end(args);
         return status;
     }
@@ -242,6 +320,83 @@ void Calls::dialogue() {
     expect(CALL(viUsbControlOut, vi, 0x21, 1, 0, 0, 0, static_cast<const ViByte*>(nullptr)), VI_ERROR_NSUP_OPER,
            "viUsbControlOut");
     expect(CALL(viUsbControlIn, vi, 0xA1, 1, 0, 0, 2, buf, &returned), VI_ERROR_NSUP_OPER, "viUsbControlIn");
+
+    // Register access, GPIB and VXI control, triggers and signals, formatting to and from a string.
+    ViUInt8 u8 = 0;
+    ViUInt16 u16 = 0;
+    ViUInt32 u32 = 0;
+    ViUInt64 u64 = 0;
+    ViBusAddress address = 0;
+    ViBusAddress64 address64 = 0;
+    ViAddr mapped = nullptr;
+    expect(CALL(viIn8, vi, 1, 0x100, &u8), VI_ERROR_NSUP_OPER, "viIn8");
+    expect(CALL(viIn16, vi, 1, 0x100, &u16), VI_ERROR_NSUP_OPER, "viIn16");
+    expect(CALL(viIn32, vi, 1, 0x100, &u32), VI_ERROR_NSUP_OPER, "viIn32");
+    expect(CALL(viIn64, vi, 1, 0x100, &u64), VI_ERROR_NSUP_OPER, "viIn64");
+    expect(CALL(viIn8Ex, vi, 1, 0x100000000ull, &u8), VI_ERROR_NSUP_OPER, "viIn8Ex");
+    expect(CALL(viIn16Ex, vi, 1, 0x100000000ull, &u16), VI_ERROR_NSUP_OPER, "viIn16Ex");
+    expect(CALL(viIn32Ex, vi, 1, 0x100000000ull, &u32), VI_ERROR_NSUP_OPER, "viIn32Ex");
+    expect(CALL(viIn64Ex, vi, 1, 0x100000000ull, &u64), VI_ERROR_NSUP_OPER, "viIn64Ex");
+    expect(CALL(viOut8, vi, 1, 0x100, 0xA5), VI_ERROR_NSUP_OPER, "viOut8");
+    expect(CALL(viOut16, vi, 1, 0x100, 1), VI_ERROR_NSUP_OPER, "viOut16");
+    expect(CALL(viOut32, vi, 1, 0x100, 0x10), VI_ERROR_NSUP_OPER, "viOut32");
+    expect(CALL(viOut64, vi, 1, 0x100, 0x0102030405060708ull), VI_ERROR_NSUP_OPER, "viOut64");
+    expect(CALL(viOut8Ex, vi, 1, 0x100000000ull, 0xA5), VI_ERROR_NSUP_OPER, "viOut8Ex");
+    expect(CALL(viOut16Ex, vi, 1, 0x100000000ull, 1), VI_ERROR_NSUP_OPER, "viOut16Ex");
+    expect(CALL(viOut32Ex, vi, 1, 0x100000000ull, 0x10), VI_ERROR_NSUP_OPER, "viOut32Ex");
+    expect(CALL(viOut64Ex, vi, 1, 0x100000000ull, 0x0102030405060708ull), VI_ERROR_NSUP_OPER, "viOut64Ex");
+    expect(CALL(viMoveIn8, vi, 1, 0x100, 4, &u8), VI_ERROR_NSUP_OPER, "viMoveIn8");
+    expect(CALL(viMoveIn16, vi, 1, 0x100, 4, &u16), VI_ERROR_NSUP_OPER, "viMoveIn16");
+    expect(CALL(viMoveIn32, vi, 1, 0x100, 4, &u32), VI_ERROR_NSUP_OPER, "viMoveIn32");
+    expect(CALL(viMoveIn64, vi, 1, 0x100, 4, &u64), VI_ERROR_NSUP_OPER, "viMoveIn64");
+    expect(CALL(viMoveIn8Ex, vi, 1, 0x100000000ull, 4, &u8), VI_ERROR_NSUP_OPER, "viMoveIn8Ex");
+    expect(CALL(viMoveIn16Ex, vi, 1, 0x100000000ull, 4, &u16), VI_ERROR_NSUP_OPER, "viMoveIn16Ex");
+    expect(CALL(viMoveIn32Ex, vi, 1, 0x100000000ull, 4, &u32), VI_ERROR_NSUP_OPER, "viMoveIn32Ex");
+    expect(CALL(viMoveIn64Ex, vi, 1, 0x100000000ull, 4, &u64), VI_ERROR_NSUP_OPER, "viMoveIn64Ex");
+    expect(CALL(viMoveOut8, vi, 1, 0x100, 4, &u8), VI_ERROR_NSUP_OPER, "viMoveOut8");
+    expect(CALL(viMoveOut16, vi, 1, 0x100, 4, &u16), VI_ERROR_NSUP_OPER, "viMoveOut16");
+    expect(CALL(viMoveOut32, vi, 1, 0x100, 4, &u32), VI_ERROR_NSUP_OPER, "viMoveOut32");
+    expect(CALL(viMoveOut64, vi, 1, 0x100, 4, &u64), VI_ERROR_NSUP_OPER, "viMoveOut64");
+    expect(CALL(viMoveOut8Ex, vi, 1, 0x100000000ull, 4, &u8), VI_ERROR_NSUP_OPER, "viMoveOut8Ex");
+    expect(CALL(viMoveOut16Ex, vi, 1, 0x100000000ull, 4, &u16), VI_ERROR_NSUP_OPER, "viMoveOut16Ex");
+    expect(CALL(viMoveOut32Ex, vi, 1, 0x100000000ull, 4, &u32), VI_ERROR_NSUP_OPER, "viMoveOut32Ex");
+    expect(CALL(viMoveOut64Ex, vi, 1, 0x100000000ull, 4, &u64), VI_ERROR_NSUP_OPER, "viMoveOut64Ex");
+    expect(CALL(viMove, vi, 1, 0x100, 1, 1, 0x100, 1, 4), VI_ERROR_NSUP_OPER, "viMove");
+    expect(CALL(viMoveEx, vi, 1, 0x100000000ull, 1, 1, 0x100000000ull, 1, 4), VI_ERROR_NSUP_OPER, "viMoveEx");
+    expect(CALL(viMoveAsync, vi, 1, 0x100, 1, 1, 0x100, 1, 4, &job), VI_ERROR_NSUP_OPER, "viMoveAsync");
+    expect(CALL(viMoveAsyncEx, vi, 1, 0x100000000ull, 1, 1, 0x100000000ull, 1, 4, &job),
+           VI_ERROR_NSUP_OPER, "viMoveAsyncEx");
+    expect(CALL(viMapAddress, vi, 1, 0x100, 4, VI_FALSE, static_cast<ViAddr>(nullptr), &mapped),
+           VI_ERROR_NSUP_OPER, "viMapAddress");
+    expect(CALL(viMapAddressEx, vi, 1, 0x100000000ull, 4, VI_FALSE, static_cast<ViAddr>(nullptr), &mapped),
+           VI_ERROR_NSUP_OPER, "viMapAddressEx");
+    expect(CALL(viUnmapAddress, vi), VI_ERROR_NSUP_OPER, "viUnmapAddress");
+    expect(CALL(viPeek8, vi, static_cast<ViAddr>(nullptr), &u8), VI_ERROR_NSUP_OPER, "viPeek8");
+    expect(CALL(viPeek16, vi, static_cast<ViAddr>(nullptr), &u16), VI_ERROR_NSUP_OPER, "viPeek16");
+    expect(CALL(viPeek32, vi, static_cast<ViAddr>(nullptr), &u32), VI_ERROR_NSUP_OPER, "viPeek32");
+    expect(CALL(viPeek64, vi, static_cast<ViAddr>(nullptr), &u64), VI_ERROR_NSUP_OPER, "viPeek64");
+    expect(CALL(viPoke8, vi, static_cast<ViAddr>(nullptr), 0xA5), VI_ERROR_NSUP_OPER, "viPoke8");
+    expect(CALL(viPoke16, vi, static_cast<ViAddr>(nullptr), 1), VI_ERROR_NSUP_OPER, "viPoke16");
+    expect(CALL(viPoke32, vi, static_cast<ViAddr>(nullptr), 0x10), VI_ERROR_NSUP_OPER, "viPoke32");
+    expect(CALL(viPoke64, vi, static_cast<ViAddr>(nullptr), 0x0102030405060708ull), VI_ERROR_NSUP_OPER, "viPoke64");
+    expect(CALL(viMemAlloc, vi, 4, &address), VI_ERROR_NSUP_OPER, "viMemAlloc");
+    expect(CALL(viMemAllocEx, vi, 4, &address64), VI_ERROR_NSUP_OPER, "viMemAllocEx");
+    expect(CALL(viMemFree, vi, 0x100), VI_ERROR_NSUP_OPER, "viMemFree");
+    expect(CALL(viMemFreeEx, vi, 0x100000000ull), VI_ERROR_NSUP_OPER, "viMemFreeEx");
+    expect(CALL(viGpibControlATN, vi, 1), VI_ERROR_NSUP_OPER, "viGpibControlATN");
+    expect(CALL(viGpibSendIFC, vi), VI_ERROR_NSUP_OPER, "viGpibSendIFC");
+    expect(CALL(viGpibCommand, vi, buf, 0x10, &u32), VI_ERROR_NSUP_OPER, "viGpibCommand");
+    expect(CALL(viGpibPassControl, vi, 1, 1), VI_ERROR_NSUP_OPER, "viGpibPassControl");
+    expect(CALL(viVxiCommandQuery, vi, 1, 0x10, &u32), VI_ERROR_NSUP_OPER, "viVxiCommandQuery");
+    expect(CALL(viAssertUtilSignal, vi, 1), VI_ERROR_NSUP_OPER, "viAssertUtilSignal");
+    expect(CALL(viAssertIntrSignal, vi, 1, 0x10), VI_ERROR_NSUP_OPER, "viAssertIntrSignal");
+    expect(CALL(viMapTrigger, vi, 1, 1, 1), VI_ERROR_NSUP_OPER, "viMapTrigger");
+    expect(CALL(viUnmapTrigger, vi, 1, 1), VI_ERROR_NSUP_OPER, "viUnmapTrigger");
+    expect(viSPrintf_(vi, buf, "%d", 1), VI_ERROR_NSUP_OPER, "viSPrintf");
+    expect(sprintf_list(vi, buf, "%d", 1), VI_ERROR_NSUP_OPER, "viVSPrintf");
+    int scanned = 0;
+    expect(viSScanf_(vi, reinterpret_cast<const ViByte*>("1"), "%d", &scanned), VI_ERROR_NSUP_OPER, "viSScanf");
+    expect(sscanf_list(vi, reinterpret_cast<const ViByte*>("1"), "%d", &scanned), VI_ERROR_NSUP_OPER, "viVSScanf");
 
     expect(CALL(viClose, other), VI_SUCCESS, "viClose");
     expect(CALL(viClose, vi), VI_SUCCESS, "viClose");

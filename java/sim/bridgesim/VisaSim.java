@@ -91,6 +91,7 @@ public final class VisaSim {
 
     public static native int[] callStatuses();
 
+    /** One entry per program message, oldest first; beyond 100000 the oldest, with its reply, is dropped. */
     public static native String[] commands();
 
     /** The exact bytes sent in response to commands()[commandIndex]; empty for none. */

@@ -1,38 +1,43 @@
 package bridgetest;
 
-import java.util.List;
-
 /**
  * The bridge under test: the library named by the system property "bridge", which the test registration
- * gives each JVM (see tests/CMakeLists.txt). The suites' conditions ask here which of them apply.
+ * gives each JVM (see tests/CMakeLists.txt), with its row of the bridge table. The suites' conditions ask
+ * here which of them apply.
  */
 final class Bridge {
-    static final List<String> DIGITIZERS = List.of("dc440bridge", "dc222bridge", "dp210bridge");
-    static final List<String> SCOPES = List.of("tds2012bridge", "mso7104bridge");
-
     private Bridge() {}
 
-    /** The library's name, as System.loadLibrary takes it; one of the five bridges or an error. */
-    static String library() {
+    /** The bridge's row of the table; an error for a library that is no bridge. */
+    static BridgeTable.Row row() {
         String name = System.getProperty("bridge");
-        if (!DIGITIZERS.contains(name) && !SCOPES.contains(name))
-            throw new IllegalStateException("the system property bridge names no bridge: " + name);
-        return name;
+        for (BridgeTable.Row row : BridgeTable.ROWS) if (row.library().equals(name)) return row;
+        throw new IllegalStateException("the system property bridge names no bridge: " + name);
+    }
+
+    /** The library's name, as System.loadLibrary takes it. */
+    static String library() {
+        return row().library();
+    }
+
+    /** The model it serves, as the bridge table names it: DC440, TDS2012... */
+    static String model() {
+        return row().model();
     }
 
     static boolean isDigitizer() {
-        return DIGITIZERS.contains(library());
+        return row().driver().equals("AqDrv4");
     }
 
     static boolean isScope() {
-        return SCOPES.contains(library());
+        return row().driver().equals("visa");
     }
 
     static boolean isTds2012() {
-        return library().equals("tds2012bridge");
+        return model().equals("TDS2012");
     }
 
     static boolean isMso7104() {
-        return library().equals("mso7104bridge");
+        return model().equals("MSO7104");
     }
 }

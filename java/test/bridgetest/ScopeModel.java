@@ -5,7 +5,7 @@ import java.util.Set;
 import java.util.function.Supplier;
 
 /**
- * What the tests know of each oscilloscope bridge: its instrument, its adapter, and what its fault matrix and
+ * What the tests know of each oscilloscope bridge, by its model: its instrument, its adapter, and what its fault matrix and
  * long run need to know of its dialogue.
  *
  * @param closeReturnsResult whether nativeClose returns whether both sessions closed, or nothing
@@ -13,19 +13,19 @@ import java.util.function.Supplier;
  * @param ignoredByTransfer the calls of a transfer whose status is not examined
  * @param transferCalls calls that a transfer makes at least maxNth times each, for the long run's faults
  */
-record ScopeModel(String library, String model, String serial, int channels, int points, Supplier<Scope> adapter,
+record ScopeModel(String model, String serial, int channels, int points, Supplier<Scope> adapter,
         boolean closeReturnsResult, List<String> closedByFailedInitialize, Set<String> ignoredByTransfer, List<String> transferCalls, int maxNth) {
     static final List<ScopeModel> ALL = List.of(
             // What a failed initialize opened stays open until nativeClose.
-            new ScopeModel("tds2012bridge", "TDS2012", "C010001", 2, 2500, TDS2012Scope::new, false, List.of(),
+            new ScopeModel("TDS2012", "C010001", 2, 2500, TDS2012Scope::new, false, List.of(),
                     Set.of("viSetAttribute"), List.of("viQueryf", "viPrintf", "viFlush", "viScanf"), 3),
-            new ScopeModel("mso7104bridge", "MSO7104", "MY47000001", 4, 1000, MSO7104Scope::new, true,
+            new ScopeModel("MSO7104", "MY47000001", 4, 1000, MSO7104Scope::new, true,
                     List.of("viClose", "viClose"), Set.of(), List.of("viPrintf", "viQueryf", "viScanf"), 1));
 
     static ScopeModel underTest() {
-        String library = Bridge.library();
-        for (ScopeModel model : ALL) if (model.library.equals(library)) return model;
-        throw new IllegalStateException(library + " is no oscilloscope bridge");
+        String name = Bridge.model();
+        for (ScopeModel model : ALL) if (model.model.equals(name)) return model;
+        throw new IllegalStateException(Bridge.library() + " is no oscilloscope bridge");
     }
 
     Scope newScope() {

@@ -616,3 +616,141 @@ TEST_F(Client, FaultsInjectedIntoTheClientCalls) {
     EXPECT_EQ(viLock(tds, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), warning);
     EXPECT_EQ(viClear(open_tds()), VI_ERROR_RSRC_LOCKED) << "the lock was taken";
 }
+
+namespace {
+
+ViStatus vsprintf_of(ViSession vi, ViByte* buf, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = viVSPrintf(vi, buf, format, args);
+    va_end(args);
+    return status;
+}
+
+ViStatus vsscanf_of(ViSession vi, const ViByte* buf, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = viVSScanf(vi, buf, format, args);
+    va_end(args);
+    return status;
+}
+
+}  // namespace
+
+// Every call a client may bind that the simulated instruments do not support: VI_ERROR_NSUP_OPER on an
+// instrument session and on the resource manager, its line in the call log, nothing sent to an instrument.
+// A session stays as it was: the events that nothing enables or queues give their "nothing to do" statuses.
+TEST_F(Client, UnsupportedCallsReturnNsupOperAndSendNothing) {
+    ViByte buf[256] = {};
+    ViUInt8 u8 = 0;
+    ViUInt16 u16 = 0;
+    ViUInt32 u32 = 0;
+    ViUInt64 u64 = 0;
+    ViBusAddress address = 0;
+    ViBusAddress64 address64 = 0;
+    ViAddr mapped = nullptr;
+    ViJobId job = 0;
+    int scanned = 0;
+    struct Case {
+        const char* function;
+        std::function<ViStatus(ViSession)> call;
+    };
+    const Case cases[] = {
+        {"viAssertTrigger", [&](ViSession vi) { return viAssertTrigger(vi, 0); }},
+        {"viReadAsync", [&](ViSession vi) { return viReadAsync(vi, buf, 10, &job); }},
+        {"viWriteAsync", [&](ViSession vi) { return viWriteAsync(vi, buf, 10, &job); }},
+        {"viReadToFile", [&](ViSession vi) { return viReadToFile(vi, "curve.bin", 10, &u32); }},
+        {"viWriteFromFile", [&](ViSession vi) { return viWriteFromFile(vi, "curve.bin", 10, &u32); }},
+        {"viTerminate", [&](ViSession vi) { return viTerminate(vi, 0, job); }},
+        {"viEnableEvent", [&](ViSession vi) { return viEnableEvent(vi, 0x3FFF200B, 1, 0); }},
+        {"viWaitOnEvent", [&](ViSession vi) { return viWaitOnEvent(vi, 0x3FFF200B, 0, &u32, &u32); }},
+        {"viInstallHandler", [&](ViSession vi) { return viInstallHandler(vi, 0x3FFF200B, nullptr, nullptr); }},
+        {"viUninstallHandler", [&](ViSession vi) { return viUninstallHandler(vi, 0x3FFF200B, nullptr, nullptr); }},
+        {"viGpibControlREN", [&](ViSession vi) { return viGpibControlREN(vi, 1); }},
+        {"viUsbControlOut", [&](ViSession vi) { return viUsbControlOut(vi, 0x21, 1, 0, 0, 0, nullptr); }},
+        {"viUsbControlIn", [&](ViSession vi) { return viUsbControlIn(vi, 0xA1, 1, 0, 0, 2, buf, &u16); }},
+        {"viIn8", [&](ViSession vi) { return viIn8(vi, 1, 0x100, &u8); }},
+        {"viIn16", [&](ViSession vi) { return viIn16(vi, 1, 0x100, &u16); }},
+        {"viIn32", [&](ViSession vi) { return viIn32(vi, 1, 0x100, &u32); }},
+        {"viIn64", [&](ViSession vi) { return viIn64(vi, 1, 0x100, &u64); }},
+        {"viIn8Ex", [&](ViSession vi) { return viIn8Ex(vi, 1, 0x100000000ull, &u8); }},
+        {"viIn16Ex", [&](ViSession vi) { return viIn16Ex(vi, 1, 0x100000000ull, &u16); }},
+        {"viIn32Ex", [&](ViSession vi) { return viIn32Ex(vi, 1, 0x100000000ull, &u32); }},
+        {"viIn64Ex", [&](ViSession vi) { return viIn64Ex(vi, 1, 0x100000000ull, &u64); }},
+        {"viOut8", [&](ViSession vi) { return viOut8(vi, 1, 0x100, 0xA5); }},
+        {"viOut16", [&](ViSession vi) { return viOut16(vi, 1, 0x100, 1); }},
+        {"viOut32", [&](ViSession vi) { return viOut32(vi, 1, 0x100, 0x10); }},
+        {"viOut64", [&](ViSession vi) { return viOut64(vi, 1, 0x100, 0x0102030405060708ull); }},
+        {"viOut8Ex", [&](ViSession vi) { return viOut8Ex(vi, 1, 0x100000000ull, 0xA5); }},
+        {"viOut16Ex", [&](ViSession vi) { return viOut16Ex(vi, 1, 0x100000000ull, 1); }},
+        {"viOut32Ex", [&](ViSession vi) { return viOut32Ex(vi, 1, 0x100000000ull, 0x10); }},
+        {"viOut64Ex", [&](ViSession vi) { return viOut64Ex(vi, 1, 0x100000000ull, 0x0102030405060708ull); }},
+        {"viMoveIn8", [&](ViSession vi) { return viMoveIn8(vi, 1, 0x100, 4, &u8); }},
+        {"viMoveIn16", [&](ViSession vi) { return viMoveIn16(vi, 1, 0x100, 4, &u16); }},
+        {"viMoveIn32", [&](ViSession vi) { return viMoveIn32(vi, 1, 0x100, 4, &u32); }},
+        {"viMoveIn64", [&](ViSession vi) { return viMoveIn64(vi, 1, 0x100, 4, &u64); }},
+        {"viMoveIn8Ex", [&](ViSession vi) { return viMoveIn8Ex(vi, 1, 0x100000000ull, 4, &u8); }},
+        {"viMoveIn16Ex", [&](ViSession vi) { return viMoveIn16Ex(vi, 1, 0x100000000ull, 4, &u16); }},
+        {"viMoveIn32Ex", [&](ViSession vi) { return viMoveIn32Ex(vi, 1, 0x100000000ull, 4, &u32); }},
+        {"viMoveIn64Ex", [&](ViSession vi) { return viMoveIn64Ex(vi, 1, 0x100000000ull, 4, &u64); }},
+        {"viMoveOut8", [&](ViSession vi) { return viMoveOut8(vi, 1, 0x100, 4, &u8); }},
+        {"viMoveOut16", [&](ViSession vi) { return viMoveOut16(vi, 1, 0x100, 4, &u16); }},
+        {"viMoveOut32", [&](ViSession vi) { return viMoveOut32(vi, 1, 0x100, 4, &u32); }},
+        {"viMoveOut64", [&](ViSession vi) { return viMoveOut64(vi, 1, 0x100, 4, &u64); }},
+        {"viMoveOut8Ex", [&](ViSession vi) { return viMoveOut8Ex(vi, 1, 0x100000000ull, 4, &u8); }},
+        {"viMoveOut16Ex", [&](ViSession vi) { return viMoveOut16Ex(vi, 1, 0x100000000ull, 4, &u16); }},
+        {"viMoveOut32Ex", [&](ViSession vi) { return viMoveOut32Ex(vi, 1, 0x100000000ull, 4, &u32); }},
+        {"viMoveOut64Ex", [&](ViSession vi) { return viMoveOut64Ex(vi, 1, 0x100000000ull, 4, &u64); }},
+        {"viMove", [&](ViSession vi) { return viMove(vi, 1, 0x100, 1, 1, 0x100, 1, 4); }},
+        {"viMoveEx", [&](ViSession vi) { return viMoveEx(vi, 1, 0x100000000ull, 1, 1, 0x100000000ull, 1, 4); }},
+        {"viMoveAsync", [&](ViSession vi) { return viMoveAsync(vi, 1, 0x100, 1, 1, 0x100, 1, 4, &job); }},
+        {"viMoveAsyncEx",
+         [&](ViSession vi) { return viMoveAsyncEx(vi, 1, 0x100000000ull, 1, 1, 0x100000000ull, 1, 4, &job); }},
+        {"viMapAddress",
+         [&](ViSession vi) { return viMapAddress(vi, 1, 0x100, 4, VI_FALSE, static_cast<ViAddr>(nullptr), &mapped); }},
+        {"viMapAddressEx",
+         [&](ViSession vi) { return viMapAddressEx(vi, 1, 0x100000000ull, 4, VI_FALSE, nullptr, &mapped); }},
+        {"viUnmapAddress", [&](ViSession vi) { return viUnmapAddress(vi); }},
+        {"viPeek8", [&](ViSession vi) { return viPeek8(vi, static_cast<ViAddr>(nullptr), &u8); }},
+        {"viPeek16", [&](ViSession vi) { return viPeek16(vi, static_cast<ViAddr>(nullptr), &u16); }},
+        {"viPeek32", [&](ViSession vi) { return viPeek32(vi, static_cast<ViAddr>(nullptr), &u32); }},
+        {"viPeek64", [&](ViSession vi) { return viPeek64(vi, static_cast<ViAddr>(nullptr), &u64); }},
+        {"viPoke8", [&](ViSession vi) { return viPoke8(vi, static_cast<ViAddr>(nullptr), 0xA5); }},
+        {"viPoke16", [&](ViSession vi) { return viPoke16(vi, static_cast<ViAddr>(nullptr), 1); }},
+        {"viPoke32", [&](ViSession vi) { return viPoke32(vi, static_cast<ViAddr>(nullptr), 0x10); }},
+        {"viPoke64", [&](ViSession vi) { return viPoke64(vi, static_cast<ViAddr>(nullptr), 0x0102030405060708ull); }},
+        {"viMemAlloc", [&](ViSession vi) { return viMemAlloc(vi, 4, &address); }},
+        {"viMemAllocEx", [&](ViSession vi) { return viMemAllocEx(vi, 4, &address64); }},
+        {"viMemFree", [&](ViSession vi) { return viMemFree(vi, 0x100); }},
+        {"viMemFreeEx", [&](ViSession vi) { return viMemFreeEx(vi, 0x100000000ull); }},
+        {"viGpibControlATN", [&](ViSession vi) { return viGpibControlATN(vi, 1); }},
+        {"viGpibSendIFC", [&](ViSession vi) { return viGpibSendIFC(vi); }},
+        {"viGpibCommand", [&](ViSession vi) { return viGpibCommand(vi, buf, 0x10, &u32); }},
+        {"viGpibPassControl", [&](ViSession vi) { return viGpibPassControl(vi, 1, 1); }},
+        {"viVxiCommandQuery", [&](ViSession vi) { return viVxiCommandQuery(vi, 1, 0x10, &u32); }},
+        {"viAssertUtilSignal", [&](ViSession vi) { return viAssertUtilSignal(vi, 1); }},
+        {"viAssertIntrSignal", [&](ViSession vi) { return viAssertIntrSignal(vi, 1, 0x10); }},
+        {"viMapTrigger", [&](ViSession vi) { return viMapTrigger(vi, 1, 1, 1); }},
+        {"viUnmapTrigger", [&](ViSession vi) { return viUnmapTrigger(vi, 1, 1); }},
+        {"viSPrintf", [&](ViSession vi) { return viSPrintf(vi, buf, "%d", 1); }},
+        {"viVSPrintf", [&](ViSession vi) { return vsprintf_of(vi, buf, "%d", 1); }},
+        {"viSScanf", [&](ViSession vi) { return viSScanf(vi, reinterpret_cast<const ViByte*>("1"), "%d", &scanned); }},
+        {"viVSScanf",
+         [&](ViSession vi) { return vsscanf_of(vi, reinterpret_cast<const ViByte*>("1"), "%d", &scanned); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        for (ViSession vi : {tds, rm}) {
+            visasim_clear_logs();
+            EXPECT_EQ(c.call(vi), VI_ERROR_NSUP_OPER);
+            EXPECT_EQ(last_call(), std::string(c.function) + " vi=" + std::to_string(vi));
+            EXPECT_TRUE(commands().empty());
+        }
+    }
+    EXPECT_EQ(u8 | u16 | u32 | u64 | address | address64 | static_cast<unsigned>(scanned), 0u) << "no output written";
+    EXPECT_EQ(mapped, nullptr);
+    EXPECT_EQ(viDisableEvent(tds, 0x3FFF200B, 1), VI_SUCCESS_EVENT_DIS);
+    EXPECT_EQ(viDiscardEvents(tds, 0x3FFF200B, 1), VI_SUCCESS_QUEUE_EMPTY);
+    EXPECT_EQ(write(tds, "*IDN?\n"), VI_SUCCESS);
+    EXPECT_EQ(read(tds, 200), (Piece{tds_identity, VI_SUCCESS})) << "the session works on";
+}

@@ -149,6 +149,55 @@ TEST_P(CommonCommands, AFullQueueDropsTheNewestEvents) {
     EXPECT_EQ(model.drain(*instrument).size(), 1u) << "room again once read";
 }
 
+// The status byte and the two enable registers, read back by their queries: a setup, one query, the value
+// it answers, and the events queued by the whole.
+struct StatusCase {
+    const char* what;
+    const char* setup;
+    const char* query;
+    int expected;
+    std::size_t events;
+};
+
+const StatusCase status_cases[] = {
+    {"nothing to report", "", "*STB?", 0, 0},
+    {"the enable registers start cleared", "", "*ESE?;*SRE?", -1, 0},
+    {"an event enable mask reads back", "*ESE 36", "*ESE?", 36, 0},
+    {"every event bit can be enabled", "*ESE 255", "*ESE?", 255, 0},
+    {"a service request mask reads back", "*SRE 48", "*SRE?", 48, 0},
+    {"the summary bit cannot be enabled", "*SRE 255", "*SRE?", 191, 0},
+    {"an enabled event sets ESB", "*ESE 32;*IDN", "*STB?", 0x20, 1},
+    {"and with ESB enabled, RQS", "*ESE 32;*SRE 32;*IDN", "*STB?", 0x60, 1},
+    {"an event not enabled sets nothing", "*ESE 16;*SRE 32;*IDN", "*STB?", 0, 1},
+    {"operation complete enabled", "*ESE 1;*OPC", "*STB?", 0x20, 0},
+    {"reading the status byte clears nothing", "*ESE 32;*SRE 32;*IDN;*STB?", "*STB?", 0x60, 1},
+    {"reading the event register clears ESB and RQS", "*ESE 32;*SRE 32;*IDN;*ESR?", "*STB?", 0, 1},
+    {"clearing the status keeps the masks", "*ESE 32;*SRE 32;*IDN;*CLS", "*ESE?", 32, 0},
+    {"a reset keeps the masks", "*ESE 32;*SRE 16;*RST", "*SRE?", 16, 0},
+    {"a mask over 255 is out of range and kept out", "*ESE 4;*ESE 256", "*ESE?", 4, 1},
+    {"a negative mask likewise", "*SRE 4;*SRE -1", "*SRE?", 4, 1},
+    {"a mask that is no number", "*ESE 4;*ESE ALL", "*ESE?", 4, 1},
+    {"waiting for pending operations: none, no error", "*WAI", "*ESR?", 0, 0},
+    {"waiting has no query form", "*WAI?", "*ESR?", 0x20, 1},
+    {"the status byte has no set form", "*STB 1", "*ESR?", 0x20, 1},
+};
+
+TEST_P(CommonCommands, StatusByteAndEnableRegistersReadBack) {
+    const Model& model = GetParam();
+    for (const StatusCase& c : status_cases) {
+        std::unique_ptr<Instrument> instrument = model.make();
+        if (*c.setup != '\0') {
+            std::string reply = ask(*instrument, c.setup);
+            if (std::string(c.setup).find('?') == std::string::npos) {
+                EXPECT_EQ(reply, "<none>") << c.what;
+            }
+        }
+        std::string expected = c.expected < 0 ? model.esr(0) + ";" + model.esr(0) : model.esr(c.expected);
+        EXPECT_EQ(ask(*instrument, c.query), expected + "\n") << c.what;
+        EXPECT_EQ(model.drain(*instrument).size(), c.events) << c.what;
+    }
+}
+
 TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
     visasim::Tds2012 tds{"USB0::0x0699::0x0368::C1::INSTR", "C1"};
     ask(tds, "HEADER OFF;*IDN;*RST?;DATA:ENCDG NONSENSE");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../drivers/visa.h"
+#include "../common/call_log.h"
 #include "visasim.h"
 
 namespace {
@@ -433,6 +434,26 @@ TEST_F(Visa, CommandLogHoldsWholeMessagesAndTheirReplies) {
     visasim_clear_logs();
     EXPECT_EQ(visasim_call_count(), 0u);
     EXPECT_EQ(visasim_command_count(), 0u);
+}
+
+// A long run keeps the latest messages, as many as the call log keeps lines, each with its own reply.
+TEST_F(Visa, CommandLogAtItsCapacityDropsTheOldestMessage) {
+    const std::size_t capacity = simcommon::CallLog::capacity;
+    for (std::size_t i = 0; i < capacity + 1; ++i) {
+        ASSERT_EQ(viPrintf(tds, "*ESE %d\n", static_cast<int>(i % 256)), VI_SUCCESS) << i;
+    }
+    char text[256];
+    ASSERT_EQ(viQueryf(tds, "*IDN?\n", "%t", text), VI_SUCCESS);
+    ASSERT_EQ(visasim_command_count(), capacity);
+    char first[64];
+    std::size_t length = 0;
+    ASSERT_EQ(visasim_command(0, first, sizeof first, &length), 0);
+    EXPECT_EQ(std::string(first, length), "*ESE 2");
+    ASSERT_EQ(visasim_command(capacity - 2, first, sizeof first, &length), 0);
+    EXPECT_EQ(std::string(first, length), "*ESE " + std::to_string(capacity % 256));
+    EXPECT_EQ(reply(capacity - 1), "TEKTRONIX,TDS 2012,C010001,CF:91.1CT FV:v22.01\n");
+    EXPECT_EQ(visasim_command(capacity, first, sizeof first, &length), -1);
+    EXPECT_EQ(visasim_reply(capacity, nullptr, 0, nullptr), -1);
 }
 
 TEST_F(Visa, NegativeFaultDoesNothingElse) {

@@ -93,6 +93,61 @@ TEST_F(Tds, CurveIsADefiniteBlockOfTheRequestedPoints) {
     EXPECT_EQ(ask("CURVE?").size(), 3u + 5u + 1u);
 }
 
+// Out of range, the points of the record are forced to its ends: "DATA:STOP 10000" is how clients ask for
+// the whole record. A width other than one or two bytes a point is refused with "Data out of range", an
+// execution error, and the width set before stays. The curve sent always matches what the queries read back.
+TEST_F(Tds, DataSettingsOutOfRangeAreForcedIntoTheRecordOrRefused) {
+    struct Case {
+        const char* setup;    // from the defaults: width 1, the whole record
+        const char* command;  // the value under test
+        const char* settings; // DATA:WIDTH?;START?;STOP? afterwards
+        int event;            // the event queued, 0 for none
+    };
+    const Case cases[] = {
+        {"", "DATA:WIDTH 2", "2;1;2500", 0},
+        {"", "DATA:WIDTH 1.6", "2;1;2500", 0},
+        {"DATA:WIDTH 2", "DATA:WIDTH 1.4", "1;1;2500", 0},
+        {"DATA:WIDTH 2", "DATA:WIDTH 3", "2;1;2500", 222},
+        {"DATA:WIDTH 2", "DATA:WIDTH 4", "2;1;2500", 222},
+        {"", "DATA:WIDTH 0", "1;1;2500", 222},
+        {"", "DATA:WIDTH -1", "1;1;2500", 222},
+        {"DATA:WIDTH 2", "DATA:WIDTH TWO", "2;1;2500", 224},
+        {"DATA:STOP 100", "DATA:STOP 10000", "1;1;2500", 0},
+        {"DATA:STOP 100", "DATA:STOP 99999", "1;1;2500", 0},
+        {"DATA:STOP 100", "DATA:STOP 1E10", "1;1;2500", 0},
+        {"", "DATA:STOP 0", "1;1;1", 0},
+        {"DATA:START 10", "DATA:START 0", "1;1;2500", 0},
+        {"DATA:START 10", "DATA:START -5", "1;1;2500", 0},
+        {"", "DATA:START 3000", "1;2500;2500", 0},
+        {"", "DATA:START 2.5E3", "1;2500;2500", 0},
+        {"DATA:STOP 100", "DATA:STOP INF", "1;1;100", 224},
+        {"DATA:STOP 100", "DATA:STOP NAN", "1;1;100", 224},
+        {"DATA:START 10", "DATA:START", "1;10;2500", 224},
+    };
+    for (const Case& c : cases) {
+        ask("*RST;*CLS;HEADER OFF");
+        if (*c.setup != '\0') ask(c.setup);
+        ask(c.command);
+        EXPECT_EQ(ask("DATA:WIDTH?;START?;STOP?"), std::string(c.settings) + "\n") << c.command;
+        std::string events = ask("ALLEV?");
+        if (c.event == 0) {
+            EXPECT_EQ(events, "0,\"No events to report - queue empty\"\n") << c.command;
+        } else {
+            EXPECT_EQ(events.substr(0, 4), std::to_string(c.event) + ",") << c.command << ": " << events;
+            EXPECT_EQ(ask("*ESR?"), "16\n") << c.command << ": an execution error";
+        }
+        int width = c.settings[0] - '0';
+        int first = std::stoi(c.settings + 2);
+        int last = std::stoi(std::string(c.settings).substr(std::string(c.settings).rfind(';') + 1));
+        std::string points = std::to_string(last - first + 1);
+        EXPECT_EQ(ask("WFMPRE:NR_PT?"), points + "\n") << c.command;
+        std::string bytes = std::to_string((last - first + 1) * width);
+        std::string curve = ask("CURVE?");
+        EXPECT_EQ(curve.size(), 2 + bytes.size() + (last - first + 1) * width + 1) << c.command;
+        EXPECT_EQ(curve.substr(1, 1 + bytes.size()), std::to_string(bytes.size()) + bytes) << c.command;
+    }
+}
+
 TEST_F(Tds, CurveCarriesItsHeaderWhileHeadersAreOn) {
     ask("DATA:START 1;DATA:STOP 3");
     EXPECT_EQ(ask("CURVE?").substr(0, 10), ":CURVE #13");

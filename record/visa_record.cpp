@@ -1,0 +1,327 @@
+// The recording VISA library: every function the oscilloscope bridges import, forwarded to the real library
+// and written down with its inputs, outputs, status and time taken. A formatted-I/O call whose format this
+// recorder can take apart (no write directives; read directives that it decodes, eight pointers at most) goes
+// to the real library's function of the same name with the same arguments, so that the real library sees the
+// call the bridge made; any other goes to its va_list form.
+// Their record holds the formats, the text a directive-free write format sends, and the read targets' values.
+#include <stdarg.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "../drivers/visa.h"
+#include "format_targets.h"
+#include "recording.h"
+#include "windows_names.h"
+
+using record::Line;
+using record::Nesting;
+using record::Target;
+using record::has_directive;
+using record::read_targets;
+using record::Stopwatch;
+using record::output;
+
+typedef ViStatus(DRIVER_CDECL* Printf)(ViSession, const ViChar*, ...);
+typedef ViStatus(DRIVER_CDECL* Scanf)(ViSession, const ViChar*, ...);
+typedef ViStatus(DRIVER_CDECL* Queryf)(ViSession, const ViChar*, const ViChar*, ...);
+typedef ViStatus(DRIVER_CALL* VPrintf)(ViSession, const ViChar*, va_list);
+typedef ViStatus(DRIVER_CALL* VScanf)(ViSession, const ViChar*, va_list);
+typedef ViStatus(DRIVER_CALL* VQueryf)(ViSession, const ViChar*, const ViChar*, va_list);
+
+#define REAL_OR_FAIL_AS(type, name, bytes)                                                         \
+    static const auto real = record::find<type>(RECORD_DRIVER_NAME(name, bytes));                  \
+    if (real == nullptr) return record::no_driver_status
+#define REAL_OR_FAIL(function, bytes) REAL_OR_FAIL_AS(decltype(&function), #function, bytes)
+
+namespace {
+
+// The most pointers a read format may take for its call to be passed on as it was made.
+constexpr size_t most_pointers = 8;
+
+// The targets' pointers in the order the format takes them, then null ones up to most_pointers (arguments
+// that the format does not take are never read); false when there are more.
+bool pointers_of(const std::vector<Target>& targets, void* (&pointers)[most_pointers]) {
+    size_t count = 0;
+    for (const Target& t : targets) {
+        if (count + (t.kind == Target::counted_bytes ? 2 : 1) > most_pointers) return false;
+        if (t.kind == Target::counted_bytes) pointers[count++] = t.size;
+        pointers[count++] = t.at;
+    }
+    while (count < most_pointers) pointers[count++] = nullptr;
+    return true;
+}
+
+// The text that a format without directives sends: the format with each "%%" as one '%'.
+void sent_text(Line& line, const char* format) {
+    std::string sent;
+    for (const char* p = format; *p != '\0'; ++p) {
+        sent += *p;
+        if (p[0] == '%' && p[1] == '%') ++p;
+    }
+    line.text("sent", sent.c_str());
+}
+
+// The targets' values after the read. Texts and bytes only when the read succeeded: before that nothing
+// says how much of their buffers holds anything.
+void target_values(Line& line, const std::vector<Target>& targets, ViStatus status) {
+    std::string name;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
+        for (long e = 0; e < t.elements; ++e) {
+            name = record::target_name(i, e, t.elements);
+            if (t.at == nullptr) {
+                line.word(name.c_str(), "null");
+                continue;
+            }
+            switch (t.kind) {
+            case Target::i16: line.integer(name.c_str(), static_cast<const ViInt16*>(t.at)[e]); break;
+            case Target::i32: line.integer(name.c_str(), static_cast<const ViInt32*>(t.at)[e]); break;
+            case Target::i64: line.integer(name.c_str(), static_cast<const int64_t*>(t.at)[e]); break;
+            case Target::f32: line.real(name.c_str(), static_cast<const float*>(t.at)[e]); break;
+            case Target::f64: line.real(name.c_str(), static_cast<const double*>(t.at)[e]); break;
+            case Target::f80:
+                line.real(name.c_str(), static_cast<double>(static_cast<const long double*>(t.at)[e]));
+                break;
+            case Target::character: line.bytes(name.c_str(), t.at, 1); break;
+            case Target::string:
+                if (status >= 0) {
+                    line.text(name.c_str(), static_cast<const char*>(t.at));
+                } else {
+                    line.word(name.c_str(), "unread");
+                }
+                break;
+            case Target::counted_bytes: {
+                ViInt32 size = t.size == nullptr ? 0 : *t.size;
+                line.integer((name + ".count").c_str(), size);
+                if (status >= 0 && size >= 0) {
+                    size_t n = static_cast<size_t>(size < t.capacity ? size : t.capacity);
+                    line.bytes(name.c_str(), t.at, n);
+                } else {
+                    line.word(name.c_str(), "unread");
+                }
+                break;
+            }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
+    REAL_OR_FAIL(viOpenDefaultRM, 4);
+    Nesting nesting;
+    if (nesting.nested()) return real(rm);
+    Stopwatch clock;
+    ViStatus status = real(rm);
+    auto taken = clock.elapsed();
+    Line line("viOpenDefaultRM");
+    output(line.outputs(), "rm", rm);
+    line.finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count,
+                                ViChar desc[256]) {
+    REAL_OR_FAIL(viFindRsrc, 20);
+    Nesting nesting;
+    if (nesting.nested()) return real(rm, expr, list, count, desc);
+    Stopwatch clock;
+    ViStatus status = real(rm, expr, list, count, desc);
+    auto taken = clock.elapsed();
+    Line line("viFindRsrc");
+    line.integer("rm", rm).text("expr", expr).outputs();
+    output(line, "list", list);
+    output(line, "count", count);
+    if (status >= 0) {
+        line.text("desc", desc, 256);
+    } else {
+        line.word("desc", "unread");
+    }
+    line.finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
+    REAL_OR_FAIL(viOpen, 20);
+    Nesting nesting;
+    if (nesting.nested()) return real(rm, name, mode, timeout, vi);
+    Stopwatch clock;
+    ViStatus status = real(rm, name, mode, timeout, vi);
+    auto taken = clock.elapsed();
+    Line line("viOpen");
+    line.integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout).outputs();
+    output(line, "vi", vi);
+    line.finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viClose(ViObject vi) {
+    REAL_OR_FAIL(viClose, 4);
+    Nesting nesting;
+    if (nesting.nested()) return real(vi);
+    Stopwatch clock;
+    ViStatus status = real(vi);
+    auto taken = clock.elapsed();
+    Line("viClose").integer("vi", vi).outputs().finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus error, ViChar desc[256]) {
+    REAL_OR_FAIL(viStatusDesc, 12);
+    Nesting nesting;
+    if (nesting.nested()) return real(vi, error, desc);
+    Stopwatch clock;
+    ViStatus status = real(vi, error, desc);
+    auto taken = clock.elapsed();
+    Line("viStatusDesc").integer("vi", vi).integer("error", error).outputs().text("desc", desc, 256).finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viClear(ViSession vi) {
+    REAL_OR_FAIL(viClear, 4);
+    Nesting nesting;
+    if (nesting.nested()) return real(vi);
+    Stopwatch clock;
+    ViStatus status = real(vi);
+    auto taken = clock.elapsed();
+    Line("viClear").integer("vi", vi).outputs().finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
+    REAL_OR_FAIL(viSetAttribute, 12);
+    Nesting nesting;
+    if (nesting.nested()) return real(vi, attr, value);
+    Stopwatch clock;
+    ViStatus status = real(vi, attr, value);
+    auto taken = clock.elapsed();
+    Line("viSetAttribute")
+        .integer("vi", vi)
+        .integer("attr", attr)
+        .integer("value", static_cast<long long>(value))
+        .outputs()
+        .finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
+    REAL_OR_FAIL(viFlush, 8);
+    Nesting nesting;
+    if (nesting.nested()) return real(vi, mask);
+    Stopwatch clock;
+    ViStatus status = real(vi, mask);
+    auto taken = clock.elapsed();
+    Line("viFlush").integer("vi", vi).integer("mask", mask).outputs().finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
+    static const auto plain = record::find<Printf>("viPrintf");
+    REAL_OR_FAIL_AS(VPrintf, "viVPrintf", 12);
+    bool as_made = plain != nullptr && format != nullptr && !has_directive(format);
+    va_list args;
+    va_start(args, format);
+    Nesting nesting;
+    if (nesting.nested()) {
+        ViStatus status = as_made ? plain(vi, format) : real(vi, format, args);
+        va_end(args);
+        return status;
+    }
+    Stopwatch clock;
+    ViStatus status = as_made ? plain(vi, format) : real(vi, format, args);
+    auto taken = clock.elapsed();
+    va_end(args);
+    Line line("viPrintf");
+    line.integer("vi", vi).text("format", format);
+    if (format != nullptr && !has_directive(format)) {
+        sent_text(line, format);
+    } else {
+        line.word("args", "undecoded");
+    }
+    line.outputs().finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
+    static const auto plain = record::find<Scanf>("viScanf");
+    REAL_OR_FAIL_AS(VScanf, "viVScanf", 12);
+    va_list args;
+    va_start(args, readFormat);
+    Nesting nesting;
+    if (nesting.nested()) {
+        ViStatus status = real(vi, readFormat, args);
+        va_end(args);
+        return status;
+    }
+    std::vector<Target> targets;
+    va_list copy;
+    va_copy(copy, args);
+    bool decoded = readFormat != nullptr && read_targets(readFormat, copy, targets);
+    va_end(copy);
+    void* p[most_pointers];
+    bool as_made = decoded && plain != nullptr && pointers_of(targets, p);
+    Stopwatch clock;
+    ViStatus status = as_made ? plain(vi, readFormat, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])
+                              : real(vi, readFormat, args);
+    auto taken = clock.elapsed();
+    va_end(args);
+    Line line("viScanf");
+    line.integer("vi", vi).text("readFormat", readFormat).outputs();
+    if (decoded) {
+        target_values(line, targets, status);
+    } else {
+        line.word("targets", "undecoded");
+    }
+    line.finish(status, taken);
+    return status;
+}
+
+ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
+    static const auto plain = record::find<Queryf>("viQueryf");
+    REAL_OR_FAIL_AS(VQueryf, "viVQueryf", 16);
+    va_list args;
+    va_start(args, readFormat);
+    Nesting nesting;
+    if (nesting.nested()) {
+        ViStatus status = real(vi, writeFormat, readFormat, args);
+        va_end(args);
+        return status;
+    }
+    // The write format's arguments come first; one without directives leaves them all to the read format.
+    bool plain_write = writeFormat != nullptr && !has_directive(writeFormat);
+    std::vector<Target> targets;
+    va_list copy;
+    va_copy(copy, args);
+    bool decoded = plain_write && readFormat != nullptr && read_targets(readFormat, copy, targets);
+    va_end(copy);
+    void* p[most_pointers];
+    bool as_made = decoded && plain != nullptr && pointers_of(targets, p);
+    Stopwatch clock;
+    ViStatus status = as_made ? plain(vi, writeFormat, readFormat, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])
+                              : real(vi, writeFormat, readFormat, args);
+    auto taken = clock.elapsed();
+    va_end(args);
+    Line line("viQueryf");
+    line.integer("vi", vi).text("writeFormat", writeFormat);
+    if (plain_write) {
+        sent_text(line, writeFormat);
+    } else {
+        line.word("args", "undecoded");
+    }
+    line.text("readFormat", readFormat).outputs();
+    if (decoded) {
+        target_values(line, targets, status);
+    } else {
+        line.word("targets", "undecoded");
+    }
+    line.finish(status, taken);
+    return status;
+}
+
+}  // extern "C"

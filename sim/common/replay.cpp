@@ -1,0 +1,569 @@
+#include "replay.h"
+
+#include "../../record/quoting.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace simcommon {
+namespace replay {
+namespace {
+
+// The longest text of a status: what a driver's 256-byte buffer holds with its terminator.
+constexpr size_t message_limit = 255;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+template <class T>
+bool whole_number(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    std::from_chars_result result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// Text cut to at most limit characters, "..." marking the cut.
+std::string shortened(const std::string& text, size_t limit) {
+    if (text.size() <= limit) return text;
+    if (limit < 3) return text.substr(0, limit);
+    return text.substr(0, limit - 3) + "...";
+}
+
+// Bytes as the recording writes a quoted text.
+std::string quoted(const std::string& bytes) {
+    std::string out;
+    record::append_quoted(out, bytes.data(), bytes.size());
+    return out;
+}
+
+std::string base_name(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads one line of a recording from its start, the position just after each token it takes.
+class Tokens {
+public:
+    explicit Tokens(const std::string& line) : line_(line) {}
+
+    bool at_end() const { return at_ == line_.size(); }
+    // One space between tokens, as the recorders write them.
+    bool space() {
+        if (at_ >= line_.size() || line_[at_] != ' ') return false;
+        ++at_;
+        return true;
+    }
+    // The text up to the next space or the end.
+    std::string bare() {
+        size_t start = at_;
+        while (at_ < line_.size() && line_[at_] != ' ') ++at_;
+        return line_.substr(start, at_ - start);
+    }
+    bool literal(const char* text) {
+        size_t size = strlen(text);
+        if (line_.compare(at_, size, text) != 0) return false;
+        at_ += size;
+        return true;
+    }
+    // A field's name, up to its '='; empty when there is none.
+    std::string name() {
+        size_t start = at_;
+        while (at_ < line_.size() && is_name_char(line_[at_])) ++at_;
+        if (at_ == start || at_ >= line_.size() || line_[at_] != '=') {
+            at_ = start;
+            return "";
+        }
+        std::string name = line_.substr(start, at_ - start);
+        ++at_;
+        return name;
+    }
+    // A value; error says what is wrong with it.
+    bool value(Value& out, std::string& error) {
+        if (at_ < line_.size() && line_[at_] == '"') return quoted_text(out, error);
+        std::string token = bare();
+        if (token.compare(0, 4, "hex:") == 0) {
+            if (token.size() % 2 != 0) return fail(error, "an odd number of hex digits");
+            out.kind = Value::Kind::bytes;
+            out.data.clear();
+            out.data.reserve((token.size() - 4) / 2);
+            for (size_t i = 4; i < token.size(); i += 2) {
+                int high = hex_digit(token[i]);
+                int low = hex_digit(token[i + 1]);
+                if (high < 0 || low < 0) return fail(error, "a byte that is not two hex digits");
+                out.data += static_cast<char>(high * 16 + low);
+            }
+            return true;
+        }
+        double number = 0;
+        if (!token.empty() && (is_digit(token[0]) || token[0] == '-' || token == "nan" || token == "inf") &&
+            whole_number(token, number)) {
+            out.kind = Value::Kind::number;
+            out.data = std::move(token);
+            return true;
+        }
+        if (token.empty()) return fail(error, "no value");
+        for (char c : token) {
+            if (!(c >= 'a' && c <= 'z')) return fail(error, "\"" + shortened(token, 40) + "\" is not a value");
+        }
+        out.kind = Value::Kind::word;
+        out.data = std::move(token);
+        return true;
+    }
+    // Whether the next token is word, whole.
+    bool word_ahead(const char* word) const {
+        size_t size = strlen(word);
+        return line_.compare(at_, size, word) == 0 && (at_ + size == line_.size() || line_[at_ + size] == ' ');
+    }
+    size_t position() const { return at_; }
+    std::string between(size_t from, size_t to) const { return line_.substr(from, to - from); }
+
+private:
+    static bool fail(std::string& error, const std::string& what) {
+        error = what;
+        return false;
+    }
+
+    bool quoted_text(Value& out, std::string& error) {
+        out.kind = Value::Kind::text;
+        out.data.clear();
+        for (++at_; at_ < line_.size(); ++at_) {
+            char c = line_[at_];
+            if (c == '"') {
+                ++at_;
+                if (at_ < line_.size() && line_[at_] != ' ') return fail(error, "no space after a quoted text");
+                return true;
+            }
+            unsigned char u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u >= 0x7F) return fail(error, "a byte that is not printable ASCII in a quoted text");
+            if (c != '\\') {
+                out.data += c;
+                continue;
+            }
+            if (++at_ >= line_.size()) break;
+            c = line_[at_];
+            if (c == '"' || c == '\\') {
+                out.data += c;
+            } else if (c == 'x' && at_ + 2 < line_.size() && hex_digit(line_[at_ + 1]) >= 0 &&
+                       hex_digit(line_[at_ + 2]) >= 0) {
+                out.data += static_cast<char>(hex_digit(line_[at_ + 1]) * 16 + hex_digit(line_[at_ + 2]));
+                at_ += 2;
+            } else {
+                return fail(error, "an escape that is not \\\", \\\\ or \\x and two hex digits");
+            }
+        }
+        return fail(error, "a quoted text that does not end");
+    }
+
+    const std::string& line_;
+    size_t at_ = 0;
+};
+
+// Reads one call's line: "<n> <function> status=<int> ns=<int> in <name>=<value>... out <name>=<value>...".
+bool call_line(const std::string& line, unsigned long long number, Call& call, std::string& error) {
+    Tokens tokens(line);
+    std::string counted = tokens.bare();
+    unsigned long long given = 0;
+    if (counted.empty() || !is_digit(counted[0]) || !whole_number(counted, given)) {
+        error = "a call's line begins with its number";
+        return false;
+    }
+    if (given != number) {
+        error = "call " + counted + " where call " + std::to_string(number) + " comes next";
+        return false;
+    }
+    if (!tokens.space()) {
+        error = "no function after the call's number";
+        return false;
+    }
+    call.function = tokens.bare();
+    if (call.function.empty() || !is_letter(call.function[0])) {
+        error = "no function after the call's number";
+        return false;
+    }
+    for (char c : call.function) {
+        if (!is_letter(c) && !is_digit(c) && c != '_') {
+            error = "\"" + shortened(call.function, 40) + "\" is not a function's name";
+            return false;
+        }
+    }
+    std::string number_text;
+    int32_t status = 0;
+    if (!tokens.space() || !tokens.literal("status=") || !whole_number(number_text = tokens.bare(), status)) {
+        error = "no status=<number> after the function";
+        return false;
+    }
+    call.status = status;
+    long long ns = 0;
+    if (!tokens.space() || !tokens.literal("ns=") || !whole_number(number_text = tokens.bare(), ns) || ns < 0) {
+        error = "no ns=<time taken> after the status";
+        return false;
+    }
+    call.ns = ns;
+    if (!tokens.space() || !tokens.word_ahead("in")) {
+        error = "no \"in\" after the time taken";
+        return false;
+    }
+    tokens.literal("in");
+    size_t inputs_start = tokens.position();
+    size_t inputs_end = std::string::npos;
+    std::vector<Field>* section = &call.inputs;
+    while (!tokens.at_end()) {
+        if (!tokens.space()) {
+            error = "fields are parted by one space";
+            return false;
+        }
+        if (section == &call.inputs && tokens.word_ahead("out")) {
+            inputs_end = tokens.position() - 1;
+            tokens.literal("out");
+            section = &call.outputs;
+            continue;
+        }
+        Field field;
+        field.name = tokens.name();
+        if (field.name.empty()) {
+            error = "a field that is not name=value";
+            return false;
+        }
+        if (!tokens.value(field.value, error)) {
+            error = field.name + ": " + error;
+            return false;
+        }
+        for (const Field& other : *section) {
+            if (other.name == field.name) {
+                error = field.name + ": given twice";
+                return false;
+            }
+        }
+        section->push_back(std::move(field));
+    }
+    if (section != &call.outputs) {
+        error = "no \"out\" after the inputs";
+        return false;
+    }
+    call.inputs_text = inputs_end > inputs_start ? tokens.between(inputs_start + 1, inputs_end) : "";
+    return true;
+}
+
+// Reads the header: "instrument-recording <version> driver="<file name>"".
+bool header_line(const std::string& line, std::string& driver, std::string& error) {
+    Tokens tokens(line);
+    if (!tokens.literal("instrument-recording") || !tokens.space()) {
+        error = "not an instrument recording: its first line begins with \"instrument-recording\"";
+        return false;
+    }
+    std::string version = tokens.bare();
+    int number = 0;
+    if (!whole_number(version, number)) {
+        error = "the format version \"" + shortened(version, 20) + "\" is not a number";
+        return false;
+    }
+    if (number != format_version) {
+        error = "a recording of format version " + version + ", which this driver does not read (it reads version " +
+                std::to_string(format_version) + ")";
+        return false;
+    }
+    Value value;
+    if (!tokens.space() || !tokens.literal("driver=") || !tokens.value(value, error) ||
+        value.kind != Value::Kind::text || !tokens.at_end()) {
+        error = "the header ends in driver=\"<file name>\"";
+        return false;
+    }
+    driver = value.data;
+    return true;
+}
+
+bool known(const std::string& function, const std::vector<const char*>& functions) {
+    if (functions.empty()) return true;
+    for (const char* name : functions) {
+        if (function == name) return true;
+    }
+    return false;
+}
+
+const Value* find(const std::vector<Field>& fields, const char* name) {
+    for (const Field& field : fields) {
+        if (field.name == name) return &field.value;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const Value* Call::input(const char* name) const { return find(inputs, name); }
+const Value* Call::output(const char* name) const { return find(outputs, name); }
+
+Loaded parse(const std::string& text, const std::string& name, const std::vector<const char*>& functions) {
+    Loaded loaded;
+    Recording recording;
+    recording.file = name;
+    size_t at = 0;
+    int line_number = 0;
+    std::string error;
+    while (at < text.size() || line_number == 0) {
+        ++line_number;
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            error = at == text.size() ? "an empty file, not an instrument recording"
+                                      : "the line does not end: the recording is cut off";
+            break;
+        }
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        // A line end that a Windows editor or checkout added.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line_number == 1) {
+            if (!header_line(line, recording.driver, error)) break;
+            continue;
+        }
+        Call call;
+        call.line = line_number;
+        if (!call_line(line, recording.calls.size() + 1, call, error)) break;
+        if (!known(call.function, functions)) {
+            error = call.function + " is not a function of this driver";
+            break;
+        }
+        recording.calls.push_back(std::move(call));
+    }
+    if (!error.empty()) {
+        loaded.error = name + ":" + std::to_string(line_number) + ": " + error;
+        return loaded;
+    }
+    recording.last_line = line_number;
+    loaded.recording = std::move(recording);
+    return loaded;
+}
+
+Loaded load_file(const std::string& path, const std::vector<const char*>& functions) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    if (in) content << in.rdbuf();
+    if (!in || in.bad()) {
+        Loaded loaded;
+        loaded.error = path + ":0: the recording cannot be read";
+        return loaded;
+    }
+    return parse(content.str(), path, functions);
+}
+
+Loaded from_environment(const std::vector<const char*>& functions) {
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996)
+#endif
+    const char* path = getenv("INSTRUMENT_REPLAY");
+    if (path == nullptr || *path == '\0') return Loaded{};
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996)
+#endif
+    const char* timing = getenv("INSTRUMENT_REPLAY_TIMING");
+    std::string pace = timing == nullptr ? "" : timing;
+    if (pace != "" && pace != "full" && pace != "recorded") {
+        Loaded loaded;
+        loaded.error = std::string(path) + ":0: INSTRUMENT_REPLAY_TIMING is \"" + shortened(pace, 40) +
+                       "\", neither \"full\" nor \"recorded\"";
+        return loaded;
+    }
+    Loaded loaded = load_file(path, functions);
+    loaded.timed = pace == "recorded";
+    return loaded;
+}
+
+std::string start(std::unique_ptr<Player>& replay, const std::vector<const char*>& functions) {
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996)
+#endif
+    const char* path = getenv("INSTRUMENT_REPLAY");
+    if (replay && path != nullptr && replay->recording().file == path) return replay->stopped();
+    replay.reset();
+    Loaded loaded = from_environment(functions);
+    if (!loaded.error.empty()) return loaded.error;
+    if (loaded.recording) replay = std::make_unique<Player>(std::move(*loaded.recording), loaded.timed);
+    return "";
+}
+
+bool integer_of(const Value& value, long long& out) {
+    return value.kind == Value::Kind::number && whole_number(value.data, out);
+}
+
+bool real_of(const Value& value, double& out) {
+    return value.kind == Value::Kind::number && whole_number(value.data, out);
+}
+
+std::string written(const Value& value) {
+    switch (value.kind) {
+    case Value::Kind::text: return quoted(value.data);
+    case Value::Kind::bytes: {
+        static const char digits[] = "0123456789abcdef";
+        std::string out = "hex:";
+        for (unsigned char c : value.data) {
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    }
+    case Value::Kind::number:
+    case Value::Kind::word: break;
+    }
+    return value.data;
+}
+
+const Value* Match::recorded_input(const char* name) {
+    if (failed()) return nullptr;
+    const Value* value = call_.input(name);
+    if (value == nullptr) failure_ = std::string("the recorded call has no input ") + name;
+    return value;
+}
+
+Match& Match::differs(const char* name, const std::string& given, const Value& recorded) {
+    failure_ = std::string(name) + "=" + shortened(given, 60) + " where the recording has " +
+               shortened(written(recorded), 60);
+    return *this;
+}
+
+Match& Match::unfit(const char* name, const Value& recorded) {
+    failure_ = std::string("the recorded ") + name + "=" + shortened(written(recorded), 60) +
+               " is not a value of that output";
+    return *this;
+}
+
+Match& Match::integer(const char* name, long long value) {
+    const Value* recorded = recorded_input(name);
+    if (recorded == nullptr) return *this;
+    long long number = 0;
+    if (!integer_of(*recorded, number) || number != value) return differs(name, std::to_string(value), *recorded);
+    return *this;
+}
+
+Match& Match::real(const char* name, double value) {
+    const Value* recorded = recorded_input(name);
+    if (recorded == nullptr) return *this;
+    double number = 0;
+    // Exactly the same double: the recorders write 17 significant digits, which read back to it.
+    bool same = real_of(*recorded, number) &&
+                ((std::isnan(number) && std::isnan(value)) ||
+                 (number == value && std::signbit(number) == std::signbit(value)));
+    if (!same) {
+        char text[40];
+        snprintf(text, sizeof text, "%.17g", value);
+        return differs(name, text, *recorded);
+    }
+    return *this;
+}
+
+Match& Match::text(const char* name, const char* value) {
+    const Value* recorded = recorded_input(name);
+    if (recorded == nullptr) return *this;
+    bool same = value == nullptr ? recorded->kind == Value::Kind::word && recorded->data == "null"
+                                 : recorded->kind == Value::Kind::text && recorded->data == value;
+    if (!same) return differs(name, value == nullptr ? "null" : quoted(value), *recorded);
+    return *this;
+}
+
+Match& Match::word(const char* name, const char* value) {
+    const Value* recorded = recorded_input(name);
+    if (recorded == nullptr) return *this;
+    if (recorded->kind != Value::Kind::word || recorded->data != value) return differs(name, value, *recorded);
+    return *this;
+}
+
+const Value* Match::place(const char* name, const void* target) {
+    if (failed()) return nullptr;
+    const Value* value = call_.output(name);
+    if (value == nullptr) {
+        failure_ = std::string("the recorded call has no output ") + name;
+        return nullptr;
+    }
+    bool none = value->kind == Value::Kind::word && value->data == "null";
+    if (none != (target == nullptr)) {
+        failure_ = std::string(name) + (target == nullptr ? " has no place, where the recorded call gave one"
+                                                          : " has a place, where the recorded call gave none");
+        return nullptr;
+    }
+    // Nothing to give: no place, or an output that the recorder did not read.
+    if (none || value->kind == Value::Kind::word) return nullptr;
+    return value;
+}
+
+Match& Match::out_text(const char* name, char* target, size_t capacity) {
+    const Value* value = place(name, target);
+    if (value == nullptr) return *this;
+    if (value->kind != Value::Kind::text || value->data.size() > capacity ||
+        value->data.find('\0') != std::string::npos) {
+        return unfit(name, *value);
+    }
+    if (apply_) {
+        memcpy(target, value->data.data(), value->data.size());
+        if (value->data.size() < capacity) target[value->data.size()] = '\0';
+    }
+    return *this;
+}
+
+Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
+    const Value* value = place(name, target);
+    if (value == nullptr) return *this;
+    if (value->kind != Value::Kind::bytes) return unfit(name, *value);
+    if (value->data.size() > capacity) {
+        failure_ = std::string(name) + " has room for " + std::to_string(capacity) + " bytes, where the recording has " +
+                   std::to_string(value->data.size());
+        return *this;
+    }
+    if (apply_ && !value->data.empty()) memcpy(target, value->data.data(), value->data.size());
+    return *this;
+}
+
+Match& Match::out_none(const char* name) {
+    place(name, nullptr);
+    return *this;
+}
+
+Match& Match::refuse(const std::string& why) {
+    if (!failed()) failure_ = why;
+    return *this;
+}
+
+const Call* Player::next(const char* function, const std::string& call, std::string& failure) const {
+    const std::vector<Call>& calls = recording_.calls;
+    std::string name = base_name(recording_.file);
+    std::string number = std::to_string(next_ + 1);
+    if (next_ >= calls.size()) {
+        failure = name + ":" + std::to_string(recording_.last_line) + ": replay diverged at call " + number +
+                  ", after the last recorded call: " + shortened(call, 120);
+        failure = shortened(failure, message_limit);
+        return nullptr;
+    }
+    const Call& expected = calls[next_];
+    if (expected.function != function) {
+        failure = diverged(expected, shortened(call, 100) + " is not the recorded function");
+        return nullptr;
+    }
+    return &expected;
+}
+
+std::string Player::diverged(const Call& expected, const std::string& detail) const {
+    std::string text = base_name(recording_.file) + ":" + std::to_string(expected.line) + ": replay diverged at call " +
+                       std::to_string(next_ + 1) + ": " + shortened(detail, 150) + "; expected " + expected.function;
+    if (!expected.inputs_text.empty()) text += " " + expected.inputs_text;
+    return shortened(text, message_limit);
+}
+
+void Player::finish(const Call& call, std::chrono::steady_clock::time_point started) {
+    ++next_;
+    if (timed_) std::this_thread::sleep_until(started + std::chrono::nanoseconds(call.ns));
+}
+
+}  // namespace replay
+}  // namespace simcommon

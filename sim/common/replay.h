@@ -1,0 +1,203 @@
+// A recording of a driver's calls (written by the recording drivers of record/, docs/replay.md) read back
+// and played to the caller of a simulated driver in place of its bench: INSTRUMENT_REPLAY names the file.
+// The reader takes the whole file or refuses it with one message that names the file and the line; it
+// throws nothing of its own. The player answers each call with the next record when the call matches it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../drivers/vitypes.h"
+
+namespace simcommon {
+namespace replay {
+
+// The version of the format that this reader takes, as the recorders write it in the first line.
+constexpr int format_version = 1;
+
+// One value as the recording writes it.
+struct Value {
+    enum class Kind { number, text, bytes, word };
+    Kind kind = Kind::word;
+    // A number or a word as written; the bytes that a quoted text or a hex: value stands for.
+    std::string data;
+};
+
+struct Field {
+    std::string name;
+    Value value;
+};
+
+// One recorded call.
+struct Call {
+    int line = 0;  // in the file, from 1 (the header)
+    std::string function;
+    ViStatus status = 0;
+    int64_t ns = 0;
+    std::vector<Field> inputs;
+    std::vector<Field> outputs;
+    std::string inputs_text;  // the inputs as written, for messages
+
+    const Value* input(const char* name) const;
+    const Value* output(const char* name) const;
+};
+
+struct Recording {
+    std::string file;    // as the messages name it
+    std::string driver;  // the file name of the driver that was recorded
+    std::vector<Call> calls;
+    int last_line = 1;
+};
+
+struct Loaded {
+    std::optional<Recording> recording;  // set when the text is a whole, valid recording
+    std::string error;                   // otherwise: "<file>:<line>: <what is wrong>"
+    bool timed = false;                  // from_environment: INSTRUMENT_REPLAY_TIMING=recorded
+};
+
+// name: what the messages call the file. functions: those a recorded call may name (empty: any).
+Loaded parse(const std::string& text, const std::string& name, const std::vector<const char*>& functions = {});
+Loaded load_file(const std::string& path, const std::vector<const char*>& functions = {});
+// What INSTRUMENT_REPLAY names, with INSTRUMENT_REPLAY_TIMING (unset, empty or "full": at full speed;
+// "recorded": each call takes the time recorded for it); no recording and no error when it is unset or empty.
+Loaded from_environment(const std::vector<const char*>& functions);
+
+// A number value as an integer or a real: false when it is not one (or does not fit).
+bool integer_of(const Value& value, long long& out);
+bool real_of(const Value& value, double& out);
+// A value as the recording writes it, for messages.
+std::string written(const Value& value);
+
+// One call held against its record: the driver names its inputs, which are compared with the recorded
+// ones, and its outputs, which the record fills. A driver runs it twice per call: first to check (nothing is
+// written), then, when everything matched, to apply. Inputs come first. For each output the recording says
+// whether the caller gave a place for it (null, or a value); the call must do the same. A recorded output
+// that the recorder could not read ("unread") leaves its place as it is.
+class Match {
+public:
+    Match(const Call& call, bool apply) : call_(call), apply_(apply) {}
+
+    Match& integer(const char* name, long long value);
+    Match& real(const char* name, double value);
+    Match& text(const char* name, const char* value);  // null as the word null
+    Match& word(const char* name, const char* value);  // an input recorded as a bare word (request=null)
+
+    template <class T>
+    Match& out_integer(const char* name, T* target) {
+        const Value* value = place(name, target);
+        if (value == nullptr) return *this;
+        long long number = 0;
+        bool fits = integer_of(*value, number);
+        if (fits && number < 0) fits = std::numeric_limits<T>::is_signed && number >= static_cast<long long>(std::numeric_limits<T>::min());
+        if (fits && number > 0) fits = static_cast<unsigned long long>(number) <= static_cast<unsigned long long>(std::numeric_limits<T>::max());
+        if (!fits) return unfit(name, *value);
+        if (apply_) {
+            T result = static_cast<T>(number);
+            memcpy(target, &result, sizeof result);
+        }
+        return *this;
+    }
+    template <class T>
+    Match& out_real(const char* name, T* target) {
+        const Value* value = place(name, target);
+        if (value == nullptr) return *this;
+        double number = 0;
+        if (!real_of(*value, number)) return unfit(name, *value);
+        if (apply_) {
+            T result = static_cast<T>(number);
+            memcpy(target, &result, sizeof result);
+        }
+        return *this;
+    }
+    // A text into a buffer of capacity bytes: terminated when it is shorter, as the driver left it.
+    Match& out_text(const char* name, char* target, size_t capacity);
+    // Bytes into a buffer of capacity bytes, which must hold them all.
+    Match& out_bytes(const char* name, void* target, size_t capacity);
+    // An output that the caller gave no place for (a null record pointer), recorded as null.
+    Match& out_none(const char* name);
+    // A call that the record cannot answer, for why.
+    Match& refuse(const std::string& why);
+
+    bool failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+
+private:
+    const Value* recorded_input(const char* name);
+    // The recorded output when the caller's place matches it and it has a value to give; null otherwise.
+    const Value* place(const char* name, const void* target);
+    Match& differs(const char* name, const std::string& given, const Value& recorded);
+    Match& unfit(const char* name, const Value& recorded);
+
+    const Call& call_;
+    const bool apply_;
+    std::string failure_;
+};
+
+// What a played call gives: its recorded status, or the failure that stops the replay.
+struct Outcome {
+    bool played = false;
+    ViStatus status = 0;
+    std::string failure;  // "<file>:<line>: replay diverged at call <n>: ...", at most 255 characters
+};
+
+// The recorded calls in order, each given once.
+class Player {
+public:
+    Player(Recording recording, bool timed) : recording_(std::move(recording)), timed_(timed) {}
+
+    // Answers a call of function (described, as the call log writes it, by call) with the next record: fields(Match&)
+    // names the call's inputs and outputs.
+    template <class Fields>
+    Outcome play(const char* function, const std::string& call, Fields&& fields) {
+        auto started = std::chrono::steady_clock::now();
+        Outcome outcome;
+        const Call* expected = next(function, call, outcome.failure);
+        if (expected == nullptr) return outcome;
+        Match check(*expected, false);
+        fields(check);
+        if (check.failed()) {
+            outcome.failure = diverged(*expected, check.failure());
+            return outcome;
+        }
+        Match apply(*expected, true);
+        fields(apply);
+        finish(*expected, started);
+        outcome.played = true;
+        outcome.status = expected->status;
+        return outcome;
+    }
+
+    size_t played() const { return next_; }
+    const Recording& recording() const { return recording_; }
+    // Once a call has not matched: why, and the replay is over. Empty while it goes on.
+    void stop(const std::string& failure) { failure_ = failure; }
+    const std::string& stopped() const { return failure_; }
+
+private:
+    const Call* next(const char* function, const std::string& call, std::string& failure) const;
+    std::string diverged(const Call& expected, const std::string& detail) const;
+    void finish(const Call& call, std::chrono::steady_clock::time_point started);
+
+    Recording recording_;
+    bool timed_;
+    size_t next_ = 0;
+    std::string failure_;
+};
+
+// What a driver's reset does with the replay: it starts the one that INSTRUMENT_REPLAY names (none when it is
+// unset or empty), read anew, or keeps the one under way when it names the same file, where it is: the
+// resets of a recorded session are not in its recording, so the replay goes on across them, and one that
+// has stopped stays stopped. Returns why the driver must refuse every call (a recording refused, or the
+// replay stopped), or empty.
+std::string start(std::unique_ptr<Player>& replay, const std::vector<const char*>& functions);
+
+}  // namespace replay
+}  // namespace simcommon

@@ -1,0 +1,355 @@
+// The recording reader and the player: what a recording holds once read, the recordings it refuses and
+// the line it names for each, and how a call is held against its record.
+#include "../replay.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using simcommon::replay::Call;
+using simcommon::replay::Loaded;
+using simcommon::replay::Match;
+using simcommon::replay::Outcome;
+using simcommon::replay::Player;
+using simcommon::replay::Value;
+
+const std::string header = "instrument-recording 1 driver=\"libAqDrv4.so\"\n";
+
+Loaded parse(const std::string& text) { return simcommon::replay::parse(text, "dir/r.rec"); }
+
+TEST(RecordingReader, ReadsEachCallWithItsStatusTimeInputsAndOutputs) {
+    Loaded loaded = parse(header +
+                          "1 AcqrsD1_InitWithOptions status=0 ns=1500 in resourceName=\"PCI::INSTR0\" idQuery=0 "
+                          "options=\"a \\\"b\\\" \\\\ \\x09\" out instrument=1\n"
+                          "2 AcqrsD1_readData status=-1074118639 ns=0 in instrument=1 reserved2=-0 out "
+                          "rawData=hex:00ff7F segDesc=null vGain=nan\n"
+                          "3 AcqrsD1_closeAll status=0 ns=7 in out\n");
+    ASSERT_TRUE(loaded.recording) << loaded.error;
+    EXPECT_EQ(loaded.error, "");
+    const auto& recording = *loaded.recording;
+    EXPECT_EQ(recording.driver, "libAqDrv4.so");
+    EXPECT_EQ(recording.last_line, 4);
+    ASSERT_EQ(recording.calls.size(), 3u);
+
+    const Call& init = recording.calls[0];
+    EXPECT_EQ(init.line, 2);
+    EXPECT_EQ(init.function, "AcqrsD1_InitWithOptions");
+    EXPECT_EQ(init.status, 0);
+    EXPECT_EQ(init.ns, 1500);
+    ASSERT_EQ(init.inputs.size(), 3u);
+    ASSERT_NE(init.input("options"), nullptr);
+    EXPECT_EQ(init.input("options")->kind, Value::Kind::text);
+    EXPECT_EQ(init.input("options")->data, "a \"b\" \\ \t");
+    EXPECT_EQ(init.inputs_text, "resourceName=\"PCI::INSTR0\" idQuery=0 options=\"a \\\"b\\\" \\\\ \\x09\"");
+    ASSERT_NE(init.output("instrument"), nullptr);
+    EXPECT_EQ(init.input("instrument"), nullptr);
+
+    const Call& read = recording.calls[1];
+    EXPECT_EQ(read.status, static_cast<ViStatus>(0xBFFA4011u));
+    EXPECT_EQ(read.output("rawData")->kind, Value::Kind::bytes);
+    EXPECT_EQ(read.output("rawData")->data, std::string("\x00\xff\x7f", 3));
+    EXPECT_EQ(read.output("segDesc")->kind, Value::Kind::word);
+    EXPECT_EQ(simcommon::replay::written(*read.output("rawData")), "hex:00ff7f");
+    double real = 0;
+    EXPECT_TRUE(simcommon::replay::real_of(*read.output("vGain"), real));
+    EXPECT_TRUE(std::isnan(real));
+    EXPECT_TRUE(simcommon::replay::real_of(*read.input("reserved2"), real));
+    EXPECT_TRUE(real == 0.0 && std::signbit(real));
+
+    EXPECT_TRUE(recording.calls[2].inputs.empty());
+    EXPECT_TRUE(recording.calls[2].outputs.empty());
+    EXPECT_EQ(recording.calls[2].inputs_text, "");
+}
+
+TEST(RecordingReader, TakesAHeaderAloneAndLineEndsOfWindows) {
+    Loaded empty = parse(header);
+    ASSERT_TRUE(empty.recording) << empty.error;
+    EXPECT_TRUE(empty.recording->calls.empty());
+    Loaded crlf = parse("instrument-recording 1 driver=\"VISA32.dll\"\r\n1 viClose status=0 ns=1 in vi=3 out\r\n");
+    ASSERT_TRUE(crlf.recording) << crlf.error;
+    EXPECT_EQ(crlf.recording->driver, "VISA32.dll");
+    EXPECT_EQ(crlf.recording->calls.at(0).input("vi")->data, "3");
+}
+
+TEST(RecordingReader, RefusesWhatIsNotAWholeValidRecordingNamingTheLine) {
+    const std::string ok = "1 f status=0 ns=1 in a=1 out b=2\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"", "dir/r.rec:1: an empty file, not an instrument recording"},
+        {"instrument-recording 1 driver=\"x\"", "dir/r.rec:1: the line does not end: the recording is cut off"},
+        {header + ok + "2 f status=0 ns=1 in out", "dir/r.rec:3: the line does not end: the recording is cut off"},
+        {header + "1 f status=0 ns=1 in a=\"cut\n", "dir/r.rec:2: a: a quoted text that does not end"},
+        {"instrument-recording 2 driver=\"x\"\n" + ok,
+         "dir/r.rec:1: a recording of format version 2, which this driver does not read (it reads version 1)"},
+        {"instrument-recording one driver=\"x\"\n", "dir/r.rec:1: the format version \"one\" is not a number"},
+        {"a bench file\n", "dir/r.rec:1: not an instrument recording: its first line begins with \"instrument-recording\""},
+        {"instrument-recording 1 driver=x\n", "dir/r.rec:1: the header ends in driver=\"<file name>\""},
+        {header + ok + "2 f ns=1 in out\n", "dir/r.rec:3: no status=<number> after the function"},
+        {header + "1 f status=3000000000 ns=1 in out\n", "dir/r.rec:2: no status=<number> after the function"},
+        {header + "1 f status=0 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
+        {header + "1 f status=0 ns=-5 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
+        {header + "1 f status=0 ns=1 out\n", "dir/r.rec:2: no \"in\" after the time taken"},
+        {header + "1 f status=0 ns=1 in a=1\n", "dir/r.rec:2: no \"out\" after the inputs"},
+        {header + "f status=0 ns=1 in out\n", "dir/r.rec:2: a call's line begins with its number"},
+        {header + "2 f status=0 ns=1 in out\n", "dir/r.rec:2: call 2 where call 1 comes next"},
+        {header + ok + ok, "dir/r.rec:3: call 1 where call 2 comes next"},
+        {header + "1 f-g status=0 ns=1 in out\n", "dir/r.rec:2: \"f-g\" is not a function's name"},
+        {header + "1 f status=0 ns=1 in a=\"\\q\" out\n",
+         "dir/r.rec:2: a: an escape that is not \\\", \\\\ or \\x and two hex digits"},
+        {header + "1 f status=0 ns=1 in a=\"\\x4\" out\n",
+         "dir/r.rec:2: a: an escape that is not \\\", \\\\ or \\x and two hex digits"},
+        {header + "1 f status=0 ns=1 in a=\"\x01\" out\n",
+         "dir/r.rec:2: a: a byte that is not printable ASCII in a quoted text"},
+        {header + "1 f status=0 ns=1 in a=\"x\"y out\n", "dir/r.rec:2: a: no space after a quoted text"},
+        {header + "1 f status=0 ns=1 in out a=hex:abc\n", "dir/r.rec:2: a: an odd number of hex digits"},
+        {header + "1 f status=0 ns=1 in out a=hex:0g\n", "dir/r.rec:2: a: a byte that is not two hex digits"},
+        {header + "1 f status=0 ns=1 in a=12x out\n", "dir/r.rec:2: a: \"12x\" is not a value"},
+        {header + "1 f status=0 ns=1 in a= out\n", "dir/r.rec:2: a: no value"},
+        {header + "1 f status=0 ns=1 in junk out\n", "dir/r.rec:2: a field that is not name=value"},
+        {header + "1 f status=0 ns=1 in a=1  b=2 out\n", "dir/r.rec:2: a field that is not name=value"},
+        {header + "1 f status=0 ns=1 in a=1 a=2 out\n", "dir/r.rec:2: a: given twice"},
+        {header + ok + "\n", "dir/r.rec:3: a call's line begins with its number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Loaded loaded = parse(c.text);
+        EXPECT_FALSE(loaded.recording);
+        EXPECT_EQ(loaded.error, c.error);
+    }
+}
+
+TEST(RecordingReader, TakesTheSameNameAsInputAndOutputAndOnlyTheDriversFunctions) {
+    Loaded both = parse(header + "1 f status=0 ns=1 in reserved2=1 out reserved2=2\n");
+    ASSERT_TRUE(both.recording) << both.error;
+    EXPECT_EQ(both.recording->calls[0].output("reserved2")->data, "2");
+    Loaded other = simcommon::replay::parse(header + "1 f status=0 ns=1 in out\n2 viClose status=0 ns=1 in out\n",
+                                            "r.rec", {"f", "g"});
+    EXPECT_EQ(other.error, "r.rec:3: viClose is not a function of this driver");
+}
+
+TEST(RecordingReader, ARecordingThatCannotBeReadIsRefusedAtLineZero) {
+    Loaded loaded = simcommon::replay::load_file("no such folder/r.rec");
+    EXPECT_FALSE(loaded.recording);
+    EXPECT_EQ(loaded.error, "no such folder/r.rec:0: the recording cannot be read");
+}
+
+TEST(RecordingReader, NumbersAsIntegersAndReals) {
+    auto number = [](const char* text) {
+        Value value;
+        value.kind = Value::Kind::number;
+        value.data = text;
+        return value;
+    };
+    long long integer = 0;
+    double real = 0;
+    EXPECT_TRUE(simcommon::replay::integer_of(number("-9223372036854775808"), integer));
+    EXPECT_EQ(integer, INT64_MIN);
+    EXPECT_FALSE(simcommon::replay::integer_of(number("9223372036854775808"), integer));
+    EXPECT_FALSE(simcommon::replay::integer_of(number("0.5"), integer));
+    EXPECT_TRUE(simcommon::replay::real_of(number("0.10000000000000001"), real));
+    EXPECT_EQ(real, 0.1);
+    EXPECT_TRUE(simcommon::replay::real_of(number("-inf"), real));
+    EXPECT_TRUE(std::isinf(real) && real < 0);
+    Value word;
+    word.data = "null";
+    EXPECT_FALSE(simcommon::replay::integer_of(word, integer));
+}
+
+// A player over text, as a driver holds one.
+Player player_of(const std::string& text, bool timed = false) {
+    Loaded loaded = parse(header + text);
+    EXPECT_TRUE(loaded.recording) << loaded.error;
+    return Player(loaded.recording ? std::move(*loaded.recording) : simcommon::replay::Recording{}, timed);
+}
+
+const char* const read_call =
+    "1 read status=1073741824 ns=5 in instrument=1 channel=1 scale=0.5 item=\"Bits\" out count=300 "
+    "name=\"DC440\" data=hex:0102 level=-0.25 left=unread none=null\n"
+    "2 close status=0 ns=1 in instrument=1 out\n";
+
+struct ReadCall {
+    ViSession instrument = 1;
+    ViInt32 channel = 1;
+    double scale = 0.5;
+    const char* item = "Bits";
+    ViInt32 count = 0;
+    char name[256] = "old";
+    unsigned char data[4] = {9, 9, 9, 9};
+    size_t room = sizeof data;
+    double level = 0;
+    ViInt32 left = 77;
+    ViInt32* none = nullptr;
+
+    void fields(Match& match) {
+        match.integer("instrument", instrument).integer("channel", channel).real("scale", scale).text("item", item);
+        match.out_integer("count", &count).out_text("name", name, sizeof name).out_bytes("data", data, room);
+        match.out_real("level", &level).out_integer("left", &left).out_integer("none", none);
+    }
+    Outcome play(Player& player) {
+        return player.play("read", "read instrument=1 channel=" + std::to_string(channel),
+                           [this](Match& match) { fields(match); });
+    }
+};
+
+TEST(Player, AMatchingCallGetsTheRecordedStatusAndOutputs) {
+    Player player = player_of(read_call);
+    ReadCall call;
+    Outcome outcome = call.play(player);
+    ASSERT_TRUE(outcome.played) << outcome.failure;
+    EXPECT_EQ(outcome.status, 1073741824);
+    EXPECT_EQ(call.count, 300);
+    EXPECT_STREQ(call.name, "DC440");
+    EXPECT_EQ(call.data[0], 1);
+    EXPECT_EQ(call.data[1], 2);
+    EXPECT_EQ(call.data[2], 9);  // beyond the recorded bytes: as it was
+    EXPECT_EQ(call.level, -0.25);
+    EXPECT_EQ(call.left, 77);  // unread: as it was
+    EXPECT_EQ(player.played(), 1u);
+    Outcome close = player.play("close", "close", [](Match& match) { match.integer("instrument", 1); });
+    EXPECT_TRUE(close.played) << close.failure;
+}
+
+TEST(Player, ACallThatDoesNotMatchItsRecordFailsSayingWhereAndWhatWasExpectedAndWritesNothing) {
+    const std::string expected = "; expected read instrument=1 channel=1 scale=0.5 item=\"Bits\"";
+    struct Case {
+        const char* name;
+        void (*change)(ReadCall&);
+        std::string failure;
+    } cases[] = {
+        {"another channel", [](ReadCall& c) { c.channel = 2; },
+         "r.rec:2: replay diverged at call 1: channel=2 where the recording has 1" + expected},
+        {"another real", [](ReadCall& c) { c.scale = 0.5000000000000001; },
+         "r.rec:2: replay diverged at call 1: scale=0.50000000000000011 where the recording has 0.5" + expected},
+        {"another text", [](ReadCall& c) { c.item = "bits"; },
+         "r.rec:2: replay diverged at call 1: item=\"bits\" where the recording has \"Bits\"" + expected},
+        {"a null text", [](ReadCall& c) { c.item = nullptr; },
+         "r.rec:2: replay diverged at call 1: item=null where the recording has \"Bits\"" + expected},
+        {"less room", [](ReadCall& c) { c.room = 1; },
+         "r.rec:2: replay diverged at call 1: data has room for 1 bytes, where the recording has 2" + expected},
+        {"a place where none was given", [](ReadCall& c) { c.none = &c.left; },
+         "r.rec:2: replay diverged at call 1: none has a place, where the recorded call gave none" + expected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player = player_of(read_call);
+        ReadCall call;
+        c.change(call);
+        Outcome outcome = call.play(player);
+        EXPECT_FALSE(outcome.played);
+        EXPECT_EQ(outcome.failure, c.failure);
+        // The outputs before the field that differs are not written either.
+        EXPECT_EQ(call.count, 0);
+        EXPECT_STREQ(call.name, "old");
+        EXPECT_EQ(player.played(), 0u);
+    }
+}
+
+TEST(Player, AnotherFunctionOrACallBeyondTheEndDiverges) {
+    Player player = player_of(read_call);
+    Outcome other = player.play("close", "close instrument=1", [](Match&) {});
+    EXPECT_EQ(other.failure,
+              "r.rec:2: replay diverged at call 1: close instrument=1 is not the recorded function; expected read "
+              "instrument=1 channel=1 scale=0.5 item=\"Bits\"");
+    Player short_one = player_of("1 close status=0 ns=1 in instrument=1 out\n");
+    EXPECT_TRUE(short_one.play("close", "", [](Match& m) { m.integer("instrument", 1); }).played);
+    Outcome beyond = short_one.play("close", "close instrument=1", [](Match& m) { m.integer("instrument", 1); });
+    EXPECT_FALSE(beyond.played);
+    EXPECT_EQ(beyond.failure, "r.rec:2: replay diverged at call 2, after the last recorded call: close instrument=1");
+}
+
+TEST(Player, ARecordThatCannotFillItsOutputIsAFailureAsWell) {
+    Player player = player_of("1 f status=0 ns=1 in out count=4294967296 name=\"" + std::string(300, 'n') + "\"\n");
+    ViInt32 count = 0;
+    Outcome outcome = player.play("f", "f", [&](Match& m) { m.out_integer("count", &count); });
+    EXPECT_EQ(outcome.failure,
+              "r.rec:2: replay diverged at call 1: the recorded count=4294967296 is not a value of that output; "
+              "expected f");
+    Player text = player_of("1 f status=0 ns=1 in out name=\"" + std::string(300, 'n') + "\"\n");
+    char name[256];
+    outcome = text.play("f", "f", [&](Match& m) { m.out_text("name", name, sizeof name); });
+    EXPECT_FALSE(outcome.played);
+    EXPECT_NE(outcome.failure.find("the recorded name=\"nnnn"), std::string::npos) << outcome.failure;
+    EXPECT_LE(outcome.failure.size(), 255u);
+    Player missing = player_of("1 f status=0 ns=1 in out\n");
+    outcome = missing.play("f", "f", [&](Match& m) { m.integer("instrument", 1); });
+    EXPECT_EQ(outcome.failure, "r.rec:2: replay diverged at call 1: the recorded call has no input instrument; expected f");
+}
+
+TEST(Player, AText256BytesLongFillsItsBufferWithoutTerminator) {
+    Player player = player_of("1 f status=0 ns=1 in out name=\"" + std::string(256, 'n') + "\" short=\"ab\"\n");
+    char name[256];
+    char short_name[8];
+    memset(short_name, 'x', sizeof short_name);
+    Outcome outcome = player.play("f", "f", [&](Match& m) {
+        m.out_text("name", name, sizeof name).out_text("short", short_name, sizeof short_name);
+    });
+    ASSERT_TRUE(outcome.played) << outcome.failure;
+    EXPECT_EQ(std::string(name, 256), std::string(256, 'n'));
+    EXPECT_EQ(std::string(short_name, 4), std::string("ab\0x", 4));
+}
+
+TEST(Player, ALongExpectedCallIsShortenedToWhatAStatusTextHolds) {
+    std::string inputs;
+    for (int i = 0; i < 40; ++i) inputs += " field" + std::to_string(i) + "=" + std::to_string(i);
+    Player player = player_of("1 f status=0 ns=1 in" + inputs + " out\n");
+    Outcome outcome = player.play("f", "f", [](Match& m) { m.integer("field0", 1); });
+    EXPECT_EQ(outcome.failure.size(), 255u);
+    EXPECT_EQ(outcome.failure.rfind("r.rec:2: replay diverged at call 1: field0=1 where the recording has 0; "
+                                    "expected f field0=0 field1=1",
+                                    0),
+              0u)
+        << outcome.failure;
+    EXPECT_EQ(outcome.failure.substr(252), "...");
+}
+
+// The recorded time taken, when asked; full speed otherwise (a recorded minute is not waited for).
+TEST(Player, TakesTheRecordedTimeOnlyWhenTimed) {
+    auto elapsed = [](bool timed, const char* ns) {
+        Player player = player_of(std::string("1 f status=0 ns=") + ns + " in out\n", timed);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(player.play("f", "f", [](Match&) {}).played);
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_GE(elapsed(true, "150000000"), std::chrono::milliseconds(150));
+    EXPECT_LT(elapsed(false, "60000000000"), std::chrono::seconds(30));
+}
+
+TEST(Player, TheTimingComesFromTheEnvironment) {
+    std::string path = testing::TempDir() + "replay_timing.rec";
+    std::ofstream(path) << header << "1 f status=0 ns=1 in out\n";
+    setenv("INSTRUMENT_REPLAY", path.c_str(), 1);
+    struct Case {
+        const char* timing;
+        bool timed;
+        const char* error;
+    } cases[] = {{nullptr, false, ""}, {"", false, ""}, {"full", false, ""}, {"recorded", true, ""},
+                 {"slow", false, ":0: INSTRUMENT_REPLAY_TIMING is \"slow\", neither \"full\" nor \"recorded\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timing == nullptr ? "unset" : c.timing);
+        if (c.timing == nullptr) {
+            unsetenv("INSTRUMENT_REPLAY_TIMING");
+        } else {
+            setenv("INSTRUMENT_REPLAY_TIMING", c.timing, 1);
+        }
+        Loaded loaded = simcommon::replay::from_environment({"f"});
+        EXPECT_EQ(loaded.timed, c.timed);
+        EXPECT_EQ(loaded.error, *c.error == '\0' ? "" : path + c.error);
+        EXPECT_EQ(loaded.recording.has_value(), *c.error == '\0');
+    }
+    unsetenv("INSTRUMENT_REPLAY_TIMING");
+    unsetenv("INSTRUMENT_REPLAY");
+    EXPECT_FALSE(simcommon::replay::from_environment({"f"}).recording);
+    EXPECT_EQ(simcommon::replay::from_environment({"f"}).error, "");
+    remove(path.c_str());
+}
+
+}  // namespace

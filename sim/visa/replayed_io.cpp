@@ -1,0 +1,61 @@
+#include "replayed_io.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../../record/format_targets.h"
+#include "scanning.h"
+
+namespace visasim {
+namespace {
+
+// The elements of one target, each with its name in the recording.
+template <class T, class Out>
+void elements(const record::Target& target, size_t index, Out out) {
+    for (long e = 0; e < target.elements; ++e) {
+        T* at = target.at == nullptr ? nullptr : static_cast<T*>(target.at) + e;
+        out(record::target_name(index, e, target.elements), at);
+    }
+}
+
+}  // namespace
+
+void replay_targets(simcommon::replay::Match& match, const char* read_format, va_list* args) {
+    using simcommon::replay::Match;
+    std::vector<record::Target> targets;
+    bool decoded = false;
+    if (read_format != nullptr) {
+        va_list copy;
+        va_copy(copy, *args);
+        decoded = record::read_targets(read_format, copy, targets);
+        va_end(copy);
+    }
+    if (!decoded) {
+        match.refuse("a read whose targets the replay does not decode");
+        return;
+    }
+    auto integer = [&](const std::string& name, auto* at) { match.out_integer(name.c_str(), at); };
+    auto real = [&](const std::string& name, auto* at) { match.out_real(name.c_str(), at); };
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const record::Target& t = targets[i];
+        std::string name = record::target_name(i, 0, 1);
+        switch (t.kind) {
+        case record::Target::i16: elements<ViInt16>(t, i, integer); break;
+        case record::Target::i32: elements<ViInt32>(t, i, integer); break;
+        case record::Target::i64: elements<int64_t>(t, i, integer); break;
+        case record::Target::f32: elements<float>(t, i, real); break;
+        case record::Target::f64: elements<double>(t, i, real); break;
+        case record::Target::f80: elements<long double>(t, i, real); break;
+        case record::Target::character: match.out_bytes(name.c_str(), t.at, 1); break;
+        case record::Target::string: match.out_text(name.c_str(), static_cast<char*>(t.at), text_limit); break;
+        case record::Target::counted_bytes:
+            // The count says how much the read gave; the bytes must fit the room the count had before.
+            match.out_integer((name + ".count").c_str(), t.size);
+            match.out_bytes(name.c_str(), t.at, t.capacity > 0 ? static_cast<size_t>(t.capacity) : 0);
+            break;
+        }
+    }
+}
+
+}  // namespace visasim

@@ -1,0 +1,383 @@
+// The simulated AqDrv4 replaying a recording that the recording AqDrv4 made in front of it: a digitizer
+// bridge's dialogue, with faults and texts of the simulator's, gives back every status, output, sample and
+// text as recorded; a call that differs from its record fails from there on with a text that says where
+// and what was expected; a recording that is not valid is refused naming its line; the recorded time is
+// taken when asked.
+#include <math.h>
+
+#include <chrono>
+#include <string>
+
+#include "../../drivers/aqdrv4.h"
+#include "../../sim/acqiris/aqsim.h"
+#include "recorded_session.h"
+
+namespace {
+
+using replaytest::RecordedSessionTest;
+using replaytest::Transcript;
+
+#define AQ_FUNCTIONS(X)                                                                                        \
+    X(getNbrPhysicalInstruments) X(InitWithOptions) X(getInstrumentData) X(getNbrChannels) X(errorMessage)    \
+    X(calibrate) X(configMemory) X(configHorizontal) X(configVertical) X(configTrigClass) X(configTrigSource) \
+    X(acquire) X(waitForEndOfAcquisition) X(forceTrig) X(stopAcquisition) X(getInstrumentInfo) X(getMemory)  \
+    X(readData) X(closeAll)
+
+// The driver functions, from the library that a test calls.
+struct Aq {
+#define AQ_FIELD(name) decltype(&AcqrsD1_##name) name;
+    AQ_FUNCTIONS(AQ_FIELD)
+#undef AQ_FIELD
+};
+
+Aq linked_driver() {
+    Aq aq;
+#define AQ_LINKED(name) aq.name = &AcqrsD1_##name;
+    AQ_FUNCTIONS(AQ_LINKED)
+#undef AQ_LINKED
+    return aq;
+}
+
+Aq loaded_driver(void* library) {
+    Aq aq;
+#define AQ_LOADED(name) aq.name = replaytest::symbol<decltype(&AcqrsD1_##name)>(library, "AcqrsD1_" #name);
+    AQ_FUNCTIONS(AQ_LOADED)
+#undef AQ_LOADED
+    return aq;
+}
+
+// What the session does otherwise than as recorded, for the divergences.
+struct Variant {
+    ViInt32 read_channel = 1;
+    ViInt32 samples = 400;
+    ViInt32 read_room = 0;  // bytes more in the read's buffer
+    bool calibrate_instead_of_acquire = false;
+    bool one_call_more = false;
+    void (*midway)() = nullptr;  // after the digitizer is opened
+};
+
+// A digitizer bridge's dialogue on the DC440, with the text of every failure asked for; the transcript of
+// what each call gave.
+std::string session(const Aq& aq, const Variant& variant = Variant()) {
+    Transcript out;
+    ViInt32 count = -1;
+    out.call("getNbrPhysicalInstruments", aq.getNbrPhysicalInstruments(&count)).number("count", count).end();
+    ViSession vi = 0;
+    out.call("InitWithOptions", aq.InitWithOptions("PCI::BUS29::SLOT14", 0, 1, "", &vi)).number("vi", vi).end();
+    if (variant.midway != nullptr) variant.midway();
+    char name[256];
+    memset(name, '?', sizeof name);
+    ViInt32 serial = -1, bus = -1, slot = -1;
+    out.call("getInstrumentData", aq.getInstrumentData(vi, name, &serial, &bus, &slot))
+        .bytes("name", name, sizeof name)
+        .number("serial", serial)
+        .number("bus", bus)
+        .number("slot", slot)
+        .end();
+    ViInt32 channels = -1;
+    out.call("getNbrChannels", aq.getNbrChannels(vi, &channels)).number("channels", channels).end();
+    ViInt32 bits = -1, pad = -1;
+    out.call("getInstrumentInfo", aq.getInstrumentInfo(vi, "NbrADCBits", &bits)).number("bits", bits).end();
+    out.call("getInstrumentInfo", aq.getInstrumentInfo(vi, "TbSegmentPad", &pad)).number("pad", pad).end();
+    auto described = [&](const char* function, ViStatus status) {
+        out.call(function, status).end();
+        if (status == 0) return;
+        char message[256];
+        memset(message, '?', sizeof message);
+        out.call("errorMessage", aq.errorMessage(vi, status, message)).bytes("message", message, sizeof message).end();
+    };
+    described("calibrate", aq.calibrate(vi));
+    described("configMemory", aq.configMemory(vi, variant.samples, 1));
+    described("configHorizontal", aq.configHorizontal(vi, 1e-9, 0.0));
+    described("configVertical", aq.configVertical(vi, 1, 2.0, 0.1, 3, 0));
+    described("configVertical", aq.configVertical(vi, 7, 2.0, 0.1, 3, 0));
+    described("configTrigClass", aq.configTrigClass(vi, 0, 1, 0, 0, 0.0, 0.0));
+    described("configTrigSource", aq.configTrigSource(vi, 1, 0, 0, 10.0, 0.0));
+    described("configTrigSource", aq.configTrigSource(vi, 1, 0, 0, 10.0, 0.0));
+    if (variant.calibrate_instead_of_acquire) {
+        described("calibrate", aq.calibrate(vi));
+    } else {
+        described("acquire", aq.acquire(vi));
+    }
+    described("waitForEndOfAcquisition", aq.waitForEndOfAcquisition(vi, 1000));
+    ViInt32 samples = -1, segments = -1;
+    out.call("getMemory", aq.getMemory(vi, &samples, &segments)).number("samples", samples).number("segments", segments).end();
+
+    AqReadParameters request{};
+    request.dataType = 1;
+    request.readMode = 1;
+    request.nbrSegments = 1;
+    request.nbrSamplesInSeg = variant.samples;
+    request.segmentOffset = variant.samples;
+    request.dataArraySize = (variant.samples + pad) * 2 * 2 + variant.read_room;
+    request.segDescArraySize = sizeof(AqSegmentDescriptor);
+    std::vector<unsigned char> raw(static_cast<size_t>(request.dataArraySize), 0xEE);
+    AqDataDescriptor descriptor;
+    memset(&descriptor, 0xEE, sizeof descriptor);
+    AqSegmentDescriptor segment;
+    memset(&segment, 0xEE, sizeof segment);
+    ViStatus read = aq.readData(vi, variant.read_channel, &request, raw.data(), &descriptor, &segment);
+    out.call("readData", read)
+        .bytes("raw", raw.data(), raw.size())
+        .bytes("descriptor", &descriptor, sizeof descriptor)
+        .bytes("segment", &segment, sizeof segment)
+        .end();
+    described("stopAcquisition", aq.stopAcquisition(vi));
+    described("forceTrig", aq.forceTrig(vi));
+    if (variant.one_call_more) described("stopAcquisition", aq.stopAcquisition(vi));
+    described("closeAll", aq.closeAll());
+    return out.str();
+}
+
+class AqDrv4Replay : public RecordedSessionTest {
+protected:
+    void TearDown() override {
+        RecordedSessionTest::TearDown();
+        aqsim_reset();
+    }
+
+    // The session recorded in front of the simulated driver, which fails the first configTrigSource with a
+    // text of its own and warns on calibrate; the transcript of what it gave.
+    std::string record_session() {
+        return record(RECORDING_AQDRV4, SIMULATED_AQDRV4, [](void* recorder, void* driver) {
+            using Fail = decltype(&aqsim_fail);
+            using Text = decltype(&aqsim_set_error_text);
+            replaytest::symbol<Fail>(driver, "aqsim_fail")("AcqrsD1_configTrigSource", AQSIM_ERR_BAD_PARAMETER, 1);
+            replaytest::symbol<Fail>(driver, "aqsim_fail")("AcqrsD1_calibrate", AQSIM_WARN_NOT_CALIBRATED, 1);
+            replaytest::symbol<Text>(driver, "aqsim_set_error_text")(AQSIM_ERR_BAD_PARAMETER,
+                                                                     "level 10 refused \"on the bench\"");
+            return session(loaded_driver(recorder));
+        });
+    }
+
+    // The simulated driver linked into this test, replaying the test's recording.
+    // (A reset alone goes on with a replay of the same file: the replay is dropped first.)
+    static void start_replay(const std::string& path, const char* timing = nullptr) {
+        unsetenv("INSTRUMENT_REPLAY");
+        aqsim_reset();
+        replay_from(path, timing);
+        aqsim_reset();
+    }
+
+    static std::string message_of(ViStatus status) {
+        char message[256];
+        EXPECT_EQ(AcqrsD1_errorMessage(1, status, message), AQSIM_SUCCESS);
+        return std::string(message, strnlen(message, sizeof message));
+    }
+
+    static std::vector<std::string> log() {
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < aqsim_log_count(); ++i) lines.push_back(aqsim_log_entry(i));
+        return lines;
+    }
+};
+
+TEST_F(AqDrv4Replay, ARecordedSessionReplaysWithTheSameStatusesOutputsSamplesAndTexts) {
+    std::string recorded = record_session();
+    ASSERT_FALSE(recorded.empty());
+    // The recorded session is not a trivial one: the faults, the custom text and the samples are in it.
+    EXPECT_NE(recorded.find("configTrigSource status=-1074118640"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("calibrate status=1073364994"), std::string::npos) << recorded;
+    Transcript custom;
+    const char text[] = "level 10 refused \"on the bench\"";
+    custom.bytes("message", text, sizeof text);
+    EXPECT_NE(recorded.find(custom.str()), std::string::npos) << recorded;
+    std::string read = recorded.substr(recorded.find("readData status="));
+    EXPECT_EQ(read.rfind("readData status=0 raw=", 0), 0u) << read.substr(0, 80);
+    EXPECT_NE(read.substr(0, 200).find_first_not_of("e", 22), std::string::npos) << read.substr(0, 200);
+
+    start_replay(recording);
+    EXPECT_EQ(session(linked_driver()), recorded);
+    // The replaying driver logs each call as it logs its own, with the recorded status.
+    std::vector<std::string> lines = log();
+    std::vector<std::string> recorded_lines = replaytest::lines_of(replaytest::read_file(recording));
+    ASSERT_EQ(lines.size() + 1, recorded_lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string function = recorded_lines[i + 1].substr(recorded_lines[i + 1].find(' ') + 1);
+        function = function.substr(0, function.find(' '));
+        EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), function) << i;
+        EXPECT_EQ(lines[i].find("diverged"), std::string::npos) << lines[i];
+        std::string status = " status=" + std::to_string(aqsim_log_status(static_cast<int32_t>(i))) + " ";
+        EXPECT_NE(recorded_lines[i + 1].find(status), std::string::npos) << recorded_lines[i + 1];
+    }
+}
+
+// Every divergence fails its call with the refused bench's status, says where in its text, and refuses
+// every later call; the call's outputs get the driver's poison, never the recorded data.
+TEST_F(AqDrv4Replay, ACallThatDiffersFromItsRecordFailsFromThereOnSayingWhereAndWhatWasExpected) {
+    ASSERT_FALSE(record_session().empty());
+    std::vector<std::string> recorded_lines = replaytest::lines_of(replaytest::read_file(recording));
+    auto line_of = [&](const char* function, int nth) {
+        for (size_t i = 1; i < recorded_lines.size(); ++i) {
+            if (recorded_lines[i].find(std::string(" ") + function + " ") != std::string::npos && --nth == 0) return i + 1;
+        }
+        return size_t{0};
+    };
+    size_t read_line = line_of("AcqrsD1_readData", 1);
+    size_t acquire_line = line_of("AcqrsD1_acquire", 1);
+    size_t close_line = line_of("AcqrsD1_closeAll", 1);
+    ASSERT_GT(read_line, 0u);
+    struct Case {
+        const char* name;
+        Variant variant;
+        size_t line;
+        std::string detail;
+        const char* expected;  // the start of the expected call
+    } cases[] = {
+        {"another channel", {2, 400, 0, false, false, nullptr}, read_line, "channel=2 where the recording has 1",
+         "; expected AcqrsD1_readData instrument=1 channel=1 dataType=1 readMode=1 firstSegment=0 nbrSegments=1"},
+        {"another memory size", {1, 300, 0, false, false, nullptr}, line_of("AcqrsD1_configMemory", 1),
+         "samples=300 where the recording has 400", "; expected AcqrsD1_configMemory instrument=1 samples=400 segments=1"},
+        {"another buffer size", {1, 400, 2, false, false, nullptr}, read_line, "dataArraySize=1730 where the recording has 1728",
+         "; expected AcqrsD1_readData instrument=1 channel=1"},
+        {"another function", {1, 400, 0, true, false, nullptr}, acquire_line,
+         "AcqrsD1_calibrate instrument=1 is not the recorded function", "; expected AcqrsD1_acquire instrument=1"},
+        {"a call more", {1, 400, 0, false, true, nullptr}, close_line,
+         "AcqrsD1_stopAcquisition instrument=1 is not the recorded function", "; expected AcqrsD1_closeAll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_replay(recording);
+        std::string replayed = session(linked_driver(), c.variant);
+        std::string text = message_of(AQSIM_ERR_BENCH);
+        std::string where = "session.rec:" + std::to_string(c.line) + ": replay diverged at call " +
+                            std::to_string(c.line - 1) + ": " + c.detail + c.expected;
+        EXPECT_EQ(text.rfind(where, 0), 0u) << text;
+        EXPECT_LE(text.size(), 255u);
+        // The call that diverged and every later one fail alike, and their texts say why.
+        std::vector<std::string> lines = log();
+        ASSERT_GE(lines.size(), c.line - 1);
+        EXPECT_NE(lines[c.line - 2].find(" diverged=\"" + where), std::string::npos) << lines[c.line - 2];
+        EXPECT_EQ(aqsim_log_status(static_cast<int32_t>(c.line - 2)), AQSIM_ERR_BENCH);
+        for (size_t i = c.line - 1; i < lines.size(); ++i) {
+            if (lines[i].rfind("AcqrsD1_errorMessage", 0) == 0) continue;
+            EXPECT_EQ(aqsim_log_status(static_cast<int32_t>(i)), AQSIM_ERR_BENCH) << lines[i];
+        }
+        EXPECT_NE(replayed.find("closeAll status=-1074118592"), std::string::npos) << replayed;
+        EXPECT_NE(replayed.find(replaytest::Transcript().bytes("message", text.c_str(), text.size()).str()),
+                  std::string::npos);
+        ViInt32 channels = 0;
+        EXPECT_EQ(AcqrsD1_getNbrChannels(1, &channels), AQSIM_ERR_BENCH);
+        EXPECT_EQ(channels, AQSIM_POISON_INT);
+    }
+    // The read that diverged: its buffer untouched, its descriptor poisoned.
+    start_replay(recording);
+    std::string replayed = session(linked_driver(), {2, 400, 0, false, false, nullptr});
+    std::string read = replayed.substr(replayed.find("readData status="));
+    EXPECT_EQ(read.rfind("readData status=-1074118592 raw=eeeeeeee", 0), 0u) << read.substr(0, 80);
+    EXPECT_NE(read.find(" descriptor=f0ffff7ff0ffff7f"), std::string::npos) << read.substr(0, 200);
+}
+
+TEST_F(AqDrv4Replay, ACallBeyondTheEndOfTheRecordingDiverges) {
+    ASSERT_FALSE(record_session().empty());
+    size_t lines = replaytest::lines_of(replaytest::read_file(recording)).size();
+    start_replay(recording);
+    session(linked_driver());
+    ViInt32 channels = 0;
+    EXPECT_EQ(AcqrsD1_getNbrChannels(1, &channels), AQSIM_ERR_BENCH);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH), "session.rec:" + std::to_string(lines) + ": replay diverged at call " +
+                                               std::to_string(lines) + ", after the last recorded call: "
+                                               "AcqrsD1_getNbrChannels instrument=1");
+    EXPECT_EQ(AcqrsD1_closeAll(), AQSIM_ERR_BENCH);
+}
+
+// A recording that stops after a failure (the recorded program went no further): the bridge's request for
+// the failure's text, beyond the recording, gives why the replay stopped, for its exception to say so.
+TEST_F(AqDrv4Replay, ATextAskedForBeyondTheRecordingSaysWhyTheReplayStopped) {
+    ASSERT_FALSE(record_session().empty());
+    std::vector<std::string> lines = replaytest::lines_of(replaytest::read_file(recording));
+    size_t failing = 0;
+    while (failing < lines.size() && lines[failing].find(" channel=7 ") == std::string::npos) ++failing;
+    ASSERT_LT(failing, lines.size());
+    std::string text;
+    for (size_t i = 0; i <= failing; ++i) text += lines[i] + "\n";
+    start_replay(fixture("stopped.rec", text));
+    Variant variant;
+    std::string replayed = session(linked_driver(), variant);
+    std::string why = "stopped.rec:" + std::to_string(failing + 1) + ": replay diverged at call " +
+                      std::to_string(failing + 1) + ", after the last recorded call: AcqrsD1_errorMessage instrument=1 "
+                      "status=-1074118639";
+    Transcript described;
+    described.call("configVertical", static_cast<int>(0xBFFA4011u)).end();
+    described.call("errorMessage", 0).bytes("message", (why + '\0').c_str(), why.size() + 1);
+    EXPECT_NE(replayed.find(described.str()), std::string::npos) << replayed.substr(0, 3000);
+    EXPECT_EQ(message_of(AQSIM_ERR_INVALID_CHANNEL), why);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH), why);
+    ViInt32 channels = 0;
+    EXPECT_EQ(AcqrsD1_getNbrChannels(1, &channels), AQSIM_ERR_BENCH);
+}
+
+TEST_F(AqDrv4Replay, ARecordingThatIsNotValidIsRefusedNamingItsLine) {
+    ASSERT_FALSE(record_session().empty());
+    std::string text = replaytest::read_file(recording);
+    std::vector<std::string> lines = replaytest::lines_of(text);
+    ASSERT_GT(lines.size(), 5u);
+    std::string cut = text.substr(0, text.size() - lines.back().size() / 2 - 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"truncated", cut, ":" + std::to_string(lines.size()) + ": the line does not end: the recording is cut off"},
+        {"another version", replaytest::with_line(text, 1, "instrument-recording 2 driver=\"libAqDrv4.so\""),
+         ":1: a recording of format version 2, which this driver does not read (it reads version 1)"},
+        {"a malformed value", replaytest::with_line(text, 3, "2 AcqrsD1_InitWithOptions status=0 ns=5 in resourceName=\"PCI out"),
+         ":3: resourceName: a quoted text that does not end"},
+        {"no status", replaytest::with_line(text, 4, "3 AcqrsD1_getInstrumentData ns=5 in instrument=1 out"),
+         ":4: no status=<number> after the function"},
+        {"a function of VISA", replaytest::with_line(text, 2, "1 viOpenDefaultRM status=0 ns=5 in out rm=1"),
+         ":2: viOpenDefaultRM is not a function of this driver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = fixture("refused.rec", c.text);
+        start_replay(path);
+        ViInt32 count = 0;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+        EXPECT_EQ(message_of(AQSIM_ERR_BENCH), path + c.error);
+        ViSession vi = 0;
+        EXPECT_EQ(AcqrsD1_InitWithOptions("PCI::BUS29::SLOT14", 0, 1, "", &vi), AQSIM_ERR_BENCH);
+    }
+    start_replay(folder + "/no such recording.rec");
+    EXPECT_EQ(AcqrsD1_closeAll(), AQSIM_ERR_BENCH);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH), folder + "/no such recording.rec:0: the recording cannot be read");
+}
+
+// The recording holds the driver calls, not the resets of the session it recorded: a replay goes on across a
+// reset, and one that has stopped stays stopped.
+TEST_F(AqDrv4Replay, AReplayGoesOnAcrossAReset) {
+    std::string recorded = record_session();
+    ASSERT_FALSE(recorded.empty());
+    start_replay(recording);
+    Variant reset_midway;
+    reset_midway.midway = [] { aqsim_reset(); };
+    EXPECT_EQ(session(linked_driver(), reset_midway), recorded);
+    ViInt32 channels = 0;
+    EXPECT_EQ(AcqrsD1_getNbrChannels(1, &channels), AQSIM_ERR_BENCH);
+    std::string stopped = message_of(AQSIM_ERR_BENCH);
+    aqsim_reset();
+    EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&channels), AQSIM_ERR_BENCH);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH), stopped);
+}
+
+TEST_F(AqDrv4Replay, TheRecordedTimeIsTakenWhenAskedAndFullSpeedOtherwise) {
+    std::string path = fixture("slow.rec", "instrument-recording 1 driver=\"libAqDrv4.so\"\n"
+                                           "1 AcqrsD1_waitForEndOfAcquisition status=0 ns=400000000 in instrument=1 "
+                                           "timeout=1000 out\n");
+    auto wait = [&](const char* timing) {
+        start_replay(path, timing);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(1, 1000), AQSIM_SUCCESS);
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_GE(wait("recorded"), std::chrono::milliseconds(400));
+    // A recorded 400 ms, not waited for: well within the time the timed call took.
+    unsetenv("INSTRUMENT_REPLAY_TIMING");
+    EXPECT_LT(wait(nullptr), std::chrono::milliseconds(300));
+    start_replay(path, "slowly");
+    EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(1, 1000), AQSIM_ERR_BENCH);
+    EXPECT_EQ(message_of(AQSIM_ERR_BENCH),
+              path + ":0: INSTRUMENT_REPLAY_TIMING is \"slowly\", neither \"full\" nor \"recorded\"");
+}
+
+}  // namespace

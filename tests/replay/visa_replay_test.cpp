@@ -1,0 +1,325 @@
+// The simulated VISA replaying a recording that the recording VISA made in front of it: the oscilloscope
+// bridges' dialogues with both instruments, with a fault of the simulator's, give back every status, handle,
+// text and byte as recorded, the read targets of the formatted I/O filled from the record (through the
+// va_list forms as well); a call that differs fails from there on, saying where and what was expected.
+#include <math.h>
+#include <stdarg.h>
+
+#include <string>
+
+#include "../../drivers/visa.h"
+#include "../../sim/visa/vicalls.h"
+#include "../../sim/visa/visasim.h"
+#include "recorded_session.h"
+
+namespace {
+
+using replaytest::RecordedSessionTest;
+using replaytest::Transcript;
+
+const char mso7104[] = "USB0::0x0957::0x175D::MY47000001::INSTR";
+
+// The functions that the bridges call, from the library that a test calls; the formatted I/O either as the
+// bridges call it or, in the linked driver, through the va_list forms.
+struct Visa {
+    decltype(&viOpenDefaultRM) open_default_rm;
+    decltype(&viFindRsrc) find_rsrc;
+    decltype(&viOpen) open;
+    decltype(&viClose) close;
+    decltype(&viStatusDesc) status_desc;
+    decltype(&viClear) clear;
+    decltype(&viSetAttribute) set_attribute;
+    decltype(&viFlush) flush;
+    decltype(&viPrintf) printf;
+    decltype(&viScanf) scanf;
+    decltype(&viQueryf) queryf;
+};
+
+ViStatus DRIVER_CDECL v_printf(ViSession vi, const ViChar* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = viVPrintf(vi, format, args);
+    va_end(args);
+    return status;
+}
+
+ViStatus DRIVER_CDECL v_scanf(ViSession vi, const ViChar* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ViStatus status = viVScanf(vi, format, args);
+    va_end(args);
+    return status;
+}
+
+ViStatus DRIVER_CDECL v_queryf(ViSession vi, const ViChar* write_format, const ViChar* read_format, ...) {
+    va_list args;
+    va_start(args, read_format);
+    ViStatus status = viVQueryf(vi, write_format, read_format, args);
+    va_end(args);
+    return status;
+}
+
+Visa linked_visa(bool va_list_forms = false) {
+    Visa visa{&viOpenDefaultRM, &viFindRsrc, &viOpen,   &viClose,  &viStatusDesc, &viClear,
+              &viSetAttribute,  &viFlush,    &viPrintf, &viScanf,  &viQueryf};
+    if (va_list_forms) {
+        visa.printf = &v_printf;
+        visa.scanf = &v_scanf;
+        visa.queryf = &v_queryf;
+    }
+    return visa;
+}
+
+Visa loaded_visa(void* library) {
+    using replaytest::symbol;
+    return Visa{symbol<decltype(&viOpenDefaultRM)>(library, "viOpenDefaultRM"),
+                symbol<decltype(&viFindRsrc)>(library, "viFindRsrc"),
+                symbol<decltype(&viOpen)>(library, "viOpen"),
+                symbol<decltype(&viClose)>(library, "viClose"),
+                symbol<decltype(&viStatusDesc)>(library, "viStatusDesc"),
+                symbol<decltype(&viClear)>(library, "viClear"),
+                symbol<decltype(&viSetAttribute)>(library, "viSetAttribute"),
+                symbol<decltype(&viFlush)>(library, "viFlush"),
+                symbol<decltype(&viPrintf)>(library, "viPrintf"),
+                symbol<decltype(&viScanf)>(library, "viScanf"),
+                symbol<decltype(&viQueryf)>(library, "viQueryf")};
+}
+
+struct Variant {
+    int channel = 1;
+    ViInt32 block_room = 101;  // the waveform block's buffer
+    bool one_call_more = false;
+};
+
+// The TDS2012 bridge's dialogue up to the first points of its curve, a query that the simulator fails, then
+// the MSO7104 bridge's up to its waveform block; the transcript of what each call gave.
+std::string session(const Visa& visa, const Variant& variant = Variant()) {
+    Transcript out;
+    ViSession rm = 0, vi = 0, mso = 0;
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    char desc[256];
+    memset(desc, '?', sizeof desc);
+    out.call("viOpenDefaultRM", visa.open_default_rm(&rm)).number("rm", rm).end();
+    out.call("viFindRsrc", visa.find_rsrc(rm, "USB?*INSTR", &list, &count, desc))
+        .number("list", list)
+        .number("count", count)
+        .bytes("desc", desc, sizeof desc)
+        .end();
+    out.call("viOpen", visa.open(rm, desc, 0, 0, &vi)).number("vi", vi).end();
+    auto described = [&](const char* function, ViStatus status) {
+        out.call(function, status).end();
+        if (status >= 0) return;
+        char text[256];
+        memset(text, '?', sizeof text);
+        out.call("viStatusDesc", visa.status_desc(vi, status, text)).bytes("text", text, sizeof text).end();
+    };
+    char idn[256];
+    memset(idn, '?', sizeof idn);
+    described("viQueryf", visa.queryf(vi, "*IDN?\n", "%t", idn));
+    out.call("idn", 0).bytes("idn", idn, sizeof idn).end();
+    described("viPrintf", visa.printf(vi, "HEADER OFF\n"));
+    described("viSetAttribute", visa.set_attribute(vi, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE));
+    described("viSetAttribute", visa.set_attribute(vi, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE));
+    ViInt32 samples = INT32_MIN;
+    described("viQueryf", visa.queryf(vi, "HORIZONTAL:RECORDLENGTH?\n", "%ld", &samples));
+    char command[64];
+    snprintf(command, sizeof command, "DATA:SOURCE CH%d\n", variant.channel);
+    described("viPrintf", visa.printf(vi, command));
+    described("viFlush", visa.flush(vi, VI_WRITE_BUF | VI_READ_BUF_DISCARD));
+    float yoffset = NAN, ymult = NAN;
+    described("viQueryf", visa.queryf(vi, "WFMPRE:YOFF?\n", "%f", &yoffset));
+    described("viQueryf", visa.queryf(vi, "WFMPRE:YMULT?\n", "%f", &ymult));
+    out.call("numbers", 0).number("samples", samples).real("yoffset", yoffset).real("ymult", ymult).end();
+    described("viPrintf", visa.printf(vi, "CURVE?\n"));
+    described("viFlush", visa.flush(vi, VI_WRITE_BUF | VI_READ_BUF_DISCARD));
+    char curve[12];
+    memset(curve, 0, sizeof curve);
+    for (char& c : curve) described("viScanf", visa.scanf(vi, "%c", &c));
+    out.call("curve", 0).bytes("curve", curve, sizeof curve).end();
+    described("viFlush", visa.flush(vi, VI_WRITE_BUF | VI_READ_BUF_DISCARD));
+    described("viQueryf", visa.queryf(vi, "*IDN?\n", "%t", idn));
+
+    out.call("viOpen", visa.open(rm, mso7104, 0, 0, &mso)).number("mso", mso).end();
+    described("viClear", visa.clear(mso));
+    for (const char* message : {"*RST\n", ":WAVEFORM:SOURCE CHAN1\n", ":WAVEFORM:POINTS 100\n",
+                                ":WAVEFORM:FORMAT BYTE\n", "DIGITIZE CHAN1\n"}) {
+        described("viPrintf", visa.printf(mso, message));
+    }
+    double preamble[10];
+    for (double& value : preamble) value = NAN;
+    described("viQueryf", visa.queryf(mso, ":WAVEFORM:PREAMBLE?\n", "%,10lf\n", preamble));
+    out.call("preamble", 0).bytes("preamble", preamble, sizeof preamble).end();
+    described("viPrintf", visa.printf(mso, ":WAVEFORM:DATA?\n"));
+    unsigned char block[101];
+    memset(block, 0xEE, sizeof block);
+    ViInt32 size = variant.block_room;
+    described("viScanf", visa.scanf(mso, "%#b\n", &size, block));
+    out.call("block", 0).number("size", size).bytes("block", block, sizeof block).end();
+    described("viClose", visa.close(mso));
+    described("viClose", visa.close(vi));
+    described("viClose", visa.close(rm));
+    if (variant.one_call_more) described("viClose", visa.close(rm));
+    return out.str();
+}
+
+class VisaReplay : public RecordedSessionTest {
+protected:
+    void TearDown() override {
+        RecordedSessionTest::TearDown();
+        visasim_reset();
+    }
+
+    // The session recorded in front of the simulated VISA, which fails the last *IDN? query with a text of
+    // its own (the recorder forwards the formatted I/O as the caller made it, to viQueryf).
+    std::string record_session() {
+        return record(RECORDING_VISA, SIMULATED_VISA, [](void* recorder, void* driver) {
+            replaytest::symbol<decltype(&visasim_fail_call)>(driver, "visasim_fail_call")("viQueryf", VI_ERROR_TMO, 5);
+            replaytest::symbol<decltype(&visasim_set_status_text)>(driver, "visasim_set_status_text")(
+                VI_ERROR_TMO, "no reply \"on the bench\"");
+            return session(loaded_visa(recorder));
+        });
+    }
+
+    static void start_replay(const std::string& path) {
+        unsetenv("INSTRUMENT_REPLAY");
+        visasim_reset();
+        replay_from(path);
+        visasim_reset();
+    }
+
+    static std::string text_of(ViStatus status) {
+        char text[256];
+        EXPECT_EQ(viStatusDesc(0, status, text), VI_SUCCESS);
+        return std::string(text, strnlen(text, sizeof text));
+    }
+
+    static std::vector<std::pair<std::string, ViStatus>> log() {
+        std::vector<std::pair<std::string, ViStatus>> lines;
+        for (size_t i = 0; i < visasim_call_count(); ++i) {
+            char line[4096];
+            size_t length = 0;
+            ViStatus status = 0;
+            visasim_call(i, line, sizeof line, &length, &status);
+            lines.emplace_back(line, status);
+        }
+        return lines;
+    }
+};
+
+TEST_F(VisaReplay, ARecordedSessionReplaysWithTheSameStatusesHandlesTextsAndBytes) {
+    std::string recorded = record_session();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_NE(recorded.find("viQueryf status=-1073807339"), std::string::npos) << recorded;
+    const char custom[] = "no reply \"on the bench\"";
+    EXPECT_NE(recorded.find(Transcript().bytes("text", custom, sizeof custom).str()), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("block status=0 size=100 block="), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("curve status=0 curve=23"), std::string::npos) << recorded;  // a block: "#"
+
+    for (bool va_list_forms : {false, true}) {
+        SCOPED_TRACE(va_list_forms ? "va_list forms" : "variadic");
+        start_replay(recording);
+        EXPECT_EQ(session(linked_visa(va_list_forms)), recorded);
+        auto lines = log();
+        size_t calls = replaytest::lines_of(replaytest::read_file(recording)).size() - 1;
+        ASSERT_EQ(lines.size(), calls);
+        for (const auto& line : lines) EXPECT_EQ(line.first.find("diverged"), std::string::npos) << line.first;
+    }
+}
+
+TEST_F(VisaReplay, ACallThatDiffersFromItsRecordFailsFromThereOnSayingWhereAndWhatWasExpected) {
+    ASSERT_FALSE(record_session().empty());
+    std::vector<std::string> recorded_lines = replaytest::lines_of(replaytest::read_file(recording));
+    auto line_of = [&](const std::string& part) {
+        for (size_t i = 1; i < recorded_lines.size(); ++i) {
+            if (recorded_lines[i].find(part) != std::string::npos) return i + 1;
+        }
+        return size_t{0};
+    };
+    struct Case {
+        const char* name;
+        Variant variant;
+        size_t line;
+        std::string text;
+    } cases[] = {
+        {"another channel", {2, 101, false}, line_of("format=\"DATA:SOURCE CH1"),
+         "format=\"DATA:SOURCE CH2\\x0a\" where the recording has \"DATA:SOURCE CH1\\x0a\"; expected viPrintf vi=3 "
+         "format=\"DATA:SOURCE CH1\\x0a\" sent=\"DATA:SOURCE CH1\\x0a\""},
+        {"another size", {1, 50, false}, line_of("readFormat=\"%#b"),
+         "t0 has room for 50 bytes, where the recording has 100; expected viScanf vi=4 readFormat=\"%#b\\x0a\""},
+        {"a call more", {1, 101, true}, recorded_lines.size(),
+         "viClose vi=1, after the last recorded call"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.line, 0u);
+        start_replay(recording);
+        std::string replayed = session(linked_visa(), c.variant);
+        std::string text = text_of(VI_ERROR_SYSTEM_ERROR);
+        std::string call = std::to_string(c.variant.one_call_more ? c.line : c.line - 1);
+        std::string expected = "session.rec:" + std::to_string(c.line) + ": replay diverged at call " + call;
+        if (c.variant.one_call_more) {
+            expected += ", after the last recorded call: viClose vi=1";
+        } else {
+            expected += ": " + c.text;
+        }
+        EXPECT_EQ(text, expected);
+        auto lines = log();
+        size_t diverged = std::stoul(call) - 1;
+        ASSERT_GT(lines.size(), diverged);
+        EXPECT_NE(lines[diverged].first.find(" diverged="), std::string::npos) << lines[diverged].first;
+        for (size_t i = diverged; i < lines.size(); ++i) {
+            if (lines[i].first.rfind("viStatusDesc", 0) == 0) continue;
+            EXPECT_EQ(lines[i].second, VI_ERROR_SYSTEM_ERROR) << lines[i].first;
+        }
+    }
+    // The block that did not fit: its buffer and count as they were, not the recorded bytes.
+    start_replay(recording);
+    std::string replayed = session(linked_visa(), {1, 50, false});
+    EXPECT_NE(replayed.find("block status=0 size=50 block=eeeeeeee"), std::string::npos) << replayed;
+}
+
+// A recording that stops after the failed query: the text asked for it, beyond the recording, says why the
+// replay stopped.
+TEST_F(VisaReplay, ATextAskedForBeyondTheRecordingSaysWhyTheReplayStopped) {
+    ASSERT_FALSE(record_session().empty());
+    std::vector<std::string> lines = replaytest::lines_of(replaytest::read_file(recording));
+    std::string text;
+    size_t last = 0;
+    for (; last < lines.size(); ++last) {
+        text += lines[last] + "\n";
+        if (lines[last].find(" viQueryf status=-1073807339 ") != std::string::npos) break;
+    }
+    ASSERT_LT(last, lines.size());
+    start_replay(fixture("stopped.rec", text));
+    std::string replayed = session(linked_visa());
+    std::string why = "stopped.rec:" + std::to_string(last + 1) + ": replay diverged at call " +
+                      std::to_string(last + 1) + ", after the last recorded call: viStatusDesc vi=3 status=-1073807339";
+    EXPECT_NE(replayed.find("viQueryf status=-1073807339\nviStatusDesc status=0 text=" +
+                            Transcript().bytes("", why.c_str(), why.size()).str().substr(2)),
+              std::string::npos)
+        << replayed.substr(0, 2000);
+    EXPECT_EQ(text_of(VI_ERROR_TMO), why);
+}
+
+// A call that the bridges never make is never answered from a recording.
+TEST_F(VisaReplay, OtherCallsFailUnderAReplay) {
+    ASSERT_FALSE(record_session().empty());
+    start_replay(recording);
+    ViSession rm = 0;
+    ViUInt32 timeout = 0;
+    EXPECT_EQ(viGetAttribute(rm, VI_ATTR_TMO_VALUE, &timeout), VI_ERROR_SYSTEM_ERROR);
+    EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR).rfind("session.rec:2: replay diverged at call 1: viGetAttribute", 0), 0u);
+    EXPECT_EQ(viOpenDefaultRM(&rm), VI_ERROR_SYSTEM_ERROR);
+}
+
+TEST_F(VisaReplay, ARecordingOfAnotherDriverIsRefusedNamingItsLine) {
+    std::string path = fixture("digitizer.rec", "instrument-recording 1 driver=\"libAqDrv4.so\"\n"
+                                                "1 AcqrsD1_closeAll status=0 ns=5 in out\n");
+    start_replay(path);
+    ViSession rm = 0;
+    EXPECT_EQ(viOpenDefaultRM(&rm), VI_ERROR_SYSTEM_ERROR);
+    EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR), path + ":2: AcqrsD1_closeAll is not a function of this driver");
+}
+
+}  // namespace

@@ -3,7 +3,8 @@
 # acquires a waveform from each, prints a table of the results and writes a plot per instrument.
 #   bash demo.sh [--bench FILE] [OUTPUT-FOLDER]
 # --bench FILE: the simulated drivers build their bench from that bench file (docs/bench-files.md), as
-# they do from INSTRUMENT_BENCH, which the demo otherwise passes on as it finds it.
+# they do from INSTRUMENT_BENCH, which the demo otherwise passes on (made absolute). On a bench file's bench,
+# an instrument that its bridge cannot reach there is skipped, on a line that says why.
 set -eu
 bench=()
 if [ "${1:-}" = --bench ]; then
@@ -13,6 +14,11 @@ if [ "${1:-}" = --bench ]; then
   bench=(--bench "$(cd "$(dirname "$2")" && pwd)/$(basename "$2")")
   shift 2
 fi
+# INSTRUMENT_BENCH as well, since the JVMs run in the script's folder.
+case "${INSTRUMENT_BENCH:-/}" in
+  /*) ;;
+  *) INSTRUMENT_BENCH="$PWD/$INSTRUMENT_BENCH"; export INSTRUMENT_BENCH ;;
+esac
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null

@@ -163,11 +163,17 @@ void Simulator::override_reply(const std::string& command, std::vector<std::uint
     overrides_.push_back({command, std::move(bytes), never});
 }
 
+void Simulator::send(Instrument& device, ViUInt32 timeout_ms, const std::uint8_t* data, std::size_t size, bool end) {
+    sender_timeout_ms_ = timeout_ms;
+    device.receive(data, size, end);
+}
+
 ReplyAction Simulator::policy(const Instrument& device, const std::string& query, std::vector<std::uint8_t>& bytes) {
-    // A slow instrument: its answer comes reply_ms_ after the query, or not before the read gives up.
+    // A slow instrument: its answer comes reply_ms_ after the query; later than the sending session's
+    // timeout, it does not come, and the read waits that timeout for nothing.
     if (reply_ms_ > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(reply_ms_, timeout_ms)));
-        if (reply_ms_ > timeout_ms) return ReplyAction::withhold;
+        if (reply_ms_ > sender_timeout_ms_) return ReplyAction::withhold;
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply_ms_));
     }
     for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {
         std::string canonical;

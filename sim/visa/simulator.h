@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,6 +48,9 @@ public:
     void refuse_replay(const std::string& why) override { refuse_bench(why); }
     int attach(const std::string& model, const std::string& serial, std::string& resource);
     void override_reply(const std::string& command, std::vector<std::uint8_t> bytes, bool never);
+    // What a session sends, run by its instrument; timeout_ms is the session's I/O timeout, which a slow
+    // instrument's reply (the bench's reply_ms) must come within or not at all.
+    void send(Instrument& device, ViUInt32 timeout_ms, const std::uint8_t* data, std::size_t size, bool end);
 
 private:
     Simulator();
@@ -68,6 +72,8 @@ private:
     std::vector<Override> bench_replies_;
     std::map<std::string, std::string> identifications_;  // by resource name
     ViUInt32 reply_ms_ = 0;
+    // The I/O timeout of the session whose message an instrument is running, while send runs it.
+    ViUInt32 sender_timeout_ms_ = VISASIM_DEFAULT_TIMEOUT_MS;
 };
 
 }  // namespace visasim

@@ -68,7 +68,7 @@ std::shared_ptr<Session> instrument_session(Simulator& sim, ViSession vi, ViStat
 visasim::Sink sink_of(Simulator& sim, const std::shared_ptr<Session>& session) {
     return [&sim, session](const std::uint8_t* data, std::size_t size, bool end) -> ViStatus {
         if (!sim.bus.attached_now(session->device.get())) return VI_ERROR_CONN_LOST;
-        session->device->receive(data, size, end);
+        sim.send(*session->device, session->timeout_ms, data, size, end);
         sim.output_ready.notify_all();
         return VI_SUCCESS;
     };

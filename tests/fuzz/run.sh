@@ -3,8 +3,9 @@
 #   bash tests/fuzz/run.sh <seconds> [target ...]
 # FUZZ_RUNS=<n> stops each target after n executions instead (the time still bounds it). FUZZ_WORKERS=<w>
 # runs w processes per target on one shared corpus (each reloads what the others add), n split between
-# them. New inputs go to build/fuzz/corpus-work/<target>, the seeds of tests/fuzz/corpus/<target> are read
-# only; a crash leaves its input in build/fuzz/artifacts/<target>/. Prints each target's executions
+# them. New inputs go to build/fuzz/corpus-work/<target>, the seeds of tests/fuzz/corpus/<target> (and for
+# bench_file the bench files where the project keeps them, as in tests/fuzz/CMakeLists.txt) are read only; a
+# crash leaves its input in build/fuzz/artifacts/<target>/. Prints each target's executions
 # (summed over its workers) and rate; fails when a target found something.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -23,12 +24,18 @@ workers=${FUZZ_WORKERS:-1}
 # Shorter allocation stacks: a found input is replayed for the whole story.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=10}
 
+# The seed folders of a target, read only.
+seeds_of() {
+  echo "tests/fuzz/corpus/$1"
+  [ "$1" != bench_file ] || echo sim/benches java/test/bridgetest/benches
+}
+
 run_one() {
   local target=$1 log=$2
   mkdir -p "$build/corpus-work/$target" "$build/artifacts/$target"
   "$bin/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -detect_leaks=1 -timeout=20 -rss_limit_mb=4096 \
     -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
-    "$build/corpus-work/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1
+    "$build/corpus-work/$target" $(seeds_of "$target") >"$log" 2>&1
 }
 
 logs_of() {

@@ -12,6 +12,11 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
  * runs in a JVM of its own, because the DC222 and DP210 bridges serve the same DigitizerChannel and
  * DigitizerTrigger classes.
  *
+ * <p>What it prints for Demo, tab-separated: a RESULT line per channel read; a NOTE line for what the bench
+ * showed on the way (a forced trigger, a read that failed and worked when taken again); a FAILED line for a
+ * channel or an instrument that failed (the exit status is then 1); or a single SKIPPED line, with exit status 0,
+ * for an instrument that a bench file's bench leaves out or puts where its bridge cannot reach it.
+ *
  * usage: Acquire <DC440|DC222|DP210|TDS2012|MSO7104> <output folder>
  */
 public final class Acquire {
@@ -20,6 +25,26 @@ public final class Acquire {
     static final double SAMPLING_INTERVAL = 1e-9;
     static final double DELAY = 0.0;
     static final int[] DIGITIZER_CHANNELS = {1, 2};
+    /** How long a digitizer's acquisition may take to trigger before the bridge forces it, in milliseconds. */
+    static final int TRIGGER_WAIT_MS = 1000;
+    /** The simulated drivers build their bench from a bench file, which leaves the instruments where it puts them. */
+    static final boolean ON_BENCH = System.getenv("INSTRUMENT_BENCH") != null && !System.getenv("INSTRUMENT_BENCH").isEmpty();
+
+    /** An instrument that its bridge cannot reach on this bench, and why. */
+    static final class Unreachable extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        Unreachable(String why) {
+            super(why);
+        }
+    }
+
+    /** One step of an acquisition, through the bridge. */
+    interface Step<T> {
+        T run() throws Exception;
+    }
+
+    private static int failures;
 
     private Acquire() {}
 
@@ -27,29 +52,69 @@ public final class Acquire {
         String model = args[0];
         File folder = new File(args[1]);
         try {
-            for (Table.Row row : acquire(model, folder)) System.out.println(row.line());
+            acquire(model, folder);
+        } catch (Unreachable e) {
+            System.out.println("SKIPPED\t" + model + "\t" + e.getMessage());
+            return;
         } catch (DeviceException e) {
-            System.out.println("FAILED\t" + model + "\t" + e.getMessage());
-            System.exit(1);
+            fail(model, e.getMessage());
+        }
+        if (failures > 0) System.exit(1);
+    }
+
+    static void acquire(String model, File folder) throws Exception {
+        switch (model) {
+            case "DC440": digitizer(model, new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440(),
+                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerChannel(),
+                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerTrigger(), folder);
+                break;
+            case "DC222": digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
+                break;
+            case "DP210": digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
+                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
+                break;
+            case "TDS2012": oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012(),
+                    new int[] {1, 2}, folder);
+                break;
+            case "MSO7104": oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104(),
+                    new int[] {1, 2, 3, 4}, folder);
+                break;
+            default: throw new IllegalArgumentException("unknown instrument " + model);
         }
     }
 
-    static List<Table.Row> acquire(String model, File folder) throws Exception {
-        switch (model) {
-            case "DC440": return digitizer(model, new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440(),
-                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerChannel(),
-                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerTrigger(), folder);
-            case "DC222": return digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
-            case "DP210": return digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
-            case "TDS2012": return oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012(),
-                    new int[] {1, 2}, folder);
-            case "MSO7104": return oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104(),
-                    new int[] {1, 2, 3, 4}, folder);
-            default: throw new IllegalArgumentException("unknown instrument " + model);
+    private static void note(String model, String text) {
+        System.out.println("NOTE\t" + model + "\t" + text);
+    }
+
+    private static void fail(String model, String text) {
+        failures++;
+        System.out.println("FAILED\t" + model + "\t" + text);
+    }
+
+    /**
+     * A channel's read, taken once more when it fails: a flaky link's failed read is told on a NOTE line when the
+     * next read works, as an application carries on. A read that fails again fails the channel, on a FAILED line,
+     * and the other channels are still read.
+     */
+    private static <T> T read(String model, int channel, Step<T> step) throws Exception {
+        String first;
+        try {
+            return step.run();
+        } catch (DeviceException e) {
+            first = e.getMessage();
+        }
+        try {
+            T result = step.run();
+            note(model, "channel " + channel + ": a read failed (" + first + "); the next one worked");
+            return result;
+        } catch (DeviceException e) {
+            fail(model, "channel " + channel + ": a read failed (" + first + "), and the next one too ("
+                    + e.getMessage() + ")");
+            return null;
         }
     }
 
@@ -58,12 +123,14 @@ public final class Acquire {
      * Every channel is read with the same settings; the plot shows the first segment of each, the statistics
      * cover all segments.
      */
-    private static List<Table.Row> digitizer(String model, Instrument device, Object channel, Object trigger,
-            File folder) throws Exception {
+    private static void digitizer(String model, Instrument device, Object channel, Object trigger, File folder)
+            throws Exception {
+        bridgesim.AcqirisSim.clearLog();
         if (!(Boolean) Natives.call(device, "nativeInitialize")) {
+            String absent = ON_BENCH ? absentDigitizer(model) : null;
+            if (absent != null) throw new Unreachable("not on this bench: " + absent);
             throw new DeviceException("the " + model + " digitizer was not found");
         }
-        List<Table.Row> rows = new ArrayList<>();
         try {
             Natives.call(device, "nativeConfigure", SAMPLES, SEGMENTS, SAMPLING_INTERVAL, DELAY);
             for (int c : DIGITIZER_CHANNELS) Natives.call(channel, "nativeSetVertical", c, 1.0, 0.0, 3, 0);
@@ -71,61 +138,155 @@ public final class Acquire {
             File plot = new File(folder, model + ".png").getAbsoluteFile();
             Chart chart = new Chart(model + " (" + device.getDescription() + "), segment 1 of " + SEGMENTS
                     + ", simulated");
+            int traces = 0;
             double[] seconds = new double[SAMPLES];
             for (int j = 0; j < SAMPLES; j++) seconds[j] = DELAY + j * SAMPLING_INTERVAL;
             for (int c : DIGITIZER_CHANNELS) {
+                final int ch = c;
+                bridgesim.AcqirisSim.clearLog();
                 long start = System.nanoTime();
-                double[] waveform = (double[]) Natives.call(device, "nativeGetData", c, SAMPLES, SEGMENTS, 1000);
+                double[] waveform = read(model, c,
+                        () -> (double[]) Natives.call(device, "nativeGetData", ch, SAMPLES, SEGMENTS, TRIGGER_WAIT_MS));
                 long nanos = System.nanoTime() - start;
+                if (waveform == null) continue;
+                traces++;
+                if (forcedTrigger()) {
+                    note(model, "channel " + c + ": no trigger came within " + TRIGGER_WAIT_MS
+                            + " ms: the bridge forced one");
+                }
                 double[] first = new double[SAMPLES];
                 System.arraycopy(waveform, 0, first, 0, SAMPLES);
                 chart.add(new Chart.Trace("channel " + c, seconds, first));
-                rows.add(new Table.Row(model, device.getDescription(), c, SAMPLES + " x " + SEGMENTS,
-                        SAMPLING_INTERVAL, Statistics.of(waveform), nanos / 1e6, plot.getPath()));
+                System.out.println(new Table.Row(model, device.getDescription(), c, SAMPLES + " x " + SEGMENTS,
+                        SAMPLING_INTERVAL, Statistics.of(waveform), nanos / 1e6, plot.getPath()).line());
             }
-            chart.writePng(plot);
+            if (traces > 0) chart.writePng(plot);
         } finally {
             Natives.call(device, "nativeClose");
         }
-        return rows;
+    }
+
+    /**
+     * Why the bridge found no digitizer of this model, from the simulated driver's log of its search: the crate
+     * holds none at the resource that the bridge opens. A DeviceException when a call failed otherwise (a refused
+     * bench file, a failing call), so that it is not taken for an absence.
+     */
+    private static String absentDigitizer(String model) throws DeviceException {
+        String[] calls = bridgesim.AcqirisSim.log();
+        int[] statuses = bridgesim.AcqirisSim.logStatuses();
+        java.util.regex.Pattern opens = java.util.regex.Pattern.compile("resourceName=\"([^\"]*)\"");
+        String resource = null;
+        for (int i = 0; i < calls.length; i++) {
+            java.util.regex.Matcher m = opens.matcher(calls[i]);
+            if (m.find()) resource = m.group(1);
+            if (statuses[i] >= 0) continue;
+            String function = calls[i].split(" ", 2)[0];
+            if (statuses[i] == bridgesim.AcqirisSim.NOT_FOUND && function.equals("AcqrsD1_InitWithOptions")) {
+                return "its crate holds no " + model + " at " + resource;
+            }
+            throw new DeviceException("the " + model + " digitizer was not opened: " + function + ": "
+                    + bridgesim.AcqirisSim.errorText(statuses[i]));
+        }
+        if (resource == null) return "its crate holds no digitizer";
+        return "the digitizer at " + resource + " is not a " + model;
+    }
+
+    /** Whether the simulated driver's log since it was last cleared shows a forced trigger. */
+    private static boolean forcedTrigger() {
+        for (String call : bridgesim.AcqirisSim.log()) if (call.startsWith("AcqrsD1_forceTrig ")) return true;
+        return false;
     }
 
     /**
      * An oscilloscope on the simulated USB: only this one is attached, since a bridge opens the first USB
-     * instrument that VISA lists; on a bench file's bench, the first instrument that it lists. Its time base
-     * comes from the simulated instrument itself.
+     * instrument that VISA lists. On a bench file's bench the USB stays as the file lists it (see reach). Its time
+     * base comes from the simulated instrument itself.
      */
-    private static List<Table.Row> oscilloscope(String model, Instrument scope, int[] channels, File folder)
-            throws Exception {
-        String resource = null;
-        if (System.getenv("INSTRUMENT_BENCH") == null) {
+    private static void oscilloscope(String model, Instrument scope, int[] channels, File folder) throws Exception {
+        String resource;
+        if (ON_BENCH) {
+            resource = reach(model, scope);
+        } else {
             bridgesim.VisaSim.detachAll();
             resource = bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+            if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
+                throw new DeviceException("the " + model + " oscilloscope was not found");
+            }
         }
-        if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
-            throw new DeviceException("the " + model + " oscilloscope was not found");
-        }
-        if (resource == null) resource = openedResource();
-        List<Table.Row> rows = new ArrayList<>();
         String description = scope.getDescription().trim();
         try {
             Natives.call(scope, "nativeConfigure");
             File plot = new File(folder, model + ".png").getAbsoluteFile();
             Chart chart = new Chart(model + " (" + description + "), simulated");
+            int traces = 0;
             for (int c : channels) {
+                final int ch = c;
                 long start = System.nanoTime();
-                double[] waveform = (double[]) Natives.call(scope, "nativeGetData", c);
+                double[] waveform = read(model, c, () -> (double[]) Natives.call(scope, "nativeGetData", ch));
                 long nanos = System.nanoTime() - start;
+                if (waveform == null) continue;
+                traces++;
                 TimeBase time = TimeBase.of(model, resource, waveform.length);
                 chart.add(new Chart.Trace("channel " + c, time.seconds(waveform.length), waveform));
-                rows.add(new Table.Row(model, description, c, waveform.length + " points", time.increment,
-                        Statistics.of(waveform), nanos / 1e6, plot.getPath()));
+                System.out.println(new Table.Row(model, description, c, waveform.length + " points", time.increment,
+                        Statistics.of(waveform), nanos / 1e6, plot.getPath()).line());
             }
-            chart.writePng(plot);
+            if (traces > 0) chart.writePng(plot);
         } finally {
             Natives.call(scope, "nativeClose");
         }
-        return rows;
+    }
+
+    /**
+     * Opens the oscilloscope of a bench file's bench through its bridge and returns the resource opened. The
+     * bridge opens the first USB instrument listed: when that is another model, this one is unreachable, and
+     * why is found by taking each instrument that the bridge opened off this JVM's own simulated bus in turn:
+     * it is listed after the one the bridge opens, or not on the bench at all.
+     */
+    private static String reach(String model, Instrument scope) throws Exception {
+        List<String> before = new ArrayList<>();
+        while (true) {
+            bridgesim.VisaSim.clearLogs();
+            if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
+                String failed = failedCall();
+                if (failed != null) throw new DeviceException("the " + model + " oscilloscope was not opened: " + failed);
+                throw new Unreachable("not on this bench: its USB lists "
+                        + (before.isEmpty() ? "no instrument" : "only " + String.join(", then ", before)));
+            }
+            String resource = openedResource();
+            String opened = modelOf(resource);
+            if (opened.equals(model) && before.isEmpty()) return resource;
+            Natives.call(scope, "nativeClose");
+            if (opened.equals(model)) {
+                throw new Unreachable("listed after " + String.join(", then ", before)
+                        + " on this bench's USB, and its bridge opens the first instrument listed");
+            }
+            before.add("the " + opened + " at " + resource);
+            bridgesim.VisaSim.detach(resource);
+        }
+    }
+
+    /** The model of a simulated USB instrument, by the vendor and product ids of its resource name. */
+    static String modelOf(String resource) {
+        String ids = resource.toUpperCase(java.util.Locale.ROOT);
+        if (ids.startsWith("USB0::0X0699::0X0368::")) return "TDS2012";
+        if (ids.startsWith("USB0::0X0957::0X175D::")) return "MSO7104";
+        return "instrument";
+    }
+
+    /**
+     * The simulated VISA's first failing call since its log was cleared, with its status text; null when the only
+     * failure is that no USB instrument was found.
+     */
+    private static String failedCall() {
+        String[] calls = bridgesim.VisaSim.calls();
+        int[] statuses = bridgesim.VisaSim.callStatuses();
+        for (int i = 0; i < calls.length; i++) {
+            if (statuses[i] >= 0) continue;
+            if (statuses[i] == bridgesim.VisaSim.VI_ERROR_RSRC_NFOUND && calls[i].startsWith("viFindRsrc ")) return null;
+            return calls[i].split(" ", 2)[0] + ": " + bridgesim.VisaSim.statusText(statuses[i]);
+        }
+        return "no call failed";
     }
 
     /** The resource that the bridge opened, read from the simulated VISA's call log. */

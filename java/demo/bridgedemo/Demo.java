@@ -16,7 +16,11 @@ import java.util.List;
  * usage: Demo [--bench FILE] <output folder> [instrument...]
  *
  * <p>--bench FILE: the simulated drivers of every instrument's JVM build their bench from that bench file, as
- * INSTRUMENT_BENCH tells them (which the JVMs otherwise inherit as it is).
+ * INSTRUMENT_BENCH tells them (which the JVMs otherwise inherit as it is). An instrument that the bench leaves
+ * out, or puts where its bridge cannot reach it, is skipped on a line that says why; what the bench shows on the
+ * way (a forced trigger, a failed read that worked when taken again) is told on a line of its own.
+ *
+ * <p>Exits with 1 when an instrument that its bridge reaches fails, or when no instrument was acquired.
  */
 public final class Demo {
     static final String[] INSTRUMENTS = {"DC440", "DC222", "DP210", "TDS2012", "MSO7104"};
@@ -44,22 +48,32 @@ public final class Demo {
             if (bench != null) child.environment().put("INSTRUMENT_BENCH", bench);
             Process process = child.start();
             List<Table.Row> rows = new ArrayList<>();
-            String failure = null;
+            List<String> failures = new ArrayList<>();
+            String skipped = null;
             try (BufferedReader out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
                 for (String line; (line = out.readLine()) != null; ) {
                     Table.Row row = Table.Row.parse(line);
+                    String[] f = line.split("\t", 3);
                     if (row != null) rows.add(row);
-                    else if (line.startsWith("FAILED\t")) failure = line.split("\t", 3)[2];
+                    else if (f.length == 3 && f[0].equals("FAILED")) failures.add(f[2]);
+                    else if (f.length == 3 && f[0].equals("SKIPPED")) skipped = f[2];
+                    else if (f.length == 3 && f[0].equals("NOTE")) System.out.println(instrument + ": " + f[2]);
                     else System.out.println("  " + instrument + ": " + line);
                 }
             }
             int exit = process.waitFor();
-            if (failure == null && exit == 0 && !rows.isEmpty()) {
-                for (Table.Row row : rows) table.add(row);
-            } else {
+            for (Table.Row row : rows) table.add(row);
+            if (exit == 0 && failures.isEmpty() && skipped != null && rows.isEmpty()) {
+                System.out.println(instrument + ": skipped: " + skipped);
+            } else if (exit != 0 || !failures.isEmpty() || rows.isEmpty()) {
                 failed = true;
-                System.out.println(instrument + ": " + (failure == null ? "no result (exit " + exit + ")" : failure));
+                for (String failure : failures) System.out.println(instrument + ": failed: " + failure);
+                if (failures.isEmpty()) System.out.println(instrument + ": failed: no result (exit " + exit + ")");
             }
+        }
+        if (table.isEmpty()) {
+            failed = true;
+            System.out.println("no instrument was acquired");
         }
         table.print(System.out);
         if (failed) System.exit(1);

@@ -61,6 +61,10 @@ final class Table {
         rows.add(row);
     }
 
+    boolean isEmpty() {
+        return rows.isEmpty();
+    }
+
     List<String> plots() {
         List<String> plots = new ArrayList<>();
         for (Row r : rows) if (!plots.contains(r.plot)) plots.add(r.plot);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/tests/refusal_told.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -105,6 +106,37 @@ TEST_F(BenchTest, ARefusedBenchRefusesEveryCallAndItsTextSaysWhy) {
     unsetenv("INSTRUMENT_BENCH");
     aqsim_reset();
     EXPECT_EQ(this->count(), 3);
+}
+
+// The refusal on stderr: one line naming the file, the line and the key, the same text that the driver's status
+// gives, told once however often the driver starts again from the file. Each case has a file of its own name,
+// since a message is told once in a process.
+TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
+    const std::string digitizer = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"R1\"\n";
+    // A name so long that the driver's status text, cut at 255 bytes, loses the key: stderr has it all.
+    const std::string long_name = "aqsim_stderr_" + std::string(200, 'l') + ".toml";
+    const simtest::RefusalCase cases[] = {
+        {"aqsim_stderr_syntax.toml", "[[digitizer]\n", "aqsim_stderr_syntax.toml:1: "},
+        {"aqsim_stderr_key.toml", digitizer + "chanels = 2\n",
+         "aqsim_stderr_key.toml:4: digitizer[1].chanels: is not a key of this table"},
+        {"aqsim_stderr_type.toml", digitizer + "channels = \"two\"\n",
+         "aqsim_stderr_type.toml:4: digitizer[1].channels: must be a whole number"},
+        {"aqsim_stderr_resource.toml", digitizer + "[[digitizer]]\nmodel = \"DC222\"\nresource = \"r1\"\n",
+         "aqsim_stderr_resource.toml:6: digitizer[2].resource: \"r1\" names a digitizer already on the bench"},
+        {long_name, digitizer + "chanels = 2\n",
+         long_name + ":4: digitizer[1].chanels: is not a key of this table"},
+    };
+    for (const simtest::RefusalCase& c : cases) {
+        std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });
+        char text[256] = "";
+        ViInt32 count = -1;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+        ASSERT_EQ(AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text), AQSIM_SUCCESS);
+        EXPECT_EQ(text, line.substr(0, 255));
+        // Started again from the same file: refused again, told no more.
+        EXPECT_EQ(simtest::told_again(aqsim_reset), "") << c.file;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+    }
 }
 
 TEST_F(BenchTest, AFaultForAFunctionTheDriverDoesNotHaveRefusesTheBench) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../drivers/visa.h"
+#include "../../common/tests/refusal_told.h"
 #include "visasim.h"
 
 namespace {
@@ -123,6 +124,33 @@ TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"2", tds_resource}));
 }
 
+// The refusal on stderr: one line naming the file, the line and the key, the same text that viStatusDesc gives,
+// told once however often the library starts again from the file. Each case has a file of its own name, since
+// a message is told once in a process.
+TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
+    // A name so long that the driver's status text, cut at 255 bytes, loses the key: stderr has it all.
+    const std::string long_name = "visasim_stderr_" + std::string(200, 'l') + ".toml";
+    const simtest::RefusalCase cases[] = {
+        {"visasim_stderr_syntax.toml", "[[usb]]\nmodel = \"TDS2012\n", "visasim_stderr_syntax.toml:2: "},
+        {"visasim_stderr_key.toml", "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
+         "visasim_stderr_key.toml:3: usb[1].colour: is not a key of this table"},
+        {"visasim_stderr_type.toml", "[[usb]]\nmodel = \"TDS2012\"\n[latency]\nreply_ms = \"slow\"\n",
+         "visasim_stderr_type.toml:4: latency.reply_ms: must be a whole number"},
+        {"visasim_stderr_resource.toml", "[[usb]]\nmodel = \"MSO7104\"\n[[usb]]\nmodel = \"mso7104\"\n",
+         "visasim_stderr_resource.toml:3: usb[2].serial: a MSO7104 with serial number MY47000001 is already on the "
+         "bench: the two would have one resource name"},
+        {long_name, "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
+         long_name + ":3: usb[1].colour: is not a key of this table"},
+    };
+    for (const simtest::RefusalCase& c : cases) {
+        std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });
+        EXPECT_EQ(refusal(), line.substr(0, 255));
+        // Started again from the same file: refused again, told no more.
+        EXPECT_EQ(simtest::told_again(visasim_reset), "") << c.file;
+        EXPECT_EQ(refusal(), line.substr(0, 255));
+    }
+}
+
 TEST_F(VisaBench, IdentificationRepliesAndLatencyComeFromTheBench) {
     use_text(R"(
 [[usb]]
@@ -162,6 +190,42 @@ TEST_F(VisaBench, AReplyThatNeverComesAndOneLaterThanTheTimeoutBothTimeOut) {
         ViSession vi = open(tds_resource);
         char text[256] = "";
         EXPECT_EQ(viQueryf(vi, "*IDN?\n", "%t", text), VI_ERROR_TMO) << c.text;
+    }
+}
+
+// A slow reply against the session's own I/O timeout (VI_ATTR_TMO_VALUE), whatever the library's default
+// for new sessions: within it the reply comes after its delay; later, the read fails after the session's
+// timeout without waiting for the reply.
+TEST_F(VisaBench, ASlowReplyComesWithinTheSessionsTimeoutOrTheReadTimesOut) {
+    struct Case {
+        ViUInt32 reply_ms;
+        ViUInt32 default_ms;  // the timeout a new session starts with (visasim_set_timeout)
+        ViUInt32 session_ms;  // then set on the session
+        ViStatus status;
+        int at_least_ms;
+        int below_ms;
+    } cases[] = {
+        {300, 2000, 100, VI_ERROR_TMO, 100, 300},        // past the session's timeout, within the default
+        {3000, 2000, 100, VI_ERROR_TMO, 100, 1000},      // past both: the read waits the session's timeout only
+        {150, 50, 1000, VI_SUCCESS, 150, 1000},          // within the session's timeout, past the default
+        {100, 2000, 1000, VI_SUCCESS, 100, 1000},
+        {100, 2000, VI_TMO_INFINITE, VI_SUCCESS, 100, 1000},
+        {100, 2000, VI_TMO_IMMEDIATE, VI_ERROR_TMO, 0, 100},
+    };
+    for (const Case& c : cases) {
+        use_text("[[usb]]\nmodel = \"TDS2012\"\n[latency]\nreply_ms = " + std::to_string(c.reply_ms) + "\n");
+        visasim_set_timeout(c.default_ms);
+        ViSession vi = open(tds_resource);
+        ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, c.session_ms), VI_SUCCESS);
+        char text[256] = "";
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(viQueryf(vi, "*IDN?\n", "%t", text), c.status) << c.reply_ms << " ms against " << c.session_ms;
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(elapsed.count(), c.at_least_ms) << c.reply_ms << " ms against " << c.session_ms;
+        EXPECT_LT(elapsed.count(), c.below_ms) << c.reply_ms << " ms against " << c.session_ms;
+        if (c.status == VI_SUCCESS) {
+            EXPECT_EQ(std::string(text).rfind("TEKTRONIX,TDS 2012,", 0), 0u) << text;
+        }
     }
 }
 

@@ -1,0 +1,49 @@
+// What a simulated driver tells on stderr when it refuses a bench file: the check that the driver tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace simtest {
+
+// A bench file that a driver refuses: its name, its text, and the line told for it on stderr (without its
+// newline; for a syntax error, how the line starts).
+struct RefusalCase {
+    std::string file;
+    std::string text;
+    std::string line;
+};
+
+// Writes text to file, runs start (which builds the driver's bench from that file) with stderr captured, and
+// checks that one line was told: expected, or for a syntax error (an expected that ends in a blank) a line
+// that starts so, the parser's own words after it. Returns the line without its newline.
+inline std::string refusal_told(const std::string& file, const std::string& text, const std::string& expected,
+                                const std::function<void()>& start) {
+    std::ofstream(file) << text;
+    ::testing::internal::CaptureStderr();
+    start();
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(told.empty()) << file;
+    if (told.empty()) return told;
+    EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
+    std::string line = told.substr(0, told.size() - 1);
+    if (expected.back() == ' ') {
+        EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+        EXPECT_GT(line.size(), expected.size()) << line;
+    } else {
+        EXPECT_EQ(line, expected);
+    }
+    return line;
+}
+
+// What start (the driver starting again from the same refused file) tells on stderr: nothing, once told.
+inline std::string told_again(const std::function<void()>& start) {
+    ::testing::internal::CaptureStderr();
+    start();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+}  // namespace simtest

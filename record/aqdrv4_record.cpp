@@ -6,8 +6,6 @@
 #include "windows_names.h"
 
 using record::Line;
-using record::Nesting;
-using record::Stopwatch;
 using record::output;
 using record::request_fields;
 
@@ -20,90 +18,71 @@ extern "C" {
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
     REAL_OR_FAIL(AcqrsD1_getNbrPhysicalInstruments, 4);
-    Nesting nesting;
-    if (nesting.nested()) return real(count);
-    Stopwatch clock;
-    ViStatus status = real(count);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, count);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_getNbrPhysicalInstruments");
     output(line.outputs(), "count", count);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
                                              const ViChar* options, ViSession* instrument) {
     REAL_OR_FAIL(AcqrsD1_InitWithOptions, 20);
-    Nesting nesting;
-    if (nesting.nested()) return real(resourceName, idQuery, reset, options, instrument);
-    Stopwatch clock;
-    ViStatus status = real(resourceName, idQuery, reset, options, instrument);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, resourceName, idQuery, reset, options, instrument);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_InitWithOptions");
     line.text("resourceName", resourceName).integer("idQuery", idQuery).integer("reset", reset);
     line.text("options", options).outputs();
     output(line, "instrument", instrument);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name[256], ViInt32* serial,
                                                ViInt32* bus, ViInt32* slot) {
     REAL_OR_FAIL(AcqrsD1_getInstrumentData, 20);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, name, serial, bus, slot);
-    Stopwatch clock;
-    ViStatus status = real(instrument, name, serial, bus, slot);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, name, serial, bus, slot);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_getInstrumentData");
     line.integer("instrument", instrument).outputs().text("name", name, 256);
     output(line, "serial", serial);
     output(line, "bus", bus);
     output(line, "slot", slot);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* channels) {
     REAL_OR_FAIL(AcqrsD1_getNbrChannels, 8);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, channels);
-    Stopwatch clock;
-    ViStatus status = real(instrument, channels);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, channels);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_getNbrChannels");
     output(line.integer("instrument", instrument).outputs(), "channels", channels);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus error, ViChar message[256]) {
     REAL_OR_FAIL(AcqrsD1_errorMessage, 12);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, error, message);
-    Stopwatch clock;
-    ViStatus status = real(instrument, error, message);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, error, message);
+    if (call.nested) return call.status;
     Line("AcqrsD1_errorMessage")
         .integer("instrument", instrument)
         .integer("error", error)
         .outputs()
         .text("message", message, 256)
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 // The calls that take the instrument alone.
 #define INSTRUMENT_CALL(function)                                      \
     ViStatus DRIVER_CALL function(ViSession instrument) {             \
         REAL_OR_FAIL(function, 4);                                     \
-        Nesting nesting;                                               \
-        if (nesting.nested()) return real(instrument);                 \
-        Stopwatch clock;                                               \
-        ViStatus status = real(instrument);                            \
-        auto taken = clock.elapsed();                                  \
-        Line(#function).integer("instrument", instrument).outputs().finish(status, taken); \
-        return status;                                                 \
+        const record::Forwarded call = record::forward(real, instrument); \
+        if (!call.nested) Line(#function).integer("instrument", instrument).outputs().finish(call); \
+        return call.status;                                            \
     }
 
 INSTRUMENT_CALL(AcqrsD1_calibrate)
@@ -113,44 +92,35 @@ INSTRUMENT_CALL(AcqrsD1_stopAcquisition)
 
 ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples, ViInt32 segments) {
     REAL_OR_FAIL(AcqrsD1_configMemory, 12);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, samples, segments);
-    Stopwatch clock;
-    ViStatus status = real(instrument, samples, segments);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, samples, segments);
+    if (call.nested) return call.status;
     Line("AcqrsD1_configMemory")
         .integer("instrument", instrument)
         .integer("samples", samples)
         .integer("segments", segments)
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 samplingInterval, ViReal64 delayTime) {
     REAL_OR_FAIL(AcqrsD1_configHorizontal, 20);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, samplingInterval, delayTime);
-    Stopwatch clock;
-    ViStatus status = real(instrument, samplingInterval, delayTime);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, samplingInterval, delayTime);
+    if (call.nested) return call.status;
     Line("AcqrsD1_configHorizontal")
         .integer("instrument", instrument)
         .real("samplingInterval", samplingInterval)
         .real("delayTime", delayTime)
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channel, ViReal64 fullScale,
                                             ViReal64 offset, ViInt32 coupling, ViInt32 bandwidth) {
     REAL_OR_FAIL(AcqrsD1_configVertical, 32);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, channel, fullScale, offset, coupling, bandwidth);
-    Stopwatch clock;
-    ViStatus status = real(instrument, channel, fullScale, offset, coupling, bandwidth);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, channel, fullScale, offset, coupling, bandwidth);
+    if (call.nested) return call.status;
     Line("AcqrsD1_configVertical")
         .integer("instrument", instrument)
         .integer("channel", channel)
@@ -159,20 +129,17 @@ ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channe
         .integer("coupling", coupling)
         .integer("bandwidth", bandwidth)
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigClass, ViInt32 sourcePattern,
                                              ViInt32 validatePattern, ViInt32 holdType, ViReal64 holdValue1,
                                              ViReal64 holdValue2) {
     REAL_OR_FAIL(AcqrsD1_configTrigClass, 36);
-    Nesting nesting;
-    if (nesting.nested())
-        return real(instrument, trigClass, sourcePattern, validatePattern, holdType, holdValue1, holdValue2);
-    Stopwatch clock;
-    ViStatus status = real(instrument, trigClass, sourcePattern, validatePattern, holdType, holdValue1, holdValue2);
-    auto taken = clock.elapsed();
+    const record::Forwarded call =
+        record::forward(real, instrument, trigClass, sourcePattern, validatePattern, holdType, holdValue1, holdValue2);
+    if (call.nested) return call.status;
     Line("AcqrsD1_configTrigClass")
         .integer("instrument", instrument)
         .integer("trigClass", trigClass)
@@ -182,18 +149,15 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigC
         .real("holdValue1", holdValue1)
         .real("holdValue2", holdValue2)
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 source, ViInt32 coupling,
                                               ViInt32 slope, ViReal64 level1, ViReal64 level2) {
     REAL_OR_FAIL(AcqrsD1_configTrigSource, 32);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, source, coupling, slope, level1, level2);
-    Stopwatch clock;
-    ViStatus status = real(instrument, source, coupling, slope, level1, level2);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, source, coupling, slope, level1, level2);
+    if (call.nested) return call.status;
     Line("AcqrsD1_configTrigSource")
         .integer("instrument", instrument)
         .integer("source", source)
@@ -202,53 +166,44 @@ ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 sour
         .real("level1", level1)
         .real("level2", level2)
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt32 timeout) {
     REAL_OR_FAIL(AcqrsD1_waitForEndOfAcquisition, 8);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, timeout);
-    Stopwatch clock;
-    ViStatus status = real(instrument, timeout);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, timeout);
+    if (call.nested) return call.status;
     Line("AcqrsD1_waitForEndOfAcquisition")
         .integer("instrument", instrument)
         .integer("timeout", timeout)
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 // Every item the bridges ask for (TbSegmentPad, NbrADCBits) is a ViInt32.
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViChar* item, void* value) {
     REAL_OR_FAIL(AcqrsD1_getInstrumentInfo, 12);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, item, value);
-    Stopwatch clock;
-    ViStatus status = real(instrument, item, value);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, item, value);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_getInstrumentInfo");
     line.integer("instrument", instrument).text("item", item).outputs();
     output(line, "value", static_cast<const ViInt32*>(value));
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, ViInt32* segments) {
     REAL_OR_FAIL(AcqrsD1_getMemory, 12);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, samples, segments);
-    Stopwatch clock;
-    ViStatus status = real(instrument, samples, segments);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, samples, segments);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_getMemory");
     line.integer("instrument", instrument).outputs();
     output(line, "samples", samples);
     output(line, "segments", segments);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 namespace {
@@ -283,11 +238,8 @@ void descriptor_fields(Line& line, const AqDataDescriptor* descriptor) {
 ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqReadParameters* request,
                                       void* rawData, AqDataDescriptor* dataDesc, void* segDesc) {
     REAL_OR_FAIL(AcqrsD1_readData, 24);
-    Nesting nesting;
-    if (nesting.nested()) return real(instrument, channel, request, rawData, dataDesc, segDesc);
-    Stopwatch clock;
-    ViStatus status = real(instrument, channel, request, rawData, dataDesc, segDesc);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, instrument, channel, request, rawData, dataDesc, segDesc);
+    if (call.nested) return call.status;
     Line line("AcqrsD1_readData");
     line.integer("instrument", instrument).integer("channel", channel);
     request_fields(line, request);
@@ -295,19 +247,16 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
     line.bytes("rawData", rawData, request == nullptr ? 0 : byte_count(request->dataArraySize));
     descriptor_fields(line, dataDesc);
     line.bytes("segDesc", segDesc, request == nullptr ? 0 : byte_count(request->segDescArraySize));
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
     REAL_OR_FAIL(AcqrsD1_closeAll, 0);
-    Nesting nesting;
-    if (nesting.nested()) return real();
-    Stopwatch clock;
-    ViStatus status = real();
-    auto taken = clock.elapsed();
-    Line("AcqrsD1_closeAll").outputs().finish(status, taken);
-    return status;
+    const record::Forwarded call = record::forward(real);
+    if (call.nested) return call.status;
+    Line("AcqrsD1_closeAll").outputs().finish(call);
+    return call.status;
 }
 
 }  // extern "C"

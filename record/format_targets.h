@@ -46,6 +46,7 @@ inline bool read_targets(const char* format, va_list args, std::vector<Target>& 
                 break;
             }
         }
+        bool width = *p >= '0' && *p <= '9';
         while (*p >= '0' && *p <= '9') ++p;
         int length = 0;  // 'h', 'l', 'q' (ll) or 'L'
         if (*p == 'h' || *p == 'L') {
@@ -65,7 +66,7 @@ inline bool read_targets(const char* format, va_list args, std::vector<Target>& 
             target.kind = length == 'h' ? Target::i16 : length == 'q' ? Target::i64 : Target::i32;
         } else if (strchr("feEgG", conversion) != nullptr) {
             target.kind = length == 'l' ? Target::f64 : length == 'L' ? Target::f80 : Target::f32;
-        } else if (conversion == 'c' && elements == 1 && !counted) {
+        } else if (conversion == 'c' && elements == 1 && !counted && !width) {  // %Nc reads N characters
             target.kind = Target::character;
         } else if ((conversion == 's' || conversion == 't' || conversion == 'T') && elements == 1 && !counted) {
             target.kind = Target::string;

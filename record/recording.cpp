@@ -224,15 +224,33 @@ const Driver& loaded_driver() {
 // The recording file, opened at the first call; -1 once recording has stopped.
 class File {
 public:
-    void append(std::string& line) {
+    // Whether calls are being recorded; the file is created at the first call that asks.
+    bool recording() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!opened_) open_file();
+        return fd_ >= 0;
+    }
+
+    // Writes one call's record whole, numbered, in one write where the system allows it.
+    void append(const char* function, int32_t status, long long ns, const std::string& fields) {
+        std::lock_guard<std::mutex> lock(mutex_);
         if (fd_ < 0) return;
+        std::string record;
+        record.reserve(64 + strlen(function) + fields.size());
+        record += std::to_string(calls_ + 1);
+        record += ' ';
+        record += function;
+        record += " status=" + std::to_string(status) + " ns=" + std::to_string(ns);
+        record += fields;
+        record += '\n';
         ++calls_;
-        std::string numbered = std::to_string(calls_);
-        numbered += ' ';
-        line.insert(0, numbered);
-        if (!write_all(line)) stop(strerror(errno));
+        if (!write_all(record)) stop(strerror(errno));
+    }
+
+    // Recording stops for a reason other than the file's.
+    void give_up(const char* reason) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (fd_ >= 0) stop(reason);
     }
 
 private:
@@ -313,28 +331,44 @@ void quote(std::string& out, const char* value, size_t size) {
     append_quoted(out, value, length);
 }
 
-Line::Line(const char* function) : function_(function) {
-    fields_ = " in";
+Line::Line(const char* function) : function_(function), recording_(recording_file().recording()) {
+    if (recording_) add(nullptr, [](std::string& fields) { fields = " in"; });
 }
 
-void Line::name(const char* name) {
-    fields_ += ' ';
-    fields_ += name;
-    fields_ += '=';
+// Appends a field (name=value, or the value alone without a name) while recording; on a failed allocation
+// the record is dropped and recording stops.
+template <class Add>
+Line& Line::add(const char* name, Add value) noexcept {
+    if (!recording_) return *this;
+    try {
+        if (name != nullptr) {
+            fields_ += ' ';
+            fields_ += name;
+            fields_ += '=';
+        }
+        value(fields_);
+    } catch (...) {
+        lost();
+    }
+    return *this;
+}
+
+void Line::lost() noexcept {
+    recording_ = false;
+    std::string().swap(fields_);
+    recording_file().give_up("out of memory for a record");
 }
 
 Line& Line::integer(const char* name, long long value) {
-    this->name(name);
-    fields_ += std::to_string(value);
-    return *this;
+    return add(name, [value](std::string& fields) { fields += std::to_string(value); });
 }
 
 Line& Line::real(const char* name, double value) {
-    this->name(name);
-    char text[40];
-    snprintf(text, sizeof text, "%.17g", value);
-    fields_ += text;
-    return *this;
+    return add(name, [value](std::string& fields) {
+        char text[40];
+        snprintf(text, sizeof text, "%.17g", value);
+        fields += text;
+    });
 }
 
 Line& Line::text(const char* name, const char* value) {
@@ -342,52 +376,54 @@ Line& Line::text(const char* name, const char* value) {
 }
 
 Line& Line::text(const char* name, const char* value, size_t size) {
-    this->name(name);
-    if (value == nullptr) {
-        fields_ += "null";
-    } else {
-        quote(fields_, value, size);
-    }
-    return *this;
+    return add(name, [value, size](std::string& fields) {
+        if (value == nullptr) {
+            fields += "null";
+        } else {
+            quote(fields, value, size);
+        }
+    });
 }
 
 Line& Line::bytes(const char* name, const void* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    this->name(name);
-    if (data == nullptr) {
-        fields_ += "null";
-        return *this;
-    }
-    fields_ += "hex:";
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    size_t at = fields_.size();
-    fields_.resize(at + 2 * size);
-    char* out = &fields_[at];
-    for (size_t i = 0; i < size; ++i) {
-        *out++ = digits[p[i] >> 4];
-        *out++ = digits[p[i] & 15];
-    }
-    return *this;
+    return add(name, [data, size](std::string& fields) {
+        static const char digits[] = "0123456789abcdef";
+        if (data == nullptr) {
+            fields += "null";
+            return;
+        }
+        fields += "hex:";
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        size_t at = fields.size();
+        fields.resize(at + 2 * size);
+        char* out = &fields[at];
+        for (size_t i = 0; i < size; ++i) {
+            *out++ = digits[p[i] >> 4];
+            *out++ = digits[p[i] & 15];
+        }
+    });
 }
 
 Line& Line::word(const char* name, const char* value) {
-    this->name(name);
-    fields_ += value;
-    return *this;
+    return add(name, [value](std::string& fields) { fields += value; });
 }
 
 Line& Line::outputs() {
-    fields_ += " out";
-    return *this;
+    return add(nullptr, [](std::string& fields) { fields += " out"; });
 }
 
-void Line::finish(int32_t status, std::chrono::steady_clock::duration taken) {
-    long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(taken).count();
-    std::string line = function_;
-    line += " status=" + std::to_string(status) + " ns=" + std::to_string(ns);
-    line += fields_;
-    line += '\n';
-    recording_file().append(line);
+void Line::finish(int32_t status, std::chrono::steady_clock::duration taken) noexcept {
+    if (!recording_) return;
+    try {
+        long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(taken).count();
+        recording_file().append(function_, status, ns, fields_);
+    } catch (...) {
+        lost();
+    }
+}
+
+void Line::finish(const Forwarded& call) noexcept {
+    finish(call.status, call.taken);
 }
 
 }  // namespace record

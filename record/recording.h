@@ -22,7 +22,12 @@ void* real_driver();
 // The real driver's function name, or null.
 void* real_function(const char* name);
 
-// One call's record, built in memory and written whole by finish(). Inputs first, then outputs().
+struct Forwarded;
+
+// One call's record, built in memory and written whole by finish(). Inputs first, then outputs(). While
+// nothing is being recorded (no file, or recording has stopped) it builds nothing; a record that cannot be
+// built for want of memory stops the recording, as one that cannot be written does: a recorder's call never
+// fails or throws for its record.
 class Line {
 public:
     explicit Line(const char* function);
@@ -34,11 +39,15 @@ public:
     Line& word(const char* name, const char* value);               // a bare word: null, undecoded, ...
     Line& outputs();
     // Writes the line with its status and time taken; a recorder calls it once per forwarded call.
-    void finish(int32_t status, std::chrono::steady_clock::duration taken);
+    void finish(int32_t status, std::chrono::steady_clock::duration taken) noexcept;
+    void finish(const Forwarded& call) noexcept;
 
 private:
-    void name(const char* name);
+    template <class Add>
+    Line& add(const char* name, Add value) noexcept;
+    void lost() noexcept;
     const char* function_;
+    bool recording_;
     std::string fields_;
 };
 
@@ -93,6 +102,23 @@ void output(Line& line, const char* name, const T* value) {
     } else {
         line.integer(name, static_cast<long long>(*value));
     }
+}
+
+// A call forwarded to the real driver with its arguments as they came: the status it returned and the time it
+// took; nested when the real driver made it itself, which gets no record of its own.
+struct Forwarded {
+    int32_t status;
+    std::chrono::steady_clock::duration taken;
+    bool nested;
+};
+
+template <class Function, class... Args>
+Forwarded forward(Function real, Args... args) {
+    Nesting nesting;
+    if (nesting.nested()) return Forwarded{real(args...), {}, true};
+    Stopwatch clock;
+    int32_t status = real(args...);
+    return Forwarded{status, clock.elapsed(), false};
 }
 
 }  // namespace record

@@ -117,110 +117,86 @@ extern "C" {
 
 ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
     REAL_OR_FAIL(viOpenDefaultRM, 141);
-    Nesting nesting;
-    if (nesting.nested()) return real(rm);
-    Stopwatch clock;
-    ViStatus status = real(rm);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, rm);
+    if (call.nested) return call.status;
     Line line("viOpenDefaultRM");
     output(line.outputs(), "rm", rm);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count,
                                 ViChar desc[256]) {
     REAL_OR_FAIL(viFindRsrc, 129);
-    Nesting nesting;
-    if (nesting.nested()) return real(rm, expr, list, count, desc);
-    Stopwatch clock;
-    ViStatus status = real(rm, expr, list, count, desc);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, rm, expr, list, count, desc);
+    if (call.nested) return call.status;
     Line line("viFindRsrc");
     line.integer("rm", rm).text("expr", expr).outputs();
     output(line, "list", list);
     output(line, "count", count);
-    if (status >= 0) {
+    if (call.status >= 0) {
         line.text("desc", desc, 256);
     } else {
         line.word("desc", "unread");
     }
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
     REAL_OR_FAIL(viOpen, 131);
-    Nesting nesting;
-    if (nesting.nested()) return real(rm, name, mode, timeout, vi);
-    Stopwatch clock;
-    ViStatus status = real(rm, name, mode, timeout, vi);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, rm, name, mode, timeout, vi);
+    if (call.nested) return call.status;
     Line line("viOpen");
     line.integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout).outputs();
     output(line, "vi", vi);
-    line.finish(status, taken);
-    return status;
+    line.finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viClose(ViObject vi) {
     REAL_OR_FAIL(viClose, 132);
-    Nesting nesting;
-    if (nesting.nested()) return real(vi);
-    Stopwatch clock;
-    ViStatus status = real(vi);
-    auto taken = clock.elapsed();
-    Line("viClose").integer("vi", vi).outputs().finish(status, taken);
-    return status;
+    const record::Forwarded call = record::forward(real, vi);
+    if (call.nested) return call.status;
+    Line("viClose").integer("vi", vi).outputs().finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus error, ViChar desc[256]) {
     REAL_OR_FAIL(viStatusDesc, 142);
-    Nesting nesting;
-    if (nesting.nested()) return real(vi, error, desc);
-    Stopwatch clock;
-    ViStatus status = real(vi, error, desc);
-    auto taken = clock.elapsed();
-    Line("viStatusDesc").integer("vi", vi).integer("error", error).outputs().text("desc", desc, 256).finish(status, taken);
-    return status;
+    const record::Forwarded call = record::forward(real, vi, error, desc);
+    if (call.nested) return call.status;
+    Line("viStatusDesc").integer("vi", vi).integer("error", error).outputs().text("desc", desc, 256).finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viClear(ViSession vi) {
     REAL_OR_FAIL(viClear, 260);
-    Nesting nesting;
-    if (nesting.nested()) return real(vi);
-    Stopwatch clock;
-    ViStatus status = real(vi);
-    auto taken = clock.elapsed();
-    Line("viClear").integer("vi", vi).outputs().finish(status, taken);
-    return status;
+    const record::Forwarded call = record::forward(real, vi);
+    if (call.nested) return call.status;
+    Line("viClear").integer("vi", vi).outputs().finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
     REAL_OR_FAIL(viSetAttribute, 134);
-    Nesting nesting;
-    if (nesting.nested()) return real(vi, attr, value);
-    Stopwatch clock;
-    ViStatus status = real(vi, attr, value);
-    auto taken = clock.elapsed();
+    const record::Forwarded call = record::forward(real, vi, attr, value);
+    if (call.nested) return call.status;
     Line("viSetAttribute")
         .integer("vi", vi)
         .integer("attr", attr)
         .integer("value", static_cast<long long>(value))
         .outputs()
-        .finish(status, taken);
-    return status;
+        .finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
     REAL_OR_FAIL(viFlush, 268);
-    Nesting nesting;
-    if (nesting.nested()) return real(vi, mask);
-    Stopwatch clock;
-    ViStatus status = real(vi, mask);
-    auto taken = clock.elapsed();
-    Line("viFlush").integer("vi", vi).integer("mask", mask).outputs().finish(status, taken);
-    return status;
+    const record::Forwarded call = record::forward(real, vi, mask);
+    if (call.nested) return call.status;
+    Line("viFlush").integer("vi", vi).integer("mask", mask).outputs().finish(call);
+    return call.status;
 }
 
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {

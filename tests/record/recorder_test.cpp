@@ -203,4 +203,40 @@ TEST_F(RecorderTest, ARecordingThatFillsUpKeepsWholeRecordsAndStops) {
     EXPECT_EQ(lines.back().rfind(std::to_string(lines.size() - 1) + " AcqrsD1_", 0), 0u) << text;
 }
 
+// A record that the process has no memory for: the call still returns what the driver returned, the
+// recording keeps the records before it and stops, said once. The address space is limited to a little more
+// than the process uses, so that the hex of a large read cannot be built.
+TEST_F(RecorderTest, ARecordWithoutMemoryForItStopsTheRecordingAndChangesNoResult) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not run under an address-space limit";
+#else
+    const int result = run(recording, [] {
+        if (session() != 0) return 1;
+        const ViInt32 size = 96 << 20;
+        std::vector<unsigned char> raw(static_cast<size_t>(size));
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        struct rlimit limit = {used + (64u << 20), used + (64u << 20)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+        AqReadParameters request = {};
+        request.nbrSamplesInSeg = size;
+        request.dataArraySize = size;
+        request.segDescArraySize = 16;
+        AqDataDescriptor descriptor = {};
+        AqSegmentDescriptor segment = {};
+        if (AcqrsD1_readData(106, 1, &request, raw.data(), &descriptor, &segment) != 0) return 3;
+        if (raw[9] != 63 || descriptor.returnedSamplesPerSeg != size) return 4;
+        return session() == 0 ? 0 : 5;
+    });
+    ASSERT_EQ(result, 0) << errors;
+    EXPECT_EQ(lines_of(errors).size(), 1u) << errors;
+    EXPECT_NE(errors.find("recording stops"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("out of memory"), std::string::npos) << errors;
+    std::vector<std::string> lines = lines_of(read_file(recording));
+    ASSERT_EQ(lines.size(), 1u + 4u) << "the header and the first session's four calls only";
+    EXPECT_EQ(lines.back().rfind("4 AcqrsD1_readData", 0), 0u) << lines.back().substr(0, 80);
+#endif
+}
+
 }  // namespace

@@ -512,17 +512,26 @@ Match& Match::out_text(const char* name, char* target, size_t capacity) {
     return *this;
 }
 
-Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
+Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact) {
     const Value* value = place(name, target);
     if (value == nullptr) return *this;
     if (value->kind != Value::Kind::bytes) return unfit(name, *value);
-    if (value->data.size() > capacity) {
-        failure_ = std::string(name) + " has room for " + std::to_string(capacity) + " bytes, where the recording has " +
-                   std::to_string(value->data.size());
+    size_t size = value->data.size();
+    if (size > capacity || (exact && size != capacity)) {
+        failure_ = std::string(name) + (exact ? " takes " : " has room for ") + std::to_string(capacity) +
+                   " bytes, where the recording has " + std::to_string(size);
         return *this;
     }
-    if (apply_ && !value->data.empty()) memcpy(target, value->data.data(), value->data.size());
+    if (apply_ && size > 0) memcpy(target, value->data.data(), size);
     return *this;
+}
+
+Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
+    return bytes_into(name, target, capacity, false);
+}
+
+Match& Match::out_bytes_exact(const char* name, void* target, size_t size) {
+    return bytes_into(name, target, size, true);
 }
 
 Match& Match::out_none(const char* name) {

@@ -121,6 +121,8 @@ public:
     Match& out_text(const char* name, char* target, size_t capacity);
     // Bytes into a buffer of capacity bytes, which must hold them all.
     Match& out_bytes(const char* name, void* target, size_t capacity);
+    // Bytes into a buffer whose size the call fixes: the recording holds exactly size bytes for it.
+    Match& out_bytes_exact(const char* name, void* target, size_t size);
     // An output that the caller gave no place for (a null record pointer), recorded as null.
     Match& out_none(const char* name);
     // A call that the record cannot answer, for why.
@@ -135,6 +137,8 @@ private:
     const Value* place(const char* name, const void* target);
     Match& differs(const char* name, const std::string& given, const Value& recorded);
     Match& unfit(const char* name, const Value& recorded);
+    // Bytes into a buffer of capacity bytes: at most that many, or exactly.
+    Match& bytes_into(const char* name, void* target, size_t capacity, bool exact);
 
     const Call& call_;
     const bool apply_;

@@ -302,6 +302,80 @@ TEST_F(VisaReplay, ATextAskedForBeyondTheRecordingSaysWhyTheReplayStopped) {
     EXPECT_EQ(text_of(VI_ERROR_TMO), why);
 }
 
+// The targets of one read, each holding what it held before the call.
+struct Targets {
+    ViInt32 count = 200;  // the block's room
+    unsigned char block[200];
+    char character = 'x';
+    char text[256];
+    ViInt32 number = -1;
+
+    Targets() {
+        memset(block, 0xAA, sizeof block);
+        memset(text, 'x', sizeof text);
+    }
+    bool as_before() const {
+        Targets before;
+        return count == before.count && memcmp(block, before.block, sizeof block) == 0 &&
+               character == before.character && memcmp(text, before.text, sizeof text) == 0 &&
+               number == before.number;
+    }
+};
+
+ViStatus read_character(Targets& t) { return viScanf(4, "%c", &t.character); }
+
+// A recorded read whose values are not what the recorder writes for the call's targets is refused as any
+// other divergence is, saying why, and the targets keep what they held: a replay never gives the caller
+// bytes that are not in the recording.
+TEST_F(VisaReplay, ARecordedReadThatDoesNotFitItsTargetsIsRefused) {
+    struct Case {
+        const char* name;
+        ViStatus (*read)(Targets&);
+        const char* format;
+        std::string outputs;
+        std::string detail;
+    } cases[] = {
+        {"a character of no byte", read_character, "%c", "t0=hex:", "t0 takes 1 bytes, where the recording has 0"},
+        {"a character of two bytes", read_character, "%c", "t0=hex:4142", "t0 takes 1 bytes, where the recording has 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_replay(fixture("targets.rec", std::string("instrument-recording 1 driver=\"libvisa.so\"\n"
+                                                        "1 viScanf status=0 ns=1 in vi=4 readFormat=\"") +
+                                                c.format + "\" out " + c.outputs + "\n"));
+        Targets targets;
+        EXPECT_EQ(c.read(targets), VI_ERROR_SYSTEM_ERROR);
+        EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR), "targets.rec:2: replay diverged at call 1: " + c.detail +
+                                                      "; expected viScanf vi=4 readFormat=\"" + c.format + "\"");
+        EXPECT_TRUE(targets.as_before());
+    }
+}
+
+// What the recorder writes for a read fills its targets, as far as the recording holds them.
+TEST_F(VisaReplay, ARecordedReadFillsItsTargets) {
+    struct Case {
+        const char* name;
+        ViStatus (*read)(Targets&);
+        const char* format;
+        ViStatus status;
+        std::string outputs;
+        void (*check)(const Targets&);
+    } cases[] = {
+        {"a character", read_character, "%c", 0, "t0=hex:41", [](const Targets& t) { EXPECT_EQ(t.character, 'A'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_replay(fixture("targets.rec", std::string("instrument-recording 1 driver=\"libvisa.so\"\n"
+                                                        "1 viScanf status=") +
+                                                std::to_string(c.status) + " ns=1 in vi=4 readFormat=\"" + c.format +
+                                                "\" out " + c.outputs + "\n"));
+        Targets targets;
+        EXPECT_EQ(c.read(targets), c.status);
+        c.check(targets);
+        EXPECT_EQ(log().at(0).first.find("diverged"), std::string::npos) << log().at(0).first;
+    }
+}
+
 // A call that the bridges never make is never answered from a recording.
 TEST_F(VisaReplay, OtherCallsFailUnderAReplay) {
     ASSERT_FALSE(record_session().empty());

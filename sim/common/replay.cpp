@@ -534,6 +534,33 @@ Match& Match::out_bytes_exact(const char* name, void* target, size_t size) {
     return bytes_into(name, target, size, true);
 }
 
+Match& Match::out_counted_bytes(const char* name, ViInt32* count, void* target, size_t capacity) {
+    std::string count_name = std::string(name) + ".count";
+    out_integer(count_name.c_str(), count);
+    if (failed()) return *this;
+    const Value* counted = call_.output(count_name.c_str());
+    long long read = -1;
+    if (!integer_of(*counted, read) || read < 0) return out_bytes(name, target, capacity);
+    size_t taken = static_cast<unsigned long long>(read) < capacity ? static_cast<size_t>(read) : capacity;
+    const Value* value = place(name, target);
+    if (failed()) return *this;
+    std::string said = "the recorded " + count_name + "=" + std::to_string(read);
+    if (value == nullptr) {
+        // No bytes recorded: only a read that failed, or one with no place for them, may leave them out.
+        if (target != nullptr && taken > 0 && call_.status >= 0) {
+            failure_ = said + " of a read that succeeded, whose bytes the recording does not have";
+        }
+        return *this;
+    }
+    if (value->kind != Value::Kind::bytes) return unfit(name, *value);
+    if (value->data.size() <= capacity && value->data.size() != taken) {
+        failure_ = said + " disagrees with its " + std::to_string(value->data.size()) + " bytes (" +
+                   std::to_string(taken) + " in a buffer of " + std::to_string(capacity) + ")";
+        return *this;
+    }
+    return out_bytes(name, target, capacity);
+}
+
 Match& Match::out_none(const char* name) {
     place(name, nullptr);
     return *this;

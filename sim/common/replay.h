@@ -123,6 +123,10 @@ public:
     Match& out_bytes(const char* name, void* target, size_t capacity);
     // Bytes into a buffer whose size the call fixes: the recording holds exactly size bytes for it.
     Match& out_bytes_exact(const char* name, void* target, size_t size);
+    // A counted block: the count that the read gave (name.count) and its bytes (name) into a buffer of capacity
+    // bytes. With a count of 0 or more the recording holds the bytes that the buffer took, all of them: as many
+    // as the count, or capacity when the count is more. A read that succeeded has them.
+    Match& out_counted_bytes(const char* name, ViInt32* count, void* target, size_t capacity);
     // An output that the caller gave no place for (a null record pointer), recorded as null.
     Match& out_none(const char* name);
     // A call that the record cannot answer, for why.

@@ -50,9 +50,8 @@ void replay_targets(simcommon::replay::Match& match, const char* read_format, va
         case record::Target::character: match.out_bytes_exact(name.c_str(), t.at, 1); break;
         case record::Target::string: match.out_text(name.c_str(), static_cast<char*>(t.at), text_limit); break;
         case record::Target::counted_bytes:
-            // The count says how much the read gave; the bytes must fit the room the count had before.
-            match.out_integer((name + ".count").c_str(), t.size);
-            match.out_bytes(name.c_str(), t.at, t.capacity > 0 ? static_cast<size_t>(t.capacity) : 0);
+            // The count says how much the read gave; the bytes fill the room the count had before.
+            match.out_counted_bytes(name.c_str(), t.size, t.at, t.capacity > 0 ? static_cast<size_t>(t.capacity) : 0);
             break;
         }
     }

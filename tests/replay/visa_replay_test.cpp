@@ -322,6 +322,7 @@ struct Targets {
     }
 };
 
+ViStatus read_block(Targets& t) { return viScanf(4, "%#b", &t.count, t.block); }
 ViStatus read_character(Targets& t) { return viScanf(4, "%c", &t.character); }
 
 // A recorded read whose values are not what the recorder writes for the call's targets is refused as any
@@ -335,6 +336,16 @@ TEST_F(VisaReplay, ARecordedReadThatDoesNotFitItsTargetsIsRefused) {
         std::string outputs;
         std::string detail;
     } cases[] = {
+        {"a count beyond its bytes", read_block, "%#b", "t0.count=100 t0=hex:0102",
+         "the recorded t0.count=100 disagrees with its 2 bytes (100 in a buffer of 200)"},
+        {"a count short of its bytes", read_block, "%#b", "t0.count=1 t0=hex:0102",
+         "the recorded t0.count=1 disagrees with its 2 bytes (1 in a buffer of 200)"},
+        {"a count beyond the room, its bytes short of it", read_block, "%#b", "t0.count=300 t0=hex:0102",
+         "the recorded t0.count=300 disagrees with its 2 bytes (200 in a buffer of 200)"},
+        {"a read that succeeded without its bytes", read_block, "%#b", "t0.count=2 t0=unread",
+         "the recorded t0.count=2 of a read that succeeded, whose bytes the recording does not have"},
+        {"more bytes than the room", read_block, "%#b", "t0.count=201 t0=hex:" + std::string(402, '1'),
+         "t0 has room for 200 bytes, where the recording has 201"},
         {"a character of no byte", read_character, "%c", "t0=hex:", "t0 takes 1 bytes, where the recording has 0"},
         {"a character of two bytes", read_character, "%c", "t0=hex:4142", "t0 takes 1 bytes, where the recording has 2"},
     };
@@ -361,6 +372,24 @@ TEST_F(VisaReplay, ARecordedReadFillsItsTargets) {
         std::string outputs;
         void (*check)(const Targets&);
     } cases[] = {
+        {"a block", read_block, "%#b", 0, "t0.count=2 t0=hex:0102",
+         [](const Targets& t) {
+             EXPECT_EQ(t.count, 2);
+             EXPECT_EQ(t.block[0], 1);
+             EXPECT_EQ(t.block[1], 2);
+             EXPECT_EQ(t.block[2], 0xAA);
+         }},
+        {"a block cut to its room", read_block, "%#b", VI_SUCCESS_MAX_CNT, "t0.count=300 t0=hex:" + std::string(400, '1'),
+         [](const Targets& t) {
+             EXPECT_EQ(t.count, 300);
+             EXPECT_EQ(t.block[199], 0x11);
+         }},
+        {"an empty block", read_block, "%#b", 0, "t0.count=0 t0=hex:", [](const Targets& t) { EXPECT_EQ(t.count, 0); }},
+        {"a block of a read that failed", read_block, "%#b", VI_ERROR_TMO, "t0.count=5 t0=unread",
+         [](const Targets& t) {
+             EXPECT_EQ(t.count, 5);
+             EXPECT_EQ(t.block[0], 0xAA);
+         }},
         {"a character", read_character, "%c", 0, "t0=hex:41", [](const Targets& t) { EXPECT_EQ(t.character, 'A'); }},
     };
     for (const Case& c : cases) {

@@ -512,6 +512,17 @@ Match& Match::out_text(const char* name, char* target, size_t capacity) {
     return *this;
 }
 
+Match& Match::out_terminated_text(const char* name, char* target, size_t capacity) {
+    const Value* value = place(name, target);
+    if (value == nullptr) return *this;
+    if (value->kind == Value::Kind::text && capacity > 0 && value->data.size() >= capacity) {
+        failure_ = std::string(name) + " has room for a text of " + std::to_string(capacity - 1) +
+                   " bytes and its terminator, where the recording has " + std::to_string(value->data.size());
+        return *this;
+    }
+    return out_text(name, target, capacity);
+}
+
 Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact) {
     const Value* value = place(name, target);
     if (value == nullptr) return *this;

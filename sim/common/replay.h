@@ -119,6 +119,8 @@ public:
     }
     // A text into a buffer of capacity bytes: terminated when it is shorter, as the driver left it.
     Match& out_text(const char* name, char* target, size_t capacity);
+    // A text into a buffer of capacity bytes that always ends in a terminator: shorter than capacity.
+    Match& out_terminated_text(const char* name, char* target, size_t capacity);
     // Bytes into a buffer of capacity bytes, which must hold them all.
     Match& out_bytes(const char* name, void* target, size_t capacity);
     // Bytes into a buffer whose size the call fixes: the recording holds exactly size bytes for it.

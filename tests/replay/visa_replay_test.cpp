@@ -324,6 +324,7 @@ struct Targets {
 
 ViStatus read_block(Targets& t) { return viScanf(4, "%#b", &t.count, t.block); }
 ViStatus read_character(Targets& t) { return viScanf(4, "%c", &t.character); }
+ViStatus read_text(Targets& t) { return viScanf(4, "%t", t.text); }
 
 // A recorded read whose values are not what the recorder writes for the call's targets is refused as any
 // other divergence is, saying why, and the targets keep what they held: a replay never gives the caller
@@ -348,6 +349,10 @@ TEST_F(VisaReplay, ARecordedReadThatDoesNotFitItsTargetsIsRefused) {
          "t0 has room for 200 bytes, where the recording has 201"},
         {"a character of no byte", read_character, "%c", "t0=hex:", "t0 takes 1 bytes, where the recording has 0"},
         {"a character of two bytes", read_character, "%c", "t0=hex:4142", "t0 takes 1 bytes, where the recording has 2"},
+        {"a text that fills its buffer", read_text, "%t", "t0=\"" + std::string(256, 'A') + "\"",
+         "t0 has room for a text of 255 bytes and its terminator, where the recording has 256"},
+        {"a text beyond its buffer", read_text, "%t", "t0=\"" + std::string(300, 'A') + "\"",
+         "t0 has room for a text of 255 bytes and its terminator, where the recording has 300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,6 +396,9 @@ TEST_F(VisaReplay, ARecordedReadFillsItsTargets) {
              EXPECT_EQ(t.block[0], 0xAA);
          }},
         {"a character", read_character, "%c", 0, "t0=hex:41", [](const Targets& t) { EXPECT_EQ(t.character, 'A'); }},
+        {"the longest text", read_text, "%t", 0, "t0=\"" + std::string(255, 'A') + "\"",
+         [](const Targets& t) { EXPECT_EQ(std::string(t.text, sizeof t.text), std::string(255, 'A') + '\0'); }},
+        {"an empty text", read_text, "%t", 0, "t0=\"\"", [](const Targets& t) { EXPECT_EQ(t.text[0], '\0'); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -421,9 +421,19 @@ std::string written(const Value& value) {
     return value.data;
 }
 
+const Value* Match::named(const char* name, bool output) {
+    const std::vector<Field>& fields = output ? call_.outputs : call_.inputs;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name != name) continue;
+        named_[(output ? call_.inputs.size() : 0) + i] = true;
+        return &fields[i].value;
+    }
+    return nullptr;
+}
+
 const Value* Match::recorded_input(const char* name) {
     if (failed()) return nullptr;
-    const Value* value = call_.input(name);
+    const Value* value = named(name, false);
     if (value == nullptr) failure_ = std::string("the recorded call has no input ") + name;
     return value;
 }
@@ -482,7 +492,7 @@ Match& Match::word(const char* name, const char* value) {
 
 const Value* Match::place(const char* name, const void* target) {
     if (failed()) return nullptr;
-    const Value* value = call_.output(name);
+    const Value* value = named(name, true);
     if (value == nullptr) {
         failure_ = std::string("the recorded call has no output ") + name;
         return nullptr;
@@ -579,6 +589,17 @@ Match& Match::out_none(const char* name) {
 
 Match& Match::refuse(const std::string& why) {
     if (!failed()) failure_ = why;
+    return *this;
+}
+
+Match& Match::all_named() {
+    for (size_t i = 0; i < named_.size() && !failed(); ++i) {
+        if (named_[i]) continue;
+        bool output = i >= call_.inputs.size();
+        const Field& field = output ? call_.outputs[i - call_.inputs.size()] : call_.inputs[i];
+        failure_ = std::string("the recorded call has ") + (output ? "an output " : "an input ") + field.name +
+                   ", which this call does not take";
+    }
     return *this;
 }
 

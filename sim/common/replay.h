@@ -80,10 +80,12 @@ std::string written(const Value& value);
 // ones, and its outputs, which the record fills. A driver runs it twice per call: first to check (nothing is
 // written), then, when everything matched, to apply. Inputs come first. For each output the recording says
 // whether the caller gave a place for it (null, or a value); the call must do the same. A recorded output
-// that the recorder could not read ("unread") leaves its place as it is.
+// that the recorder could not read ("unread") leaves its place as it is. Every recorded field must be one
+// that the call names.
 class Match {
 public:
-    Match(const Call& call, bool apply) : call_(call), apply_(apply) {}
+    Match(const Call& call, bool apply)
+        : call_(call), apply_(apply), named_(call.inputs.size() + call.outputs.size(), false) {}
 
     Match& integer(const char* name, long long value);
     Match& real(const char* name, double value);
@@ -133,11 +135,15 @@ public:
     Match& out_none(const char* name);
     // A call that the record cannot answer, for why.
     Match& refuse(const std::string& why);
+    // Once the call has named its fields: a failure for the first recorded field that it did not name.
+    Match& all_named();
 
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
 private:
+    // The recorded field of that name, marked as named; null when there is none.
+    const Value* named(const char* name, bool output);
     const Value* recorded_input(const char* name);
     // The recorded output when the caller's place matches it and it has a value to give; null otherwise.
     const Value* place(const char* name, const void* target);
@@ -148,6 +154,7 @@ private:
 
     const Call& call_;
     const bool apply_;
+    std::vector<bool> named_;  // the recorded inputs, then the outputs
     std::string failure_;
 };
 
@@ -173,6 +180,7 @@ public:
         if (expected == nullptr) return outcome;
         Match check(*expected, false);
         fields(check);
+        check.all_named();
         if (check.failed()) {
             outcome.failure = diverged(*expected, check.failure());
             return outcome;

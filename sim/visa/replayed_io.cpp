@@ -59,4 +59,17 @@ void replay_targets(simcommon::replay::Match& match, const char* read_format, va
     }
 }
 
+void replay_written(simcommon::replay::Match& match, const char* format) {
+    if (format == nullptr || record::has_directive(format)) {
+        match.word("args", "undecoded");
+        return;
+    }
+    std::string sent;
+    for (const char* p = format; *p != '\0'; ++p) {
+        sent += *p;
+        if (p[0] == '%' && p[1] == '%') ++p;
+    }
+    match.text("sent", sent.c_str());
+}
+
 }  // namespace visasim

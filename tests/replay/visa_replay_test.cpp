@@ -325,6 +325,7 @@ struct Targets {
 ViStatus read_block(Targets& t) { return viScanf(4, "%#b", &t.count, t.block); }
 ViStatus read_character(Targets& t) { return viScanf(4, "%c", &t.character); }
 ViStatus read_text(Targets& t) { return viScanf(4, "%t", t.text); }
+ViStatus read_number(Targets& t) { return viScanf(4, "%d", &t.number); }
 
 // A recorded read whose values are not what the recorder writes for the call's targets is refused as any
 // other divergence is, saying why, and the targets keep what they held: a replay never gives the caller
@@ -353,6 +354,10 @@ TEST_F(VisaReplay, ARecordedReadThatDoesNotFitItsTargetsIsRefused) {
          "t0 has room for a text of 255 bytes and its terminator, where the recording has 256"},
         {"a text beyond its buffer", read_text, "%t", "t0=\"" + std::string(300, 'A') + "\"",
          "t0 has room for a text of 255 bytes and its terminator, where the recording has 300"},
+        {"a target that the read does not have", read_number, "%d", "t0=5 t1=7",
+         "the recorded call has an output t1, which this call does not take"},
+        {"a count that the read does not have", read_number, "%d", "t0=5 t0.count=1",
+         "the recorded call has an output t0.count, which this call does not take"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +415,35 @@ TEST_F(VisaReplay, ARecordedReadFillsItsTargets) {
         EXPECT_EQ(c.read(targets), c.status);
         c.check(targets);
         EXPECT_EQ(log().at(0).first.find("diverged"), std::string::npos) << log().at(0).first;
+    }
+}
+
+// A write is held against the text that its record says was sent, and against nothing else.
+TEST_F(VisaReplay, AWriteIsHeldAgainstTheTextItsRecordSaysWasSent) {
+    struct Case {
+        const char* name;
+        std::string inputs;
+        std::string detail;  // empty: the write is answered
+    } cases[] = {
+        {"as recorded", "sent=\"LEVEL 100%\"", ""},
+        {"another text sent", "sent=\"LEVEL 100%%\"", "sent=\"LEVEL 100%\" where the recording has \"LEVEL 100%%\""},
+        {"no text sent", "", "the recorded call has no input sent"},
+        {"an input that the write does not have", "sent=\"LEVEL 100%\" count=3",
+         "the recorded call has an input count, which this call does not take"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string inputs = "vi=4 format=\"LEVEL 100%%\"" + (c.inputs.empty() ? "" : " " + c.inputs);
+        start_replay(fixture("write.rec", "instrument-recording 1 driver=\"libvisa.so\"\n1 viPrintf status=0 ns=1 in " +
+                                              inputs + " out\n"));
+        ViStatus status = viPrintf(4, "LEVEL 100%%");
+        if (c.detail.empty()) {
+            EXPECT_EQ(status, VI_SUCCESS) << text_of(VI_ERROR_SYSTEM_ERROR);
+            continue;
+        }
+        EXPECT_EQ(status, VI_ERROR_SYSTEM_ERROR);
+        EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR),
+                  "write.rec:2: replay diverged at call 1: " + c.detail + "; expected viPrintf " + inputs);
     }
 }
 

@@ -253,6 +253,48 @@ TEST(Player, ACallThatDoesNotMatchItsRecordFailsSayingWhereAndWhatWasExpectedAnd
     }
 }
 
+// A field that the recording has and the call does not take (an output of another read, an input that the
+// call no longer has) is a divergence too, not a field left aside.
+TEST(Player, ARecordedFieldThatTheCallDoesNotTakeDiverges) {
+    auto changed = [](const std::string& from, const std::string& to) {
+        std::string text = read_call;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string expected = "; expected read instrument=1 channel=1 scale=0.5 item=\"Bits\"";
+    struct Case {
+        const char* name;
+        std::string recording;
+        std::string failure;
+    } cases[] = {
+        {"an output more", changed(" none=null\n", " none=null spare=7\n"),
+         "r.rec:2: replay diverged at call 1: the recorded call has an output spare, which this call does not take" +
+             expected},
+        {"an input more", changed(" item=\"Bits\" out", " item=\"Bits\" gain=2 out"),
+         "r.rec:2: replay diverged at call 1: the recorded call has an input gain, which this call does not take" +
+             expected + " gain=2"},
+        {"an output named as an input", changed(" none=null\n", " none=null channel=1\n"),
+         "r.rec:2: replay diverged at call 1: the recorded call has an output channel, which this call does not take" +
+             expected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player = player_of(c.recording);
+        ReadCall call;
+        Outcome outcome = call.play(player);
+        EXPECT_FALSE(outcome.played);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(call.count, 0);
+        EXPECT_EQ(player.played(), 0u);
+    }
+    // A field named twice is still one field: the one left aside is found all the same.
+    Player twice = player_of("1 f status=0 ns=1 in a=1 b=2 out\n");
+    Outcome outcome = twice.play("f", "f", [](Match& m) { m.integer("a", 1).integer("a", 1); });
+    EXPECT_EQ(outcome.failure,
+              "r.rec:2: replay diverged at call 1: the recorded call has an input b, which this call does not take; "
+              "expected f a=1 b=2");
+}
+
 TEST(Player, AnotherFunctionOrACallBeyondTheEndDiverges) {
     Player player = player_of(read_call);
     Outcome other = player.play("close", "close instrument=1", [](Match&) {});

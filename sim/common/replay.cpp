@@ -19,6 +19,10 @@ namespace {
 // The longest text of a status: what a driver's 256-byte buffer holds with its terminator.
 constexpr size_t message_limit = 255;
 
+// The longest time a recorded call may have taken: a day, in nanoseconds. A timed replay waits for it, from
+// the moment the call is made.
+constexpr long long longest_call_ns = 24LL * 60 * 60 * 1000 * 1000 * 1000;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
@@ -211,6 +215,10 @@ bool call_line(const std::string& line, unsigned long long number, Call& call, s
     long long ns = 0;
     if (!tokens.space() || !tokens.literal("ns=") || !whole_number(number_text = tokens.bare(), ns) || ns < 0) {
         error = "no ns=<time taken> after the status";
+        return false;
+    }
+    if (ns > longest_call_ns) {
+        error = "ns=" + number_text + ": a call that took more than a day (" + std::to_string(longest_call_ns) + " ns)";
         return false;
     }
     call.ns = ns;

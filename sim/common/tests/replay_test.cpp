@@ -64,6 +64,9 @@ TEST(RecordingReader, ReadsEachCallWithItsStatusTimeInputsAndOutputs) {
     EXPECT_TRUE(real == 0.0 && std::signbit(real));
 
     EXPECT_TRUE(recording.calls[2].inputs.empty());
+    Loaded longest = parse(header + "1 f status=0 ns=86400000000000 in out\n");
+    ASSERT_TRUE(longest.recording) << longest.error;
+    EXPECT_EQ(longest.recording->calls[0].ns, 86400000000000);
     EXPECT_TRUE(recording.calls[2].outputs.empty());
     EXPECT_EQ(recording.calls[2].inputs_text, "");
 }
@@ -97,6 +100,13 @@ TEST(RecordingReader, RefusesWhatIsNotAWholeValidRecordingNamingTheLine) {
         {header + "1 f status=3000000000 ns=1 in out\n", "dir/r.rec:2: no status=<number> after the function"},
         {header + "1 f status=0 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
         {header + "1 f status=0 ns=-5 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
+        {header + "1 f status=0 ns=100000000000000000 in out\n",
+         "dir/r.rec:2: ns=100000000000000000: a call that took more than a day (86400000000000 ns)"},
+        {header + ok + "2 f status=0 ns=9223372036854775807 in out\n",
+         "dir/r.rec:3: ns=9223372036854775807: a call that took more than a day (86400000000000 ns)"},
+        {header + "1 f status=0 ns=86400000000001 in out\n",
+         "dir/r.rec:2: ns=86400000000001: a call that took more than a day (86400000000000 ns)"},
+        {header + "1 f status=0 ns=9223372036854775808 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
         {header + "1 f status=0 ns=1 out\n", "dir/r.rec:2: no \"in\" after the time taken"},
         {header + "1 f status=0 ns=1 in a=1\n", "dir/r.rec:2: no \"out\" after the inputs"},
         {header + "f status=0 ns=1 in out\n", "dir/r.rec:2: a call's line begins with its number"},

@@ -425,19 +425,22 @@ TEST_F(AqDrv4Replay, ARecordedReadWhoseBuffersAreNotTheirSizeIsRefused) {
 }
 
 TEST_F(AqDrv4Replay, TheRecordedTimeIsTakenWhenAskedAndFullSpeedOtherwise) {
-    std::string path = fixture("slow.rec", "instrument-recording 1 driver=\"libAqDrv4.so\"\n"
-                                           "1 AcqrsD1_waitForEndOfAcquisition status=0 ns=400000000 in instrument=1 "
-                                           "timeout=1000 out\n");
-    auto wait = [&](const char* timing) {
-        start_replay(path, timing);
+    auto recorded_wait = [&](const char* name, const char* ns) {
+        return fixture(name, std::string("instrument-recording 1 driver=\"libAqDrv4.so\"\n"
+                                         "1 AcqrsD1_waitForEndOfAcquisition status=0 ns=") +
+                                 ns + " in instrument=1 timeout=1000 out\n");
+    };
+    std::string path = recorded_wait("slow.rec", "400000000");
+    auto wait = [&](const std::string& recording, const char* timing) {
+        start_replay(recording, timing);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(1, 1000), AQSIM_SUCCESS);
         return std::chrono::steady_clock::now() - start;
     };
-    EXPECT_GE(wait("recorded"), std::chrono::milliseconds(400));
-    // A recorded 400 ms, not waited for: well within the time the timed call took.
+    EXPECT_GE(wait(path, "recorded"), std::chrono::milliseconds(400));
+    // A recorded minute, not waited for: far from it however slowly the test runs.
     unsetenv("INSTRUMENT_REPLAY_TIMING");
-    EXPECT_LT(wait(nullptr), std::chrono::milliseconds(300));
+    EXPECT_LT(wait(recorded_wait("minute.rec", "60000000000"), nullptr), std::chrono::seconds(30));
     start_replay(path, "slowly");
     EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(1, 1000), AQSIM_ERR_BENCH);
     EXPECT_EQ(message_of(AQSIM_ERR_BENCH),

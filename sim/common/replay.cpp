@@ -569,7 +569,7 @@ Match& Match::out_counted_bytes(const char* name, ViInt32* count, void* target, 
     if (failed()) return *this;
     const Value* counted = call_.output(count_name.c_str());
     long long read = -1;
-    if (!integer_of(*counted, read) || read < 0) return out_bytes(name, target, capacity);
+    if (counted == nullptr || !integer_of(*counted, read) || read < 0) return out_bytes(name, target, capacity);
     size_t taken = static_cast<unsigned long long>(read) < capacity ? static_cast<size_t>(read) : capacity;
     const Value* value = place(name, target);
     if (failed()) return *this;

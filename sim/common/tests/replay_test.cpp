@@ -64,11 +64,13 @@ TEST(RecordingReader, ReadsEachCallWithItsStatusTimeInputsAndOutputs) {
     EXPECT_TRUE(real == 0.0 && std::signbit(real));
 
     EXPECT_TRUE(recording.calls[2].inputs.empty());
+    EXPECT_TRUE(recording.calls[2].outputs.empty());
+    EXPECT_EQ(recording.calls[2].inputs_text, "");
+
+    // The longest time a call may have taken: a day.
     Loaded longest = parse(header + "1 f status=0 ns=86400000000000 in out\n");
     ASSERT_TRUE(longest.recording) << longest.error;
     EXPECT_EQ(longest.recording->calls[0].ns, 86400000000000);
-    EXPECT_TRUE(recording.calls[2].outputs.empty());
-    EXPECT_EQ(recording.calls[2].inputs_text, "");
 }
 
 TEST(RecordingReader, TakesAHeaderAloneAndLineEndsOfWindows) {

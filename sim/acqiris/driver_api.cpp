@@ -447,7 +447,7 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
         [&](Match& match) {
             match.integer("instrument", instrument).integer("channel", channel);
             request_fields(match, request);
-            match.out_bytes("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize));
+            match.out_bytes_exact("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize));
             if (dataDesc == nullptr) {
                 match.out_none("dataDesc");
             } else {
@@ -464,7 +464,7 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
                     .out_integer("reserved2", &dataDesc->reserved2)
                     .out_real("reserved3", &dataDesc->reserved3);
             }
-            match.out_bytes("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
+            match.out_bytes_exact("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
         });
 }
 

@@ -19,6 +19,10 @@ namespace {
 // The longest text of a status: what a driver's 256-byte buffer holds with its terminator.
 constexpr size_t message_limit = 255;
 
+// The longest time a recorded call may have taken: a day, in nanoseconds. A timed replay waits for it, from
+// the moment the call is made.
+constexpr long long longest_call_ns = 24LL * 60 * 60 * 1000 * 1000 * 1000;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
@@ -211,6 +215,10 @@ bool call_line(const std::string& line, unsigned long long number, Call& call, s
     long long ns = 0;
     if (!tokens.space() || !tokens.literal("ns=") || !whole_number(number_text = tokens.bare(), ns) || ns < 0) {
         error = "no ns=<time taken> after the status";
+        return false;
+    }
+    if (ns > longest_call_ns) {
+        error = "ns=" + number_text + ": a call that took more than a day (" + std::to_string(longest_call_ns) + " ns)";
         return false;
     }
     call.ns = ns;
@@ -421,9 +429,19 @@ std::string written(const Value& value) {
     return value.data;
 }
 
+const Value* Match::named(const char* name, bool output) {
+    const std::vector<Field>& fields = output ? call_.outputs : call_.inputs;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name != name) continue;
+        named_[(output ? call_.inputs.size() : 0) + i] = true;
+        return &fields[i].value;
+    }
+    return nullptr;
+}
+
 const Value* Match::recorded_input(const char* name) {
     if (failed()) return nullptr;
-    const Value* value = call_.input(name);
+    const Value* value = named(name, false);
     if (value == nullptr) failure_ = std::string("the recorded call has no input ") + name;
     return value;
 }
@@ -482,7 +500,7 @@ Match& Match::word(const char* name, const char* value) {
 
 const Value* Match::place(const char* name, const void* target) {
     if (failed()) return nullptr;
-    const Value* value = call_.output(name);
+    const Value* value = named(name, true);
     if (value == nullptr) {
         failure_ = std::string("the recorded call has no output ") + name;
         return nullptr;
@@ -512,17 +530,64 @@ Match& Match::out_text(const char* name, char* target, size_t capacity) {
     return *this;
 }
 
-Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
+Match& Match::out_terminated_text(const char* name, char* target, size_t capacity) {
+    const Value* value = place(name, target);
+    if (value == nullptr) return *this;
+    if (value->kind == Value::Kind::text && capacity > 0 && value->data.size() >= capacity) {
+        failure_ = std::string(name) + " has room for a text of " + std::to_string(capacity - 1) +
+                   " bytes and its terminator, where the recording has " + std::to_string(value->data.size());
+        return *this;
+    }
+    return out_text(name, target, capacity);
+}
+
+Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact) {
     const Value* value = place(name, target);
     if (value == nullptr) return *this;
     if (value->kind != Value::Kind::bytes) return unfit(name, *value);
-    if (value->data.size() > capacity) {
-        failure_ = std::string(name) + " has room for " + std::to_string(capacity) + " bytes, where the recording has " +
-                   std::to_string(value->data.size());
+    size_t size = value->data.size();
+    if (size > capacity || (exact && size != capacity)) {
+        failure_ = std::string(name) + (exact ? " takes " : " has room for ") + std::to_string(capacity) +
+                   " bytes, where the recording has " + std::to_string(size);
         return *this;
     }
-    if (apply_ && !value->data.empty()) memcpy(target, value->data.data(), value->data.size());
+    if (apply_ && size > 0) memcpy(target, value->data.data(), size);
     return *this;
+}
+
+Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
+    return bytes_into(name, target, capacity, false);
+}
+
+Match& Match::out_bytes_exact(const char* name, void* target, size_t size) {
+    return bytes_into(name, target, size, true);
+}
+
+Match& Match::out_counted_bytes(const char* name, ViInt32* count, void* target, size_t capacity) {
+    std::string count_name = std::string(name) + ".count";
+    out_integer(count_name.c_str(), count);
+    if (failed()) return *this;
+    const Value* counted = call_.output(count_name.c_str());
+    long long read = -1;
+    if (counted == nullptr || !integer_of(*counted, read) || read < 0) return out_bytes(name, target, capacity);
+    size_t taken = static_cast<unsigned long long>(read) < capacity ? static_cast<size_t>(read) : capacity;
+    const Value* value = place(name, target);
+    if (failed()) return *this;
+    std::string said = "the recorded " + count_name + "=" + std::to_string(read);
+    if (value == nullptr) {
+        // No bytes recorded: only a read that failed, or one with no place for them, may leave them out.
+        if (target != nullptr && taken > 0 && call_.status >= 0) {
+            failure_ = said + " of a read that succeeded, whose bytes the recording does not have";
+        }
+        return *this;
+    }
+    if (value->kind != Value::Kind::bytes) return unfit(name, *value);
+    if (value->data.size() <= capacity && value->data.size() != taken) {
+        failure_ = said + " disagrees with its " + std::to_string(value->data.size()) + " bytes (" +
+                   std::to_string(taken) + " in a buffer of " + std::to_string(capacity) + ")";
+        return *this;
+    }
+    return out_bytes(name, target, capacity);
 }
 
 Match& Match::out_none(const char* name) {
@@ -532,6 +597,17 @@ Match& Match::out_none(const char* name) {
 
 Match& Match::refuse(const std::string& why) {
     if (!failed()) failure_ = why;
+    return *this;
+}
+
+Match& Match::all_named() {
+    for (size_t i = 0; i < named_.size() && !failed(); ++i) {
+        if (named_[i]) continue;
+        bool output = i >= call_.inputs.size();
+        const Field& field = output ? call_.outputs[i - call_.inputs.size()] : call_.inputs[i];
+        failure_ = std::string("the recorded call has ") + (output ? "an output " : "an input ") + field.name +
+                   ", which this call does not take";
+    }
     return *this;
 }
 

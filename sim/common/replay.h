@@ -80,10 +80,12 @@ std::string written(const Value& value);
 // ones, and its outputs, which the record fills. A driver runs it twice per call: first to check (nothing is
 // written), then, when everything matched, to apply. Inputs come first. For each output the recording says
 // whether the caller gave a place for it (null, or a value); the call must do the same. A recorded output
-// that the recorder could not read ("unread") leaves its place as it is.
+// that the recorder could not read ("unread") leaves its place as it is. Every recorded field must be one
+// that the call names.
 class Match {
 public:
-    Match(const Call& call, bool apply) : call_(call), apply_(apply) {}
+    Match(const Call& call, bool apply)
+        : call_(call), apply_(apply), named_(call.inputs.size() + call.outputs.size(), false) {}
 
     Match& integer(const char* name, long long value);
     Match& real(const char* name, double value);
@@ -119,25 +121,40 @@ public:
     }
     // A text into a buffer of capacity bytes: terminated when it is shorter, as the driver left it.
     Match& out_text(const char* name, char* target, size_t capacity);
+    // A text into a buffer of capacity bytes that always ends in a terminator: shorter than capacity.
+    Match& out_terminated_text(const char* name, char* target, size_t capacity);
     // Bytes into a buffer of capacity bytes, which must hold them all.
     Match& out_bytes(const char* name, void* target, size_t capacity);
+    // Bytes into a buffer whose size the call fixes: the recording holds exactly size bytes for it.
+    Match& out_bytes_exact(const char* name, void* target, size_t size);
+    // A counted block: the count that the read gave (name.count) and its bytes (name) into a buffer of capacity
+    // bytes. With a count of 0 or more the recording holds the bytes that the buffer took, all of them: as many
+    // as the count, or capacity when the count is more. A read that succeeded has them.
+    Match& out_counted_bytes(const char* name, ViInt32* count, void* target, size_t capacity);
     // An output that the caller gave no place for (a null record pointer), recorded as null.
     Match& out_none(const char* name);
     // A call that the record cannot answer, for why.
     Match& refuse(const std::string& why);
+    // Once the call has named its fields: a failure for the first recorded field that it did not name.
+    Match& all_named();
 
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
 private:
+    // The recorded field of that name, marked as named; null when there is none.
+    const Value* named(const char* name, bool output);
     const Value* recorded_input(const char* name);
     // The recorded output when the caller's place matches it and it has a value to give; null otherwise.
     const Value* place(const char* name, const void* target);
     Match& differs(const char* name, const std::string& given, const Value& recorded);
     Match& unfit(const char* name, const Value& recorded);
+    // Bytes into a buffer of capacity bytes: at most that many, or exactly.
+    Match& bytes_into(const char* name, void* target, size_t capacity, bool exact);
 
     const Call& call_;
     const bool apply_;
+    std::vector<bool> named_;  // the recorded inputs, then the outputs
     std::string failure_;
 };
 
@@ -163,6 +180,7 @@ public:
         if (expected == nullptr) return outcome;
         Match check(*expected, false);
         fields(check);
+        check.all_named();
         if (check.failed()) {
             outcome.failure = diverged(*expected, check.failure());
             return outcome;

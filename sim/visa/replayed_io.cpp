@@ -47,15 +47,29 @@ void replay_targets(simcommon::replay::Match& match, const char* read_format, va
         case record::Target::f32: elements<float>(t, i, real); break;
         case record::Target::f64: elements<double>(t, i, real); break;
         case record::Target::f80: elements<long double>(t, i, real); break;
-        case record::Target::character: match.out_bytes(name.c_str(), t.at, 1); break;
-        case record::Target::string: match.out_text(name.c_str(), static_cast<char*>(t.at), text_limit); break;
+        case record::Target::character: match.out_bytes_exact(name.c_str(), t.at, 1); break;
+        case record::Target::string:
+            match.out_terminated_text(name.c_str(), static_cast<char*>(t.at), text_limit);
+            break;
         case record::Target::counted_bytes:
-            // The count says how much the read gave; the bytes must fit the room the count had before.
-            match.out_integer((name + ".count").c_str(), t.size);
-            match.out_bytes(name.c_str(), t.at, t.capacity > 0 ? static_cast<size_t>(t.capacity) : 0);
+            // The count says how much the read gave; the bytes fill the room the count had before.
+            match.out_counted_bytes(name.c_str(), t.size, t.at, t.capacity > 0 ? static_cast<size_t>(t.capacity) : 0);
             break;
         }
     }
+}
+
+void replay_written(simcommon::replay::Match& match, const char* format) {
+    if (format == nullptr || record::has_directive(format)) {
+        match.word("args", "undecoded");
+        return;
+    }
+    std::string sent;
+    for (const char* p = format; *p != '\0'; ++p) {
+        sent += *p;
+        if (p[0] == '%' && p[1] == '%') ++p;
+    }
+    match.text("sent", sent.c_str());
 }
 
 }  // namespace visasim

@@ -13,4 +13,8 @@ namespace visasim {
 // answer the call.
 void replay_targets(simcommon::replay::Match& match, const char* read_format, va_list* args);
 
+// Names what a write format sends, as the recording VISA writes it among the inputs: for a format without
+// directives the text sent (its "%%" as "%"), otherwise its arguments, which the recording does not hold.
+void replay_written(simcommon::replay::Match& match, const char* format);
+
 }  // namespace visasim

@@ -115,7 +115,12 @@ ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, v
                 if (status < 0) return status;
                 return session->write.write(text, session->write_mode, sink_of(sim, session));
             },
-            no_fields, [&](Match& match) { match.integer("vi", vi).text("format", format); }, "viPrintf");
+            no_fields,
+            [&](Match& match) {
+                match.integer("vi", vi).text("format", format);
+                visasim::replay_written(match, format);
+            },
+            "viPrintf");
     });
 }
 
@@ -140,7 +145,9 @@ ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_for
             if (status < 0) return status;
             return scan(sim, call, session, read_format, args);
         }, no_fields, [&](Match& match) {
-            match.integer("vi", vi).text("writeFormat", write_format).text("readFormat", read_format);
+            match.integer("vi", vi).text("writeFormat", write_format);
+            visasim::replay_written(match, write_format);
+            match.text("readFormat", read_format);
             // The write format's arguments come before the read's targets: the recorder decodes the targets
             // only after a write format without directives.
             if (write_format != nullptr && !record::has_directive(write_format)) {

@@ -360,20 +360,87 @@ TEST_F(AqDrv4Replay, AReplayGoesOnAcrossAReset) {
     EXPECT_EQ(message_of(AQSIM_ERR_BENCH), stopped);
 }
 
+// The raw samples and the segment descriptors fill their buffers whole, as the request sizes them: a recorded
+// read with another number of bytes for either is refused, and the buffers get none of them.
+TEST_F(AqDrv4Replay, ARecordedReadWhoseBuffersAreNotTheirSizeIsRefused) {
+    const std::string raw = "hex:0102030405060708";
+    const std::string segment_bytes = "hex:" + std::string(32, '1');
+    const std::string inputs = "instrument=1 channel=1 dataType=1 readMode=1 firstSegment=0 nbrSegments=1 "
+                               "firstSampleInSeg=0 nbrSamplesInSeg=4 segmentOffset=4 dataArraySize=8 "
+                               "segDescArraySize=16 flags=0 reserved=0 reserved2=0 reserved3=0";
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string segment;
+        std::string detail;  // why the read is refused; empty: it is answered
+    } cases[] = {
+        {"as recorded", raw, segment_bytes, ""},
+        {"fewer samples", "hex:0102", segment_bytes, "rawData takes 8 bytes, where the recording has 2"},
+        {"no samples", "hex:", segment_bytes, "rawData takes 8 bytes, where the recording has 0"},
+        {"more samples", raw + "09", segment_bytes, "rawData takes 8 bytes, where the recording has 9"},
+        {"no segment descriptor", raw, "hex:", "segDesc takes 16 bytes, where the recording has 0"},
+        {"half a segment descriptor", raw, "hex:" + std::string(16, '1'), "segDesc takes 16 bytes, where the recording has 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_replay(fixture("read.rec", "instrument-recording 1 driver=\"libAqDrv4.so\"\n"
+                                         "1 AcqrsD1_readData status=0 ns=1 in " + inputs + " out rawData=" + c.raw +
+                                         " returnedSamplesPerSeg=4 indexFirstPoint=0 sampTime=1e-09 vGain=0.5 "
+                                         "vOffset=0 returnedSegments=1 nbrAvgWforms=1 actualTriggersInAcqLo=1 "
+                                         "actualTriggersInAcqHi=0 actualDataSize=8 reserved2=0 reserved3=0 segDesc=" +
+                                         c.segment + "\n"));
+        AqReadParameters request{};
+        request.dataType = 1;
+        request.readMode = 1;
+        request.nbrSegments = 1;
+        request.nbrSamplesInSeg = 4;
+        request.segmentOffset = 4;
+        request.dataArraySize = 8;
+        request.segDescArraySize = sizeof(AqSegmentDescriptor);
+        unsigned char samples[8];
+        memset(samples, 0xAA, sizeof samples);
+        AqDataDescriptor descriptor{};
+        AqSegmentDescriptor segment;
+        memset(&segment, 0xAA, sizeof segment);
+        ViStatus status = AcqrsD1_readData(1, 1, &request, samples, &descriptor, &segment);
+        std::string samples_given = Transcript().bytes("", samples, sizeof samples).str();
+        std::string segment_given = Transcript().bytes("", &segment, sizeof segment).str();
+        if (c.detail.empty()) {
+            EXPECT_EQ(status, AQSIM_SUCCESS) << message_of(AQSIM_ERR_BENCH);
+            EXPECT_EQ(samples_given, " =0102030405060708");
+            EXPECT_EQ(segment_given, " =" + std::string(32, '1'));
+            continue;
+        }
+        EXPECT_EQ(status, AQSIM_ERR_BENCH);
+        std::string text = message_of(AQSIM_ERR_BENCH);
+        EXPECT_EQ(text.rfind("read.rec:2: replay diverged at call 1: " + c.detail +
+                                 "; expected AcqrsD1_readData instrument=1 channel=1 dataType=1",
+                             0),
+                  0u)
+            << text;
+        // The samples as they were; the segment descriptor with the driver's poison of a failed read.
+        EXPECT_EQ(samples_given, " =" + std::string(16, 'a'));
+        EXPECT_EQ(segment_given.find("1111"), std::string::npos) << segment_given;
+    }
+}
+
 TEST_F(AqDrv4Replay, TheRecordedTimeIsTakenWhenAskedAndFullSpeedOtherwise) {
-    std::string path = fixture("slow.rec", "instrument-recording 1 driver=\"libAqDrv4.so\"\n"
-                                           "1 AcqrsD1_waitForEndOfAcquisition status=0 ns=400000000 in instrument=1 "
-                                           "timeout=1000 out\n");
-    auto wait = [&](const char* timing) {
-        start_replay(path, timing);
+    auto recorded_wait = [&](const char* name, const char* ns) {
+        return fixture(name, std::string("instrument-recording 1 driver=\"libAqDrv4.so\"\n"
+                                         "1 AcqrsD1_waitForEndOfAcquisition status=0 ns=") +
+                                 ns + " in instrument=1 timeout=1000 out\n");
+    };
+    std::string path = recorded_wait("slow.rec", "400000000");
+    auto wait = [&](const std::string& recording, const char* timing) {
+        start_replay(recording, timing);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(1, 1000), AQSIM_SUCCESS);
         return std::chrono::steady_clock::now() - start;
     };
-    EXPECT_GE(wait("recorded"), std::chrono::milliseconds(400));
-    // A recorded 400 ms, not waited for: well within the time the timed call took.
+    EXPECT_GE(wait(path, "recorded"), std::chrono::milliseconds(400));
+    // A recorded minute, not waited for: far from it however slowly the test runs.
     unsetenv("INSTRUMENT_REPLAY_TIMING");
-    EXPECT_LT(wait(nullptr), std::chrono::milliseconds(300));
+    EXPECT_LT(wait(recorded_wait("minute.rec", "60000000000"), nullptr), std::chrono::seconds(30));
     start_replay(path, "slowly");
     EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(1, 1000), AQSIM_ERR_BENCH);
     EXPECT_EQ(message_of(AQSIM_ERR_BENCH),

@@ -302,6 +302,151 @@ TEST_F(VisaReplay, ATextAskedForBeyondTheRecordingSaysWhyTheReplayStopped) {
     EXPECT_EQ(text_of(VI_ERROR_TMO), why);
 }
 
+// The targets of one read, each holding what it held before the call.
+struct Targets {
+    ViInt32 count = 200;  // the block's room
+    unsigned char block[200];
+    char character = 'x';
+    char text[256];
+    ViInt32 number = -1;
+
+    Targets() {
+        memset(block, 0xAA, sizeof block);
+        memset(text, 'x', sizeof text);
+    }
+    bool as_before() const {
+        Targets before;
+        return count == before.count && memcmp(block, before.block, sizeof block) == 0 &&
+               character == before.character && memcmp(text, before.text, sizeof text) == 0 &&
+               number == before.number;
+    }
+};
+
+ViStatus read_block(Targets& t) { return viScanf(4, "%#b", &t.count, t.block); }
+ViStatus read_character(Targets& t) { return viScanf(4, "%c", &t.character); }
+ViStatus read_text(Targets& t) { return viScanf(4, "%t", t.text); }
+ViStatus read_number(Targets& t) { return viScanf(4, "%d", &t.number); }
+
+// A recorded read whose values are not what the recorder writes for the call's targets is refused as any
+// other divergence is, saying why, and the targets keep what they held: a replay never gives the caller
+// bytes that are not in the recording.
+TEST_F(VisaReplay, ARecordedReadThatDoesNotFitItsTargetsIsRefused) {
+    struct Case {
+        const char* name;
+        ViStatus (*read)(Targets&);
+        const char* format;
+        std::string outputs;
+        std::string detail;
+    } cases[] = {
+        {"a count beyond its bytes", read_block, "%#b", "t0.count=100 t0=hex:0102",
+         "the recorded t0.count=100 disagrees with its 2 bytes (100 in a buffer of 200)"},
+        {"a count short of its bytes", read_block, "%#b", "t0.count=1 t0=hex:0102",
+         "the recorded t0.count=1 disagrees with its 2 bytes (1 in a buffer of 200)"},
+        {"a count beyond the room, its bytes short of it", read_block, "%#b", "t0.count=300 t0=hex:0102",
+         "the recorded t0.count=300 disagrees with its 2 bytes (200 in a buffer of 200)"},
+        {"a read that succeeded without its bytes", read_block, "%#b", "t0.count=2 t0=unread",
+         "the recorded t0.count=2 of a read that succeeded, whose bytes the recording does not have"},
+        {"more bytes than the room", read_block, "%#b", "t0.count=201 t0=hex:" + std::string(402, '1'),
+         "t0 has room for 200 bytes, where the recording has 201"},
+        {"a character of no byte", read_character, "%c", "t0=hex:", "t0 takes 1 bytes, where the recording has 0"},
+        {"a character of two bytes", read_character, "%c", "t0=hex:4142", "t0 takes 1 bytes, where the recording has 2"},
+        {"a text that fills its buffer", read_text, "%t", "t0=\"" + std::string(256, 'A') + "\"",
+         "t0 has room for a text of 255 bytes and its terminator, where the recording has 256"},
+        {"a text beyond its buffer", read_text, "%t", "t0=\"" + std::string(300, 'A') + "\"",
+         "t0 has room for a text of 255 bytes and its terminator, where the recording has 300"},
+        {"a target that the read does not have", read_number, "%d", "t0=5 t1=7",
+         "the recorded call has an output t1, which this call does not take"},
+        {"a count that the read does not have", read_number, "%d", "t0=5 t0.count=1",
+         "the recorded call has an output t0.count, which this call does not take"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_replay(fixture("targets.rec", std::string("instrument-recording 1 driver=\"libvisa.so\"\n"
+                                                        "1 viScanf status=0 ns=1 in vi=4 readFormat=\"") +
+                                                c.format + "\" out " + c.outputs + "\n"));
+        Targets targets;
+        EXPECT_EQ(c.read(targets), VI_ERROR_SYSTEM_ERROR);
+        EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR), "targets.rec:2: replay diverged at call 1: " + c.detail +
+                                                      "; expected viScanf vi=4 readFormat=\"" + c.format + "\"");
+        EXPECT_TRUE(targets.as_before());
+    }
+}
+
+// What the recorder writes for a read fills its targets, as far as the recording holds them.
+TEST_F(VisaReplay, ARecordedReadFillsItsTargets) {
+    struct Case {
+        const char* name;
+        ViStatus (*read)(Targets&);
+        const char* format;
+        ViStatus status;
+        std::string outputs;
+        void (*check)(const Targets&);
+    } cases[] = {
+        {"a block", read_block, "%#b", 0, "t0.count=2 t0=hex:0102",
+         [](const Targets& t) {
+             EXPECT_EQ(t.count, 2);
+             EXPECT_EQ(t.block[0], 1);
+             EXPECT_EQ(t.block[1], 2);
+             EXPECT_EQ(t.block[2], 0xAA);
+         }},
+        {"a block cut to its room", read_block, "%#b", VI_SUCCESS_MAX_CNT, "t0.count=300 t0=hex:" + std::string(400, '1'),
+         [](const Targets& t) {
+             EXPECT_EQ(t.count, 300);
+             EXPECT_EQ(t.block[199], 0x11);
+         }},
+        {"an empty block", read_block, "%#b", 0, "t0.count=0 t0=hex:", [](const Targets& t) { EXPECT_EQ(t.count, 0); }},
+        {"a block of a read that failed", read_block, "%#b", VI_ERROR_TMO, "t0.count=5 t0=unread",
+         [](const Targets& t) {
+             EXPECT_EQ(t.count, 5);
+             EXPECT_EQ(t.block[0], 0xAA);
+         }},
+        {"a character", read_character, "%c", 0, "t0=hex:41", [](const Targets& t) { EXPECT_EQ(t.character, 'A'); }},
+        {"the longest text", read_text, "%t", 0, "t0=\"" + std::string(255, 'A') + "\"",
+         [](const Targets& t) { EXPECT_EQ(std::string(t.text, sizeof t.text), std::string(255, 'A') + '\0'); }},
+        {"an empty text", read_text, "%t", 0, "t0=\"\"", [](const Targets& t) { EXPECT_EQ(t.text[0], '\0'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_replay(fixture("targets.rec", std::string("instrument-recording 1 driver=\"libvisa.so\"\n"
+                                                        "1 viScanf status=") +
+                                                std::to_string(c.status) + " ns=1 in vi=4 readFormat=\"" + c.format +
+                                                "\" out " + c.outputs + "\n"));
+        Targets targets;
+        EXPECT_EQ(c.read(targets), c.status);
+        c.check(targets);
+        EXPECT_EQ(log().at(0).first.find("diverged"), std::string::npos) << log().at(0).first;
+    }
+}
+
+// A write is held against the text that its record says was sent, and against nothing else.
+TEST_F(VisaReplay, AWriteIsHeldAgainstTheTextItsRecordSaysWasSent) {
+    struct Case {
+        const char* name;
+        std::string inputs;
+        std::string detail;  // empty: the write is answered
+    } cases[] = {
+        {"as recorded", "sent=\"LEVEL 100%\"", ""},
+        {"another text sent", "sent=\"LEVEL 100%%\"", "sent=\"LEVEL 100%\" where the recording has \"LEVEL 100%%\""},
+        {"no text sent", "", "the recorded call has no input sent"},
+        {"an input that the write does not have", "sent=\"LEVEL 100%\" count=3",
+         "the recorded call has an input count, which this call does not take"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string inputs = "vi=4 format=\"LEVEL 100%%\"" + (c.inputs.empty() ? "" : " " + c.inputs);
+        start_replay(fixture("write.rec", "instrument-recording 1 driver=\"libvisa.so\"\n1 viPrintf status=0 ns=1 in " +
+                                              inputs + " out\n"));
+        ViStatus status = viPrintf(4, "LEVEL 100%%");
+        if (c.detail.empty()) {
+            EXPECT_EQ(status, VI_SUCCESS) << text_of(VI_ERROR_SYSTEM_ERROR);
+            continue;
+        }
+        EXPECT_EQ(status, VI_ERROR_SYSTEM_ERROR);
+        EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR),
+                  "write.rec:2: replay diverged at call 1: " + c.detail + "; expected viPrintf " + inputs);
+    }
+}
+
 // A call that the bridges never make is never answered from a recording.
 TEST_F(VisaReplay, OtherCallsFailUnderAReplay) {
     ASSERT_FALSE(record_session().empty());

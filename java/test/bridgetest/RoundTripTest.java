@@ -10,6 +10,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.condition.DisabledIfSystemProperty;
 import org.junit.jupiter.api.condition.EnabledIfEnvironmentVariable;
@@ -120,7 +121,9 @@ class RoundTripTest {
             assertTrue(at > calls && at <= calls + stepCalls + 1,
                     "diverged at call " + at + ", not in " + step.label() + " after " + calls + " calls: " + message);
             String recorded = recordedCallNames(expected).get(at - 1);
-            assertTrue(message.contains("expected " + recorded + " "), "what was expected, " + recorded + ": " + message);
+            // The expected call's name, then its inputs, or the end for a call that has none.
+            assertTrue(Pattern.compile("expected " + Pattern.quote(recorded) + "( |$)").matcher(message).find(),
+                    "what was expected, " + recorded + ": " + message);
             assertTrue(message.contains(variation == Dialogue.Variation.CALL_MORE ? "is not the recorded function"
                     : "where the recording has"), message);
             System.out.println(step.label() + " (" + variation + "): " + message);

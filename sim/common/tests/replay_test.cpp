@@ -66,6 +66,11 @@ TEST(RecordingReader, ReadsEachCallWithItsStatusTimeInputsAndOutputs) {
     EXPECT_TRUE(recording.calls[2].inputs.empty());
     EXPECT_TRUE(recording.calls[2].outputs.empty());
     EXPECT_EQ(recording.calls[2].inputs_text, "");
+
+    // The longest time a call may have taken: a day.
+    Loaded longest = parse(header + "1 f status=0 ns=86400000000000 in out\n");
+    ASSERT_TRUE(longest.recording) << longest.error;
+    EXPECT_EQ(longest.recording->calls[0].ns, 86400000000000);
 }
 
 TEST(RecordingReader, TakesAHeaderAloneAndLineEndsOfWindows) {
@@ -97,6 +102,13 @@ TEST(RecordingReader, RefusesWhatIsNotAWholeValidRecordingNamingTheLine) {
         {header + "1 f status=3000000000 ns=1 in out\n", "dir/r.rec:2: no status=<number> after the function"},
         {header + "1 f status=0 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
         {header + "1 f status=0 ns=-5 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
+        {header + "1 f status=0 ns=100000000000000000 in out\n",
+         "dir/r.rec:2: ns=100000000000000000: a call that took more than a day (86400000000000 ns)"},
+        {header + ok + "2 f status=0 ns=9223372036854775807 in out\n",
+         "dir/r.rec:3: ns=9223372036854775807: a call that took more than a day (86400000000000 ns)"},
+        {header + "1 f status=0 ns=86400000000001 in out\n",
+         "dir/r.rec:2: ns=86400000000001: a call that took more than a day (86400000000000 ns)"},
+        {header + "1 f status=0 ns=9223372036854775808 in out\n", "dir/r.rec:2: no ns=<time taken> after the status"},
         {header + "1 f status=0 ns=1 out\n", "dir/r.rec:2: no \"in\" after the time taken"},
         {header + "1 f status=0 ns=1 in a=1\n", "dir/r.rec:2: no \"out\" after the inputs"},
         {header + "f status=0 ns=1 in out\n", "dir/r.rec:2: a call's line begins with its number"},
@@ -251,6 +263,48 @@ TEST(Player, ACallThatDoesNotMatchItsRecordFailsSayingWhereAndWhatWasExpectedAnd
         EXPECT_STREQ(call.name, "old");
         EXPECT_EQ(player.played(), 0u);
     }
+}
+
+// A field that the recording has and the call does not take (an output of another read, an input that the
+// call no longer has) is a divergence too, not a field left aside.
+TEST(Player, ARecordedFieldThatTheCallDoesNotTakeDiverges) {
+    auto changed = [](const std::string& from, const std::string& to) {
+        std::string text = read_call;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string expected = "; expected read instrument=1 channel=1 scale=0.5 item=\"Bits\"";
+    struct Case {
+        const char* name;
+        std::string recording;
+        std::string failure;
+    } cases[] = {
+        {"an output more", changed(" none=null\n", " none=null spare=7\n"),
+         "r.rec:2: replay diverged at call 1: the recorded call has an output spare, which this call does not take" +
+             expected},
+        {"an input more", changed(" item=\"Bits\" out", " item=\"Bits\" gain=2 out"),
+         "r.rec:2: replay diverged at call 1: the recorded call has an input gain, which this call does not take" +
+             expected + " gain=2"},
+        {"an output named as an input", changed(" none=null\n", " none=null channel=1\n"),
+         "r.rec:2: replay diverged at call 1: the recorded call has an output channel, which this call does not take" +
+             expected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player = player_of(c.recording);
+        ReadCall call;
+        Outcome outcome = call.play(player);
+        EXPECT_FALSE(outcome.played);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(call.count, 0);
+        EXPECT_EQ(player.played(), 0u);
+    }
+    // A field named twice is still one field: the one left aside is found all the same.
+    Player twice = player_of("1 f status=0 ns=1 in a=1 b=2 out\n");
+    Outcome outcome = twice.play("f", "f", [](Match& m) { m.integer("a", 1).integer("a", 1); });
+    EXPECT_EQ(outcome.failure,
+              "r.rec:2: replay diverged at call 1: the recorded call has an input b, which this call does not take; "
+              "expected f a=1 b=2");
 }
 
 TEST(Player, AnotherFunctionOrACallBeyondTheEndDiverges) {

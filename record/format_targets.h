@@ -103,4 +103,14 @@ inline bool has_directive(const char* format) {
     return false;
 }
 
+// The text that a format without directives sends: the format with each "%%" as one '%'.
+inline std::string sent_text(const char* format) {
+    std::string sent;
+    for (const char* p = format; *p != '\0'; ++p) {
+        sent += *p;
+        if (p[0] == '%' && p[1] == '%') ++p;
+    }
+    return sent;
+}
+
 }  // namespace record

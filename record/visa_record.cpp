@@ -56,16 +56,6 @@ bool pointers_of(const std::vector<Target>& targets, void* (&pointers)[most_poin
     return true;
 }
 
-// The text that a format without directives sends: the format with each "%%" as one '%'.
-void sent_text(Line& line, const char* format) {
-    std::string sent;
-    for (const char* p = format; *p != '\0'; ++p) {
-        sent += *p;
-        if (p[0] == '%' && p[1] == '%') ++p;
-    }
-    line.text("sent", sent.c_str());
-}
-
 // The targets' values after the read. Texts and bytes only when the read succeeded: before that nothing
 // says how much of their buffers holds anything.
 void target_values(Line& line, const std::vector<Target>& targets, ViStatus status) {
@@ -218,7 +208,7 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
     Line line("viPrintf");
     line.integer("vi", vi).text("format", format);
     if (format != nullptr && !has_directive(format)) {
-        sent_text(line, format);
+        line.text("sent", record::sent_text(format).c_str());
     } else {
         line.word("args", "undecoded");
     }
@@ -288,7 +278,7 @@ ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const Vi
     Line line("viQueryf");
     line.integer("vi", vi).text("writeFormat", writeFormat);
     if (plain_write) {
-        sent_text(line, writeFormat);
+        line.text("sent", record::sent_text(writeFormat).c_str());
     } else {
         line.word("args", "undecoded");
     }

@@ -64,12 +64,7 @@ void replay_written(simcommon::replay::Match& match, const char* format) {
         match.word("args", "undecoded");
         return;
     }
-    std::string sent;
-    for (const char* p = format; *p != '\0'; ++p) {
-        sent += *p;
-        if (p[0] == '%' && p[1] == '%') ++p;
-    }
-    match.text("sent", sent.c_str());
+    match.text("sent", record::sent_text(format).c_str());
 }
 
 }  // namespace visasim

@@ -41,6 +41,16 @@ done
 for file in $controls; do
   grep -q "^library $file driver [A-Za-z]" "$manifest" 2>/dev/null || fail "the manifest gives $file no driver"
 done
+# The recording drivers: one under the name of each simulated driver, in a folder of their own.
+case $name in
+  *.zip) simulated=bin/simulated recorders=bin/record ;;
+  *) simulated=lib/instrument-bridges/simulated recorders=lib/instrument-bridges/record ;;
+esac
+for driver in "$root/$simulated"/*; do
+  driver=$(basename "$driver")
+  case $driver in *simcontrol*) continue ;; esac
+  [ -f "$root/$recorders/$driver" ] || fail "the package has no recording $driver in $recorders"
+done
 grep -q "^# Application developer's guide" "$root/share/doc/instrument-bridges/docs/README.md" 2>/dev/null ||
   fail "share/doc/instrument-bridges/docs/README.md is not the guide's index"
 if [ -f "$manifest" ]; then

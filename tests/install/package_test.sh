@@ -15,10 +15,9 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 rm -rf "$out"
 mkdir -p "$out"
 (cd "$build" && "$cpack" --config CPackConfig.cmake) >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
-case $name in
-  *.zip) package=$build/packages/$name; unzip -q "$package" -d "$out" ;;
-  *) package=$build/packages/$name; tar -xzf "$package" -C "$out" ;;
-esac
+# CMake's own tar reads both the .zip and the .tar.gz: nothing beyond what building needs.
+package=$(cd "$build/packages" && pwd)/$name
+(cd "$out" && "$(dirname "$cpack")/cmake" -E tar xf "$package") || fail "$name does not unpack"
 top=$(ls "$out")
 expected=${name%.tar.gz}
 expected=${expected%.zip}

@@ -6,12 +6,13 @@
 # them. New inputs go to build/fuzz/corpus-work/<target>, the seeds of tests/fuzz/corpus/<target> (and for
 # bench_file the bench files where the project keeps them, as in tests/fuzz/CMakeLists.txt) are read only; a
 # crash leaves its input in build/fuzz/artifacts/<target>/. Prints each target's executions
-# (summed over its workers) and rate; fails when a target found something.
+# (summed over its workers) and rate; fails when a target found something. FUZZ_BUILD=<folder> names another
+# fuzz build than build/fuzz.
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:?usage: run.sh <seconds> [target ...]}
 shift
-build=build/fuzz
+build=${FUZZ_BUILD:-build/fuzz}
 bin=$build/tests/fuzz
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -38,35 +39,41 @@ run_one() {
     "$build/corpus-work/$target" $(seeds_of "$target") >"$log" 2>&1
 }
 
+# Each job leaves its exit status beside its log: bash may forget a finished job's status once its process id
+# is taken again, so the verdicts never rest on `wait PID`.
+run_job() {
+  local status=0
+  run_one "$@" || status=$?
+  echo "$status" >"$2.status"
+}
+
 logs_of() {
   local target=$1
   if [ "$workers" -eq 1 ]; then echo "$build/artifacts/$target.log"; return; fi
   for w in $(seq 1 "$workers"); do echo "$build/artifacts/$target.$w.log"; done
 }
 
-pids=()
-owners=()
 failed=0
 for target in "${targets[@]}"; do
   [ -x "$bin/fuzz_$target" ] || { echo "no fuzz target $target (build the fuzz preset first)"; exit 2; }
   for log in $(logs_of "$target"); do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
-    run_one "$target" "$log" &
-    pids+=("$!")
-    owners+=("$target")
+    rm -f "$log.status"
+    run_job "$target" "$log" &
   done
 done
+wait
 declare -A verdicts
-for i in "${!pids[@]}"; do
-  target=${owners[$i]}
-  status=0
-  wait "${pids[$i]}" || status=$?
-  # 72 is libFuzzer's exit after an interrupt: nothing found, the run cut short.
-  case $status in
-    0) ;;
-    72) verdicts[$target]=${verdicts[$target]:-"interrupted, nothing found"} ;;
-    *) verdicts[$target]="FOUND (exit $status, see $(logs_of "$target" | tr '\n' ' '))"; failed=1 ;;
-  esac
+for target in "${targets[@]}"; do
+  for log in $(logs_of "$target"); do
+    status=$(cat "$log.status" 2>/dev/null || echo "none: the job ended without a status")
+    # 72 is libFuzzer's exit after an interrupt: nothing found, the run cut short.
+    case $status in
+      0) ;;
+      72) verdicts[$target]=${verdicts[$target]:-"interrupted, nothing found"} ;;
+      *) verdicts[$target]="FOUND (exit $status, see $(logs_of "$target" | tr '\n' ' '))"; failed=1 ;;
+    esac
+  done
 done
 for target in "${targets[@]}"; do
   executions=0 rate=0 peak=0

@@ -3,9 +3,11 @@
 namespace visasim {
 
 ViStatus WriteBuffer::send(bool end, const Sink& sink) {
-    ViStatus status = sink(pending_.data(), pending_.size(), end);
-    pending_.clear();
-    return status;
+    // The sink may wait for a slow instrument with the library's lock given up: what the session buffers
+    // in the meantime stays for the next send.
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(pending_);
+    return sink(bytes.data(), bytes.size(), end);
 }
 
 ViStatus WriteBuffer::write(const FormattedText& text, int mode, const Sink& sink) {

@@ -366,6 +366,23 @@ void Instrument::clear() {
     input_.clear();
     input_overflow_ = false;
     output_.clear();
+    held_.clear();
+    work_ = 0;
+}
+
+unsigned Instrument::hold_output() {
+    held_.swap(output_);
+    output_.clear();
+    if (++last_work_ == 0) last_work_ = 1;
+    work_ = last_work_;
+    return work_;
+}
+
+void Instrument::finish_work(unsigned work) {
+    if (work == 0 || work != work_) return;
+    work_ = 0;
+    for (auto& response : held_) output_.push_back(std::move(response));
+    held_.clear();
 }
 
 bool Instrument::query_direct(const std::string& message, std::vector<std::uint8_t>& response) {

@@ -56,8 +56,16 @@ public:
     void receive(const std::uint8_t* data, std::size_t size, bool end);
     // Device to host: the oldest response message, END on its last byte. False when none is queued.
     bool take_response(std::vector<std::uint8_t>& bytes);
-    // Device clear: pending input and the output queue are dropped.
+    // Device clear: pending input, the output queue and the response being worked on are dropped.
     void clear();
+
+    // A slow instrument is still working on the message it has run: its response is held back from the
+    // output queue until finish_work with the number that hold_output gave (never 0), and a device clear
+    // in between drops it. Messages reach an instrument one at a time, so a sender waits while work() is
+    // not 0.
+    unsigned hold_output();
+    unsigned work() const { return work_; }
+    void finish_work(unsigned work);
     // Back to the state of power-up: the settings that *RST gives, the event queue and its register empty,
     // nothing pending.
     void power_up();
@@ -172,6 +180,9 @@ private:
     std::string input_;
     bool input_overflow_ = false;
     std::deque<std::vector<std::uint8_t>> output_;
+    std::deque<std::vector<std::uint8_t>> held_;
+    unsigned work_ = 0;
+    unsigned last_work_ = 0;
     ReplyPolicy policy_;
     MessageLog log_;
 };

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
-#include <thread>
 
 namespace visasim {
 namespace {
@@ -163,17 +162,36 @@ void Simulator::override_reply(const std::string& command, std::vector<std::uint
     overrides_.push_back({command, std::move(bytes), never});
 }
 
-void Simulator::send(Instrument& device, ViUInt32 timeout_ms, const std::uint8_t* data, std::size_t size, bool end) {
-    sender_timeout_ms_ = timeout_ms;
+ViStatus Simulator::send(std::unique_lock<std::mutex>& lock, const Session& session, const std::uint8_t* data,
+                         std::size_t size, bool end) {
+    Instrument& device = *session.device;
+    auto gone = [&] { return !bus.attached_now(&device); };
+    output_ready.wait(lock, [&] { return device.work() == 0 || gone(); });
+    if (gone()) return VI_ERROR_CONN_LOST;
+    // Another session may have locked the instrument while this one waited for it.
+    if (!locks.accessible(&device, session.handle)) return VI_ERROR_RSRC_LOCKED;
+    sender_timeout_ms_ = session.timeout_ms;
+    work_ms_ = 0;
     device.receive(data, size, end);
+    output_ready.notify_all();
+    if (work_ms_ == 0) return VI_SUCCESS;
+    // The message has run, its effects are in place; only its response waits for the instrument's time.
+    unsigned work = device.hold_output();
+    auto ready = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(work_ms_));
+    output_ready.wait_until(lock, ready, [&] { return device.work() != work || gone(); });
+    if (gone()) return VI_ERROR_CONN_LOST;
+    device.finish_work(work);
+    output_ready.notify_all();
+    return VI_SUCCESS;
 }
 
 ReplyAction Simulator::policy(const Instrument& device, const std::string& query, std::vector<std::uint8_t>& bytes) {
-    // A slow instrument: its answer comes reply_ms_ after the query; later than the sending session's
-    // timeout, it does not come, and the read waits that timeout for nothing.
+    // A slow instrument: its answer comes reply_ms_ after the query (send waits for it); later than the
+    // sending session's timeout, it does not come, and the read waits that timeout for nothing.
     if (reply_ms_ > 0) {
         if (reply_ms_ > sender_timeout_ms_) return ReplyAction::withhold;
-        std::this_thread::sleep_for(std::chrono::milliseconds(reply_ms_));
+        work_ms_ += reply_ms_;
     }
     for (auto it = overrides_.begin(); it != overrides_.end(); ++it) {
         std::string canonical;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ class Simulator : public simcommon::DriverCore {
 public:
     static Simulator& instance();
 
-    // Signalled whenever an instrument may have queued a response.
+    // Signalled whenever what a waiting call waits for may have come: an instrument's response, a lock
+    // given up, an instrument done with its work, an instrument gone.
     std::condition_variable output_ready;
 
     UsbBus bus;
@@ -48,9 +50,12 @@ public:
     void refuse_replay(const std::string& why) override { refuse_bench(why); }
     int attach(const std::string& model, const std::string& serial, std::string& resource);
     void override_reply(const std::string& command, std::vector<std::uint8_t> bytes, bool never);
-    // What a session sends, run by its instrument; timeout_ms is the session's I/O timeout, which a slow
-    // instrument's reply (the bench's reply_ms) must come within or not at all.
-    void send(Instrument& device, ViUInt32 timeout_ms, const std::uint8_t* data, std::size_t size, bool end);
+    // What a session sends, run by its instrument; the session's I/O timeout is what a slow instrument's
+    // reply (the bench's reply_ms) must come within or not at all. lock is the caller's hold on mutex: it is
+    // given up while the instrument is busy with another session's message, and while it works on this
+    // one's, so that a slow instrument holds up only the sessions that wait for it.
+    ViStatus send(std::unique_lock<std::mutex>& lock, const Session& session, const std::uint8_t* data,
+                  std::size_t size, bool end);
 
 private:
     Simulator();
@@ -74,6 +79,8 @@ private:
     ViUInt32 reply_ms_ = 0;
     // The I/O timeout of the session whose message an instrument is running, while send runs it.
     ViUInt32 sender_timeout_ms_ = VISASIM_DEFAULT_TIMEOUT_MS;
+    // How long the instrument takes over what send runs, summed over its queries.
+    std::uint64_t work_ms_ = 0;
 };
 
 }  // namespace visasim

@@ -65,12 +65,9 @@ std::shared_ptr<Session> instrument_session(Simulator& sim, ViSession vi, ViStat
     return session;
 }
 
-visasim::Sink sink_of(Simulator& sim, const std::shared_ptr<Session>& session) {
-    return [&sim, session](const std::uint8_t* data, std::size_t size, bool end) -> ViStatus {
-        if (!sim.bus.attached_now(session->device.get())) return VI_ERROR_CONN_LOST;
-        sim.send(*session->device, session->timeout_ms, data, size, end);
-        sim.output_ready.notify_all();
-        return VI_SUCCESS;
+visasim::Sink sink_of(Simulator& sim, GuardedCall& call, const std::shared_ptr<Session>& session) {
+    return [&sim, &call, session](const std::uint8_t* data, std::size_t size, bool end) -> ViStatus {
+        return sim.send(call.lock(), *session, data, size, end);
     };
 }
 
@@ -113,7 +110,7 @@ ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, v
                 visasim::FormattedText text;
                 status = visasim::format_text(format, args, text);
                 if (status < 0) return status;
-                return session->write.write(text, session->write_mode, sink_of(sim, session));
+                return session->write.write(text, session->write_mode, sink_of(sim, call, session));
             },
             no_fields,
             [&](Match& match) {
@@ -138,7 +135,7 @@ ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_for
             if (status < 0) return status;
             // A query reads the reply to itself: what an earlier reply left in the read buffer goes first.
             session->read.discard();
-            auto sink = sink_of(sim, session);
+            auto sink = sink_of(sim, call, session);
             status = session->write.write(text, session->write_mode, sink);
             if (status < 0) return status;
             status = session->write.flush(sink);
@@ -302,7 +299,7 @@ ViStatus write_call(const char* function, ViSession vi, const ViByte* buf, ViUIn
             auto session = instrument_session(sim, vi, status);
             if (!session) return status;
             if (buf == nullptr && count > 0) return VI_ERROR_USER_BUF;
-            auto sink = sink_of(sim, session);
+            auto sink = sink_of(sim, call, session);
             if (formatted) {
                 visasim::FormattedText text;
                 text.text.assign(reinterpret_cast<const char*>(buf), count);
@@ -493,6 +490,8 @@ ViStatus DRIVER_CALL viClear(ViSession vi) {
             session->read.discard();
             session->write.discard();
             session->raw.discard();
+            // A query that the instrument was still working on is dropped: its sender need wait no more.
+            sim.output_ready.notify_all();
             return VI_SUCCESS;
         }, no_fields, [&](Match& match) { match.integer("vi", vi); });
     });
@@ -551,7 +550,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
             if ((mask & VI_READ_BUF) && (mask & VI_READ_BUF_DISCARD)) return VI_ERROR_INV_MASK;
             if ((mask & VI_WRITE_BUF) && (mask & VI_WRITE_BUF_DISCARD)) return VI_ERROR_INV_MASK;
             if (mask & VI_WRITE_BUF) {
-                status = session->write.flush(sink_of(sim, session));
+                status = session->write.flush(sink_of(sim, call, session));
                 if (status < 0) return status;
             }
             if (mask & VI_WRITE_BUF_DISCARD) session->write.discard();
@@ -713,7 +712,7 @@ ViStatus DRIVER_CALL viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
             if (size == 0) return VI_ERROR_INV_PARAMETER;
             if (mask & VI_READ_BUF) session->read_buffer_size = size;
             if (mask & VI_WRITE_BUF) {
-                status = session->write.flush(sink_of(sim, session));
+                status = session->write.flush(sink_of(sim, call, session));
                 if (status < 0) return status;
                 session->write.set_capacity(size);
             }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../drivers/visa.h"
@@ -225,6 +227,159 @@ TEST_F(VisaBench, ASlowReplyComesWithinTheSessionsTimeoutOrTheReadTimesOut) {
         EXPECT_LT(elapsed.count(), c.below_ms) << c.reply_ms << " ms against " << c.session_ms;
         if (c.status == VI_SUCCESS) {
             EXPECT_EQ(std::string(text).rfind("TEKTRONIX,TDS 2012,", 0), 0u) << text;
+        }
+    }
+}
+
+// The calls that have ended, in the order they ended: each one's log line is written as it returns.
+std::vector<std::string> calls_ended() {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < visasim_call_count(); ++i) {
+        char line[512];
+        std::size_t length = 0;
+        visasim_call(i, line, sizeof line, &length, nullptr);
+        lines.emplace_back(line, std::min(length, sizeof line));
+    }
+    return lines;
+}
+
+std::vector<std::string> commands_run() {
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < visasim_command_count(); ++i) {
+        char text[512];
+        std::size_t length = 0;
+        visasim_command(i, text, sizeof text, &length);
+        list.emplace_back(text, std::min(length, sizeof text));
+    }
+    return list;
+}
+
+// Until an instrument has run a message sent from another thread: a slow query is then waiting for its
+// reply to be ready.
+void wait_for_first_command() {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (visasim_command_count() == 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(visasim_command_count(), 1u);
+}
+
+std::string query_line(ViSession vi, const char* query) {
+    return "viQueryf vi=" + std::to_string(vi) + " writeFormat=\"" + query + "\\n\" readFormat=\"%t\"";
+}
+
+std::string printf_line(ViSession vi, const char* message) {
+    return "viPrintf vi=" + std::to_string(vi) + " format=\"" + message + "\\n\"";
+}
+
+// While the TDS2012 works on a slow query, only the session that waits for its reply waits: a session to
+// the MSO7104 goes on at once, and so does the TDS2012's status byte, which USB gives out of band (no
+// message available yet). Another session's message to the TDS2012 comes after the query, as the
+// instrument takes its messages in turn; and while the waiting session holds an exclusive lock, that
+// message is refused at once.
+TEST_F(VisaBench, ASlowReplyHoldsUpOnlyTheSessionsThatWaitForIt) {
+    struct Case {
+        bool locked;  // the waiting session holds an exclusive lock on the TDS2012
+        ViStatus other_status;
+        bool other_after_query;
+    } cases[] = {
+        {false, VI_SUCCESS, true},
+        {true, VI_ERROR_RSRC_LOCKED, false},
+    };
+    for (const Case& c : cases) {
+        use_text("[latency]\nreply_ms = 2000\n");
+        visasim_set_timeout(10000);
+        ViSession waiting = open(tds_resource);
+        ViSession other = open(tds_resource);
+        ViSession mso = open(mso_resource);
+        if (c.locked) {
+            ASSERT_EQ(viLock(waiting, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+        }
+        visasim_clear_logs();
+        char text[256] = "";
+        ViStatus query_status = VI_ERROR_SYSTEM_ERROR;
+        std::thread query([&] { query_status = viQueryf(waiting, "*IDN?\n", "%t", text); });
+        wait_for_first_command();
+        EXPECT_EQ(viPrintf(mso, "*CLS\n"), VI_SUCCESS);
+        ViUInt16 status_byte = 0xFFFF;
+        EXPECT_EQ(viReadSTB(waiting, &status_byte), VI_SUCCESS);
+        EXPECT_EQ(status_byte & 0x10, 0) << "no message available before the reply is ready";
+        EXPECT_EQ(viPrintf(other, "*CLS\n"), c.other_status);
+        query.join();
+
+        EXPECT_EQ(query_status, VI_SUCCESS) << c.locked;
+        EXPECT_EQ(std::string(text).rfind("TEKTRONIX,TDS 2012,", 0), 0u) << text;
+        std::vector<std::string> expected = {printf_line(mso, "*CLS"), "viReadSTB vi=" + std::to_string(waiting)};
+        if (c.other_after_query) {
+            expected.push_back(query_line(waiting, "*IDN?"));
+            expected.push_back(printf_line(other, "*CLS"));
+        } else {
+            expected.push_back(printf_line(other, "*CLS"));
+            expected.push_back(query_line(waiting, "*IDN?"));
+        }
+        EXPECT_EQ(calls_ended(), expected) << c.locked;
+        std::vector<std::string> run = {"*IDN?", "*CLS"};
+        if (c.other_status == VI_SUCCESS) run.push_back("*CLS");
+        EXPECT_EQ(commands_run(), run) << c.locked;
+    }
+}
+
+// A session that waits for the instrument to take its message is refused once it gets its turn, when
+// another session has locked the instrument in the meantime.
+TEST_F(VisaBench, AnExclusiveLockTakenWhileASessionWaitsForItsTurnRefusesItsMessage) {
+    use_text("[latency]\nreply_ms = 2000\n");
+    visasim_set_timeout(10000);
+    ViSession waiting = open(tds_resource);
+    ViSession other = open(tds_resource);
+    visasim_clear_logs();
+    char text[256] = "";
+    ViStatus query_status = VI_ERROR_SYSTEM_ERROR;
+    ViStatus other_status = VI_SUCCESS;
+    std::thread query([&] { query_status = viQueryf(waiting, "*IDN?\n", "%t", text); });
+    wait_for_first_command();
+    std::thread turn([&] { other_status = viPrintf(other, "*CLS\n"); });
+    // Time for the message to wait for its turn; should it come later, the lock refuses it all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(viLock(waiting, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+    turn.join();
+    query.join();
+    EXPECT_EQ(query_status, VI_SUCCESS);
+    EXPECT_EQ(other_status, VI_ERROR_RSRC_LOCKED);
+    EXPECT_EQ(commands_run(), (std::vector<std::string>{"*IDN?"}));
+}
+
+// What ends the instrument's work on a slow query ends the wait of the call that sent it: a device clear
+// drops the reply (the read after it times out), and an instrument gone from the bus loses the connection.
+TEST_F(VisaBench, AClearOrAnInstrumentGoneEndsTheWaitForASlowReply) {
+    const int reply_ms = 5000;
+    struct Case {
+        const char* what;
+        std::function<void(ViSession)> end_work;
+        ViStatus write_status;
+    } cases[] = {
+        {"viClear", [](ViSession vi) { EXPECT_EQ(viClear(vi), VI_SUCCESS); }, VI_SUCCESS},
+        {"detach", [](ViSession) { EXPECT_EQ(visasim_detach(tds_resource), 1); }, VI_ERROR_CONN_LOST},
+        {"reset", [](ViSession) { visasim_reset(); }, VI_ERROR_CONN_LOST},
+    };
+    for (const Case& c : cases) {
+        use_text("[[usb]]\nmodel = \"TDS2012\"\n[latency]\nreply_ms = " + std::to_string(reply_ms) + "\n");
+        visasim_set_timeout(10000);
+        ViSession vi = open(tds_resource);
+        visasim_clear_logs();
+        ViStatus write_status = VI_ERROR_SYSTEM_ERROR;
+        auto start = std::chrono::steady_clock::now();
+        std::thread write([&] { write_status = viPrintf(vi, "*IDN?\n"); });
+        wait_for_first_command();
+        c.end_work(vi);
+        write.join();
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(write_status, c.write_status) << c.what;
+        EXPECT_LT(waited, std::chrono::milliseconds(reply_ms / 2)) << c.what;
+        if (c.write_status == VI_SUCCESS) {
+            ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 100), VI_SUCCESS);
+            char text[256] = "";
+            EXPECT_EQ(viScanf(vi, "%t", text), VI_ERROR_TMO) << c.what;
+            EXPECT_EQ(viPrintf(vi, "*CLS\n"), VI_SUCCESS) << "the instrument takes messages again";
         }
     }
 }

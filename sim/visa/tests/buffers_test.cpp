@@ -82,6 +82,26 @@ TEST_F(WriteFixture, DiscardDropsWithoutSending) {
     EXPECT_TRUE(sent.empty());
 }
 
+// A sink may wait for a slow instrument with the library's lock given up, and another call on the session
+// may buffer text meanwhile: that text is not lost when the send returns.
+TEST_F(WriteFixture, WhatIsBufferedWhileTheSinkWaitsStaysForTheNextSend) {
+    bool waited = false;
+    Sink waiting = [&](const std::uint8_t* data, std::size_t size, bool end) {
+        if (!waited) {
+            waited = true;
+            EXPECT_EQ(buffer.write(text("DATA:STOP 9"), VI_FLUSH_WHEN_FULL, sink), VI_SUCCESS);
+        }
+        return sink(data, size, end);
+    };
+    ASSERT_EQ(buffer.write(text("*IDN?\n"), VI_FLUSH_WHEN_FULL, waiting), VI_SUCCESS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes, "*IDN?\n");
+    EXPECT_EQ(buffer.size(), 11u);
+    ASSERT_EQ(buffer.flush(sink), VI_SUCCESS);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].bytes, "DATA:STOP 9");
+}
+
 // Basic-I/O reads out of a read buffer: where each read stops, its status and its count, over a device
 // that has queued the messages of a case (each END on its last byte) and then sends nothing.
 namespace {

@@ -198,6 +198,45 @@ TEST_P(CommonCommands, StatusByteAndEnableRegistersReadBack) {
     }
 }
 
+// While an instrument works on a message, its response is held back: none is available (no MAV) until the
+// work is finished. A device clear in between drops it, and only the work under way can be finished.
+TEST_P(CommonCommands, AResponseHeldBackComesWhenItsWorkIsFinishedAndAClearDropsIt) {
+    const Model& model = GetParam();
+    const std::string query = "*IDN?\n";
+    auto send = [&](Instrument& instrument) {
+        instrument.receive(reinterpret_cast<const std::uint8_t*>(query.data()), query.size(), true);
+    };
+    for (bool cleared : {false, true}) {
+        std::unique_ptr<Instrument> instrument = model.make();
+        send(*instrument);
+        unsigned work = instrument->hold_output();
+        EXPECT_NE(work, 0u);
+        EXPECT_EQ(instrument->work(), work);
+        EXPECT_EQ(instrument->status_byte() & 0x10, 0);
+        std::vector<std::uint8_t> bytes;
+        EXPECT_FALSE(instrument->take_response(bytes));
+        if (cleared) {
+            instrument->clear();
+            EXPECT_EQ(instrument->work(), 0u);
+        }
+        instrument->finish_work(work);
+        EXPECT_EQ(instrument->work(), 0u);
+        ASSERT_EQ(instrument->take_response(bytes), !cleared) << cleared;
+        if (!cleared) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), model.identification + "\n");
+        }
+
+        send(*instrument);
+        unsigned next = instrument->hold_output();
+        EXPECT_NE(next, work);
+        instrument->finish_work(work);
+        EXPECT_EQ(instrument->work(), next) << "a stale work finishes nothing";
+        EXPECT_FALSE(instrument->take_response(bytes));
+        instrument->finish_work(next);
+        EXPECT_TRUE(instrument->take_response(bytes));
+    }
+}
+
 TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
     visasim::Tds2012 tds{"USB0::0x0699::0x0368::C1::INSTR", "C1"};
     ask(tds, "HEADER OFF;*IDN;*RST?;DATA:ENCDG NONSENSE");

@@ -14,7 +14,11 @@ namespace {
 // Runs action on the simulator under its lock; failure (for an allocation that failed) if it throws.
 template <class Action>
 int32_t control(Action action, int32_t failure = -1) {
-    return simcommon::control_call(&aqsim::simulator, failure, action);
+    return simcommon::control_call(&aqsim::simulator, failure, [&](Simulator& sim) {
+        auto result = action(sim);
+        sim.changed.notify_all();  // a driver call that waits sees a digitizer removed or the bench reset
+        return result;
+    });
 }
 
 }  // namespace

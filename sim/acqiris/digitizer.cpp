@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "aqsim.h"
@@ -143,20 +144,26 @@ void Digitizer::settle() const {
 }
 
 ViStatus Digitizer::wait_for_end(ViInt32 timeout) {
-    if (timeout < 0) return AQSIM_ERR_BAD_PARAMETER;
+    EndWait wait = begin_wait_for_end(timeout);
+    if (!wait.until) return wait.status;
+    std::this_thread::sleep_until(*wait.until);
+    return end_of_wait();
+}
+
+Digitizer::EndWait Digitizer::begin_wait_for_end(ViInt32 timeout) {
+    if (timeout < 0) return {AQSIM_ERR_BAD_PARAMETER, std::nullopt};
     settle();
-    if (acquisition_.state != AcqState::armed) return AQSIM_SUCCESS;
+    if (acquisition_.state != AcqState::armed) return {AQSIM_SUCCESS, std::nullopt};
     // Nothing would end the wait of an acquisition that does not end by itself before its time-out;
     // reporting it at once keeps callers fast. One that does is waited for.
-    if (!acquisition_.ends_at) return AQSIM_ERR_ACQ_TIMEOUT;
+    if (!acquisition_.ends_at) return {AQSIM_ERR_ACQ_TIMEOUT, std::nullopt};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-    if (*acquisition_.ends_at > deadline) {
-        std::this_thread::sleep_until(deadline);
-        return AQSIM_ERR_ACQ_TIMEOUT;
-    }
-    std::this_thread::sleep_until(*acquisition_.ends_at);
+    return {AQSIM_SUCCESS, std::min(*acquisition_.ends_at, deadline)};
+}
+
+ViStatus Digitizer::end_of_wait() {
     settle();
-    return AQSIM_SUCCESS;
+    return acquisition_.state == AcqState::armed ? AQSIM_ERR_ACQ_TIMEOUT : AQSIM_SUCCESS;
 }
 
 void Digitizer::force_trigger() {

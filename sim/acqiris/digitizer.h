@@ -124,6 +124,14 @@ public:
     // 0 when nothing waits for a trigger, the time-out status while the acquisition does. An acquisition
     // that ends by itself is waited for, up to timeout milliseconds.
     ViStatus wait_for_end(ViInt32 timeout);
+    // The same in two steps, for a caller that lets others in while it waits: the status at once, or the
+    // time until which to wait; then, once that time has come or the acquisition has changed, its status.
+    struct EndWait {
+        ViStatus status = 0;
+        std::optional<std::chrono::steady_clock::time_point> until;
+    };
+    EndWait begin_wait_for_end(ViInt32 timeout);
+    ViStatus end_of_wait();
     void force_trigger();
     void stop();
 

@@ -4,7 +4,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "../../drivers/aqdrv4.h"
 #include "../../record/aqdrv4_fields.h"
@@ -17,6 +19,7 @@ namespace aqsim {
 namespace {
 
 using simcommon::LogLine;
+using Lock = std::unique_lock<std::mutex>;
 
 using record::request_fields;
 using simcommon::replay::Match;
@@ -34,7 +37,18 @@ ViStatus driver_call(const char* function, Describe describe, Work work, Poison 
     return simcommon::driver_call(&simulator, AQSIM_ERR_OUT_OF_MEMORY, function,
                                   [&](Simulator& sim, simcommon::GuardedCall& call) {
                                       describe(call.line());
-                                      return call.run([&] { return work(sim); }, poison, fields);
+                                      ViStatus status = call.run(
+                                          [&] {
+                                              // A call that waits is given the lock it holds, to let it go.
+                                              if constexpr (std::is_invocable_v<Work, Simulator&, Lock&>) {
+                                                  return work(sim, call.lock());
+                                              } else {
+                                                  return work(sim);
+                                              }
+                                          },
+                                          poison, fields);
+                                      sim.changed.notify_all();
+                                      return status;
                                   });
 }
 
@@ -48,6 +62,25 @@ ViStatus input_call(const char* function, Inputs inputs, Work work, Poison poiso
             inputs(match);
             outputs(match);
         });
+}
+
+// Waits for the end of the acquisition on instrument with the driver let go, so that calls on other digitizers
+// go on meanwhile; a call that ends or restarts this acquisition (a forced trigger, a stop, a close) ends the
+// wait at once.
+ViStatus wait_for_end(Simulator& sim, Lock& lock, ViSession instrument, ViInt32 timeout) {
+    Digitizer* digitizer = sim.session(instrument);
+    if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+    Digitizer::EndWait wait = digitizer->begin_wait_for_end(timeout);
+    if (!wait.until) return wait.status;
+    uint64_t number = digitizer->acquisition().number;
+    sim.changed.wait_until(lock, *wait.until, [&] {
+        // The digitizer may be gone: it is looked up again after every change.
+        Digitizer* now = sim.session(instrument);
+        return now == nullptr || now->acquisition().number != number || now->acquisition().state != AcqState::armed;
+    });
+    digitizer = sim.session(instrument);
+    if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
+    return digitizer->end_of_wait();
 }
 
 void no_outputs() {}
@@ -342,11 +375,7 @@ ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt
     return input_call(
         "AcqrsD1_waitForEndOfAcquisition",
         [&](auto& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
-        [&](Simulator& sim) {
-            Digitizer* digitizer = sim.session(instrument);
-            if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
-            return digitizer->wait_for_end(timeout);
-        },
+        [&](Simulator& sim, Lock& lock) { return wait_for_end(sim, lock, instrument, timeout); },
         no_outputs, nothing_to_fill);
 }
 

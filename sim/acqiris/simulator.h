@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,10 @@ public:
     std::map<ViStatus, std::string> error_texts;
 
     ReadOverrides read_overrides() const;
+
+    // Notified at the end of every driver and control call, for a call that waits with the driver's lock let
+    // go and must see what the others changed meanwhile.
+    std::condition_variable changed;
 
 private:
     void install_defaults();

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <atomic>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../common/tests/refusal_told.h"
@@ -218,6 +221,41 @@ TEST_F(BenchTest, AnAcquisitionThatTakesItsTimeIsWaitedFor) {
     EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 5000), AQSIM_SUCCESS);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
     EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(handle, 0), AQSIM_SUCCESS);
+}
+
+// A digitizer that waits for its acquisition lets the driver go: calls on another digitizer go on meanwhile,
+// and a call that ends the acquisition (a forced trigger) or its session (closing all) ends the wait.
+TEST_F(BenchTest, AnAcquisitionWaitedForHoldsUpOnlyItsOwnCaller) {
+    use_text("[trigger]\nafter_ms = 5000\n");
+    ViSession slow = open("PCI::BUS29::SLOT14");
+    ViSession other = open("PCI::BUS29::SLOT15");
+    for (bool by_close : {false, true}) {
+        ASSERT_EQ(AcqrsD1_acquire(slow), AQSIM_SUCCESS);
+        std::atomic<bool> waited{false};
+        auto start = std::chrono::steady_clock::now();
+        std::future<ViStatus> wait = std::async(std::launch::async, [&] {
+            ViStatus status = AcqrsD1_waitForEndOfAcquisition(slow, 20000);
+            waited = true;
+            return status;
+        });
+        // Time for the wait to begin; were the driver held, the calls below would wait for it to end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ViInt32 channels = 0;
+        EXPECT_EQ(AcqrsD1_getNbrChannels(other, &channels), AQSIM_SUCCESS);
+        EXPECT_EQ(AcqrsD1_acquire(other), AQSIM_SUCCESS);
+        EXPECT_EQ(AcqrsD1_forceTrig(other), AQSIM_SUCCESS);
+        EXPECT_EQ(AcqrsD1_waitForEndOfAcquisition(other, 1000), AQSIM_SUCCESS);
+        EXPECT_FALSE(waited) << "the other digitizer's calls waited for the slow one's acquisition";
+        if (by_close) {
+            EXPECT_EQ(AcqrsD1_closeAll(), AQSIM_SUCCESS);
+            EXPECT_EQ(wait.get(), AQSIM_ERR_INVALID_SESSION);
+        } else {
+            EXPECT_EQ(AcqrsD1_forceTrig(slow), AQSIM_SUCCESS);
+            EXPECT_EQ(wait.get(), AQSIM_SUCCESS);
+        }
+        // Well before the trigger's 5 s: the forced trigger or the close ended the wait.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    }
 }
 
 TEST_F(BenchTest, TheBenchsFaultsAreSet) {

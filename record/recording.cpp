@@ -202,6 +202,19 @@ Driver load_driver() {
     return driver;
 }
 #else
+// The recorder's own library as the loader holds it. The loader gives back this very handle for every name
+// that it resolves to the recorder: its plain name (found already loaded), its own path, a symbolic or hard
+// link to its file, a path through "..".
+void* own_library() {
+    static const char marker = 0;
+    Dl_info info;
+    if (dladdr(&marker, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+    void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    // Only compared with: the recorder stays loaded while its code runs.
+    if (self != nullptr) dlclose(self);
+    return self;
+}
+
 Driver load_driver() {
     Driver driver;
     const char* named = getenv("INSTRUMENT_RECORD_DRIVER");
@@ -211,7 +224,15 @@ Driver load_driver() {
     }
     driver.path = named;
     driver.library = load(named);
-    if (driver.library == nullptr) report("cannot load the real driver", named, dlerror());
+    if (driver.library == nullptr) {
+        report("cannot load the real driver", named, dlerror());
+    } else if (driver.library == own_library()) {
+        // Its functions would be the recorder's own, each forwarding to itself until the stack runs out.
+        dlclose(driver.library);
+        driver.library = nullptr;
+        report("will not load itself as the real driver", named,
+               "set INSTRUMENT_RECORD_DRIVER to the installed driver's full path");
+    }
     return driver;
 }
 #endif

@@ -16,6 +16,9 @@
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -140,6 +143,9 @@ long write_some(int fd, const char* data, size_t size) {
 void cut(int fd, unsigned long long size) {
     (void)_chsize_s(fd, static_cast<__int64>(size));
 }
+
+// Windows raises no signal for a full file.
+struct FileSizeSignalHeld {};
 #else
 typedef void* Library;
 
@@ -171,6 +177,44 @@ void cut(int fd, unsigned long long size) {
         // The file keeps the part of the record that was written; the records before it are whole.
     }
 }
+
+// While a record is written, the signal of a write beyond the file size limit (SIGXFSZ) is held off the
+// writing thread: it ends a host that neither blocks nor ignores it (a JVM ignores it, other programs need
+// not). The write fails with EFBIG instead, and the signal that it raised is taken before the thread's own
+// mask comes back; the host's handling of the signal is never changed.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        held_ = pthread_sigmask(SIG_BLOCK, &signal_, &before_) == 0;
+        pending_before_ = held_ && pending();
+    }
+    ~FileSizeSignalHeld() {
+        if (!held_) return;
+        int error = errno;
+        // One that was pending before the write is not the recorder's to take.
+        if (!pending_before_ && pending()) {
+            const timespec now = {0, 0};
+            while (sigtimedwait(&signal_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        errno = error;
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    bool pending() const {
+        sigset_t pending;
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+    sigset_t signal_;
+    sigset_t before_;
+    bool held_ = false;
+    bool pending_before_ = false;
+};
 #endif
 
 // The real driver, loaded at the first call, and the file it was loaded from.
@@ -296,6 +340,7 @@ private:
     // One write per record where the system allows it; a short write goes on where it stopped, and a record
     // that cannot be written whole is cut off again, so that the file holds whole records only.
     bool write_all(const std::string& text) {
+        FileSizeSignalHeld held;
         size_t done = 0;
         while (done < text.size()) {
             long written = write_some(fd_, text.data() + done, text.size() - done);

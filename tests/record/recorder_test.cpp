@@ -2,6 +2,7 @@
 // caller, what the recording holds, and what happens when the recording cannot be written. Each case runs in
 // a child process of its own, since a recorder reads its environment once per process.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,8 +53,9 @@ protected:
 
     // Runs calls in a child with the recorder's environment set; the child's exit code is what calls
     // returned (0: every result as expected). Its stderr is kept in errors.
+    // With a file_limit, the signal of a write beyond it is ignored, as a JVM does, unless signal_as_it_comes.
     int run(const std::string& record_to, const std::function<int()>& calls, rlim_t file_limit = RLIM_INFINITY,
-            const char* driver = NESTING_DRIVER) {
+            const char* driver = NESTING_DRIVER, bool signal_as_it_comes = false) {
         pid_t child = fork();
         if (child == 0) {
             int err = open((folder + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -65,7 +67,7 @@ protected:
             }
             setenv("INSTRUMENT_RECORD", record_to.c_str(), 1);
             if (file_limit != RLIM_INFINITY) {
-                signal(SIGXFSZ, SIG_IGN);
+                signal(SIGXFSZ, signal_as_it_comes ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {file_limit, file_limit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
@@ -189,18 +191,33 @@ TEST_F(RecorderTest, WithoutItsRealDriverEveryCallFailsAndNothingIsRecorded) {
 }
 
 // A file that fills up (here a file size limit, as a full disk) stops the recording after the last whole
-// record; the calls go on returning what the driver returned.
+// record, said once; the calls go on returning what the driver returned. The size limit's signal ends no
+// host, whether it ignores it (a JVM) or leaves it as it comes, and the host's handling of the signal, and
+// its thread's mask, are as they were.
 TEST_F(RecorderTest, ARecordingThatFillsUpKeepsWholeRecordsAndStops) {
-    ASSERT_EQ(run(recording, [] { return session() == 0 && session() == 0 ? 0 : 1; }, 400), 0) << errors;
-    EXPECT_EQ(lines_of(errors).size(), 1u) << errors;
-    EXPECT_NE(errors.find("recording stops"), std::string::npos) << errors;
-    std::string text = read_file(recording);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n') << text;
-    std::vector<std::string> lines = lines_of(text);
-    ASSERT_GE(lines.size(), 2u) << text;
-    EXPECT_LT(lines.size(), 5u) << text;
-    EXPECT_EQ(lines.back().rfind(std::to_string(lines.size() - 1) + " AcqrsD1_", 0), 0u) << text;
+    for (bool as_it_comes : {false, true}) {
+        SCOPED_TRACE(as_it_comes ? "the signal as it comes" : "the signal ignored");
+        unlink(recording.c_str());
+        auto calls = [as_it_comes] {
+            if (session() != 0 || session() != 0) return 1;
+            sigset_t mask;
+            struct sigaction action;
+            if (pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGXFSZ) != 0) return 2;
+            if (sigpending(&mask) != 0 || sigismember(&mask, SIGXFSZ) != 0) return 3;
+            if (sigaction(SIGXFSZ, nullptr, &action) != 0) return 4;
+            return action.sa_handler == (as_it_comes ? SIG_DFL : SIG_IGN) ? 0 : 5;
+        };
+        ASSERT_EQ(run(recording, calls, 400, NESTING_DRIVER, as_it_comes), 0) << errors;
+        EXPECT_EQ(errors, "instrument recorder: recording stops, cannot write " + recording + ": File too large\n");
+        std::string text = read_file(recording);
+        ASSERT_FALSE(text.empty());
+        EXPECT_LE(text.size(), 400u);
+        EXPECT_EQ(text.back(), '\n') << text;
+        std::vector<std::string> lines = lines_of(text);
+        ASSERT_GE(lines.size(), 2u) << text;
+        EXPECT_LT(lines.size(), 5u) << text;
+        EXPECT_EQ(lines.back().rfind(std::to_string(lines.size() - 1) + " AcqrsD1_", 0), 0u) << text;
+    }
 }
 
 // A record that the process has no memory for: the call still returns what the driver returned, the

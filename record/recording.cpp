@@ -451,22 +451,45 @@ Line& Line::text(const char* name, const char* value, size_t size) {
     });
 }
 
+namespace {
+
+char* hex_of(char* out, const unsigned char* bytes, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < size; ++i) {
+        *out++ = digits[bytes[i] >> 4];
+        *out++ = digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
 Line& Line::bytes(const char* name, const void* data, size_t size) {
     return add(name, [data, size](std::string& fields) {
-        static const char digits[] = "0123456789abcdef";
         if (data == nullptr) {
             fields += "null";
             return;
         }
         fields += "hex:";
-        const unsigned char* p = static_cast<const unsigned char*>(data);
         size_t at = fields.size();
         fields.resize(at + 2 * size);
-        char* out = &fields[at];
-        for (size_t i = 0; i < size; ++i) {
-            *out++ = digits[p[i] >> 4];
-            *out++ = digits[p[i] & 15];
+        hex_of(&fields[at], static_cast<const unsigned char*>(data), size);
+    });
+}
+
+Line& Line::pieces(const char* name, const void* data, size_t size, const Pieces& filled) {
+    return add(name, [data, size, &filled](std::string& fields) {
+        if (data == nullptr) {
+            fields += "null";
+            return;
         }
+        fields += "hex:";
+        const size_t end = end_of_pieces(size, filled);
+        const size_t at = fields.size();
+        fields.resize(at + 2 * end, '0');
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for_each_piece(end, filled,
+                       [&](size_t from, size_t to) { hex_of(&fields[at + 2 * from], bytes + from, to - from); });
     });
 }
 

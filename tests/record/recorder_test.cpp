@@ -111,6 +111,7 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
     ASSERT_EQ(lines.size(), 5u) << read_file(recording);
     EXPECT_EQ(lines[0], "instrument-recording 1 driver=\"libnesting_driver.so\"");
     // The driver's own calls from inside InitWithOptions stay inside it: one record for the caller's call.
+    // Of the read's eight raw bytes, the six samples that the driver reports it returned.
     const char* expected[] = {
         "1 AcqrsD1_InitWithOptions status=0 ns=",
         " in resourceName=\"PCI::INSTR0\" idQuery=0 reset=1 options=\"\" out instrument=106",
@@ -121,7 +122,7 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
         "4 AcqrsD1_readData status=0 ns=",
         " in instrument=106 channel=2 dataType=0 readMode=0 firstSegment=0 nbrSegments=0 firstSampleInSeg=0 "
         "nbrSamplesInSeg=6 segmentOffset=0 dataArraySize=8 segDescArraySize=16 flags=0 reserved=0 reserved2=0 "
-        "reserved3=0 out rawData=hex:00070e151c232a31 returnedSamplesPerSeg=6 indexFirstPoint=0 sampTime=0 "
+        "reserved3=0 out rawData=hex:00070e151c23 returnedSamplesPerSeg=6 indexFirstPoint=0 sampTime=0 "
         "vGain=0.25 vOffset=-1.5 returnedSegments=1 nbrAvgWforms=0 actualTriggersInAcqLo=0 "
         "actualTriggersInAcqHi=0 actualDataSize=0 reserved2=0 reserved3=0 segDesc=hex:000000000000e03f0100000002000000",
     };
@@ -139,6 +140,72 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
     struct stat info;
     ASSERT_EQ(stat(recording.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Of a read's raw buffer the recording holds what the driver reports it filled, in the read's own units
+// (samples of the dataType's width from indexFirstPoint, in segments segmentOffset samples apart), no
+// further than the buffer's size: the bytes before and between the pieces as zeros, nothing beyond the
+// last. Of its segment descriptors, one per returned segment that the room holds. Of a failed read, or one
+// of samples of a width the recorder does not know, nothing. The driver here writes every byte of both
+// buffers whatever it reports (bytes 0, 7, 14, ...), so that a byte recorded beyond the report shows.
+TEST_F(RecorderTest, AReadIsRecordedAsFarAsItsDriverReportsItFilledItsBuffers) {
+    struct Case {
+        const char* name;
+        ViInt32 channel, dataType, first, samples, segments, offset, size, segment_room;
+        const char* raw;                // the recorded rawData
+        const char* segments_recorded;  // the segment descriptors recorded, each by its timeStampLo
+    } cases[] = {
+        {"one segment, part of the buffer", 1, 0, 0, 6, 1, 6, 16, 1, "hex:00070e151c23", "1"},
+        {"from the third sample", 1, 0, 2, 3, 1, 3, 16, 1, "hex:00000e151c", "1"},
+        {"segments apart", 1, 0, 0, 2, 3, 4, 16, 4, "hex:000700001c230000383f", "123"},
+        {"16-bit samples from the second", 1, 1, 1, 2, 1, 2, 16, 1, "hex:00000e151c23", "1"},
+        {"more samples than the buffer holds", 1, 0, 0, 20, 1, 20, 8, 1, "hex:00070e151c232a31", "1"},
+        {"more segments than the buffer holds", 1, 0, 0, 4, 5, 4, 10, 2, "hex:00070e151c232a31383f", "12"},
+        {"no samples", 1, 0, 0, 0, 1, 0, 16, 1, "hex:", "1"},
+        {"samples of a width the recorder does not know", 1, 3, 0, 2, 1, 2, 16, 1, "unread", "1"},
+        {"a failed read", 7, 1, 0, 2, 1, 2, 16, 1, "unread", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(recording.c_str());
+        ASSERT_EQ(run(recording, [&c] {
+                      AqReadParameters request = {};
+                      request.dataType = c.dataType;
+                      request.readMode = 1;
+                      request.firstSampleInSeg = c.first;
+                      request.nbrSamplesInSeg = c.samples;
+                      request.nbrSegments = c.segments;
+                      request.segmentOffset = c.offset;
+                      request.dataArraySize = c.size;
+                      request.segDescArraySize = static_cast<ViInt32>(c.segment_room * sizeof(AqSegmentDescriptor));
+                      std::vector<unsigned char> raw(static_cast<size_t>(c.size));
+                      std::vector<AqSegmentDescriptor> segments(static_cast<size_t>(c.segment_room));
+                      AqDataDescriptor descriptor = {};
+                      ViStatus status = AcqrsD1_readData(106, c.channel, &request, raw.data(), &descriptor, segments.data());
+                      return status == (c.channel > 4 ? static_cast<ViStatus>(0xBFFA4011u) : 0) ? 0 : 1;
+                  }),
+                  0)
+            << errors;
+        std::vector<std::string> lines = lines_of(read_file(recording));
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string& line = lines[1];
+        size_t raw = line.find(" rawData=");
+        ASSERT_NE(raw, std::string::npos) << line;
+        EXPECT_EQ(line.substr(raw + 9, line.find(' ', raw + 9) - raw - 9), c.raw);
+        // Each recorded segment descriptor is {0.5, k, 2}: its timeStampLo tells which one it is.
+        std::string segments = line.substr(line.find(" segDesc=") + 9);
+        std::string recorded;
+        if (segments.rfind("hex:", 0) == 0) {
+            segments = segments.substr(4);
+            ASSERT_EQ(segments.size() % 32, 0u) << segments;
+            for (size_t at = 0; at < segments.size(); at += 32) {
+                recorded += std::to_string(std::stoul(segments.substr(at + 16, 2), nullptr, 16));
+            }
+        } else {
+            EXPECT_EQ(segments, "unread");
+        }
+        EXPECT_EQ(recorded, c.segments_recorded);
+    }
 }
 
 // A recording that cannot be made never changes what a call returns: it is said once, and nothing is

@@ -145,7 +145,9 @@ void cut(int fd, unsigned long long size) {
 }
 
 // Windows raises no signal for a full file.
-struct FileSizeSignalHeld {};
+struct FileSizeSignalHeld {
+    FileSizeSignalHeld() {}
+};
 #else
 typedef void* Library;
 

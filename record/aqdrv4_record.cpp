@@ -8,6 +8,7 @@
 using record::Line;
 using record::output;
 using record::request_fields;
+using record::text_output;
 
 // The real function, found once; the recorder's status when there is none.
 #define REAL_OR_FAIL(function, bytes)                                                                     \
@@ -45,7 +46,8 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name
     const record::Forwarded call = record::forward(real, instrument, name, serial, bus, slot);
     if (call.nested) return call.status;
     Line line("AcqrsD1_getInstrumentData");
-    line.integer("instrument", instrument).outputs().text("name", name, 256);
+    line.integer("instrument", instrument).outputs();
+    text_output(line, call.status, "name", name);
     output(line, "serial", serial);
     output(line, "bus", bus);
     output(line, "slot", slot);
@@ -67,12 +69,10 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus error, 
     REAL_OR_FAIL(AcqrsD1_errorMessage, 12);
     const record::Forwarded call = record::forward(real, instrument, error, message);
     if (call.nested) return call.status;
-    Line("AcqrsD1_errorMessage")
-        .integer("instrument", instrument)
-        .integer("error", error)
-        .outputs()
-        .text("message", message, 256)
-        .finish(call);
+    Line line("AcqrsD1_errorMessage");
+    line.integer("instrument", instrument).integer("error", error).outputs();
+    text_output(line, call.status, "message", message);
+    line.finish(call);
     return call.status;
 }
 
@@ -212,6 +212,41 @@ size_t byte_count(ViInt32 size) {
     return size > 0 ? static_cast<size_t>(size) : 0;
 }
 
+// The raw samples that a successful read reports it returned (see raw_pieces), within the dataArraySize
+// bytes of the buffer. Nothing else of the buffer is written: what lies beyond is the caller's memory.
+// Unread when the read failed or says nothing of where it put them.
+void raw_samples(Line& line, ViStatus status, const AqReadParameters* request, const void* rawData,
+                 const AqDataDescriptor* descriptor) {
+    if (rawData == nullptr) {
+        line.word("rawData", "null");
+        return;
+    }
+    record::Pieces filled;
+    if (status < 0 || request == nullptr || descriptor == nullptr ||
+        !record::raw_pieces(*request, *descriptor, filled)) {
+        line.word("rawData", "unread");
+        return;
+    }
+    line.pieces("rawData", rawData, byte_count(request->dataArraySize), filled);
+}
+
+// The segment descriptors that a successful read reports it returned: one per returned segment, as many as
+// the segDescArraySize bytes hold.
+void segment_descriptors(Line& line, ViStatus status, const AqReadParameters* request, const void* segDesc,
+                         const AqDataDescriptor* descriptor) {
+    if (segDesc == nullptr) {
+        line.word("segDesc", "null");
+        return;
+    }
+    if (status < 0 || request == nullptr || descriptor == nullptr || descriptor->returnedSegments < 0) {
+        line.word("segDesc", "unread");
+        return;
+    }
+    size_t room = byte_count(request->segDescArraySize) / sizeof(AqSegmentDescriptor);
+    size_t returned = static_cast<size_t>(descriptor->returnedSegments);
+    line.bytes("segDesc", segDesc, (returned < room ? returned : room) * sizeof(AqSegmentDescriptor));
+}
+
 void descriptor_fields(Line& line, const AqDataDescriptor* descriptor) {
     if (descriptor == nullptr) {
         line.word("dataDesc", "null");
@@ -233,8 +268,8 @@ void descriptor_fields(Line& line, const AqDataDescriptor* descriptor) {
 
 }  // namespace
 
-// The raw buffer and the segment descriptors are written whole, as the request sizes them: what the driver
-// wrote into them is all a replay needs to give back.
+// Of the raw buffer and the segment descriptors, what the driver reports it filled: all that a replay needs
+// to give back. The data descriptor's numbers as the driver left them, whatever the status.
 ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqReadParameters* request,
                                       void* rawData, AqDataDescriptor* dataDesc, void* segDesc) {
     REAL_OR_FAIL(AcqrsD1_readData, 24);
@@ -244,9 +279,9 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
     line.integer("instrument", instrument).integer("channel", channel);
     request_fields(line, request);
     line.outputs();
-    line.bytes("rawData", rawData, request == nullptr ? 0 : byte_count(request->dataArraySize));
+    raw_samples(line, call.status, request, rawData, dataDesc);
     descriptor_fields(line, dataDesc);
-    line.bytes("segDesc", segDesc, request == nullptr ? 0 : byte_count(request->segDescArraySize));
+    segment_descriptors(line, call.status, request, segDesc, dataDesc);
     line.finish(call);
     return call.status;
 }

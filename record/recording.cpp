@@ -16,6 +16,9 @@
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -140,6 +143,11 @@ long write_some(int fd, const char* data, size_t size) {
 void cut(int fd, unsigned long long size) {
     (void)_chsize_s(fd, static_cast<__int64>(size));
 }
+
+// Windows raises no signal for a full file.
+struct FileSizeSignalHeld {
+    FileSizeSignalHeld() {}
+};
 #else
 typedef void* Library;
 
@@ -171,6 +179,44 @@ void cut(int fd, unsigned long long size) {
         // The file keeps the part of the record that was written; the records before it are whole.
     }
 }
+
+// While a record is written, the signal of a write beyond the file size limit (SIGXFSZ) is held off the
+// writing thread: it ends a host that neither blocks nor ignores it (a JVM ignores it, other programs need
+// not). The write fails with EFBIG instead, and the signal that it raised is taken before the thread's own
+// mask comes back; the host's handling of the signal is never changed.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        held_ = pthread_sigmask(SIG_BLOCK, &signal_, &before_) == 0;
+        pending_before_ = held_ && pending();
+    }
+    ~FileSizeSignalHeld() {
+        if (!held_) return;
+        int error = errno;
+        // One that was pending before the write is not the recorder's to take.
+        if (!pending_before_ && pending()) {
+            const timespec now = {0, 0};
+            while (sigtimedwait(&signal_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        errno = error;
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    bool pending() const {
+        sigset_t pending;
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+    sigset_t signal_;
+    sigset_t before_;
+    bool held_ = false;
+    bool pending_before_ = false;
+};
 #endif
 
 // The real driver, loaded at the first call, and the file it was loaded from.
@@ -202,6 +248,19 @@ Driver load_driver() {
     return driver;
 }
 #else
+// The recorder's own library as the loader holds it. The loader gives back this very handle for every name
+// that it resolves to the recorder: its plain name (found already loaded), its own path, a symbolic or hard
+// link to its file, a path through "..".
+void* own_library() {
+    static const char marker = 0;
+    Dl_info info;
+    if (dladdr(&marker, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+    void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    // Only compared with: the recorder stays loaded while its code runs.
+    if (self != nullptr) dlclose(self);
+    return self;
+}
+
 Driver load_driver() {
     Driver driver;
     const char* named = getenv("INSTRUMENT_RECORD_DRIVER");
@@ -211,7 +270,15 @@ Driver load_driver() {
     }
     driver.path = named;
     driver.library = load(named);
-    if (driver.library == nullptr) report("cannot load the real driver", named, dlerror());
+    if (driver.library == nullptr) {
+        report("cannot load the real driver", named, dlerror());
+    } else if (driver.library == own_library()) {
+        // Its functions would be the recorder's own, each forwarding to itself until the stack runs out.
+        dlclose(driver.library);
+        driver.library = nullptr;
+        report("will not load itself as the real driver", named,
+               "set INSTRUMENT_RECORD_DRIVER to the installed driver's full path");
+    }
     return driver;
 }
 #endif
@@ -275,6 +342,7 @@ private:
     // One write per record where the system allows it; a short write goes on where it stopped, and a record
     // that cannot be written whole is cut off again, so that the file holds whole records only.
     bool write_all(const std::string& text) {
+        FileSizeSignalHeld held;
         size_t done = 0;
         while (done < text.size()) {
             long written = write_some(fd_, text.data() + done, text.size() - done);
@@ -385,22 +453,45 @@ Line& Line::text(const char* name, const char* value, size_t size) {
     });
 }
 
+namespace {
+
+char* hex_of(char* out, const unsigned char* bytes, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < size; ++i) {
+        *out++ = digits[bytes[i] >> 4];
+        *out++ = digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
 Line& Line::bytes(const char* name, const void* data, size_t size) {
     return add(name, [data, size](std::string& fields) {
-        static const char digits[] = "0123456789abcdef";
         if (data == nullptr) {
             fields += "null";
             return;
         }
         fields += "hex:";
-        const unsigned char* p = static_cast<const unsigned char*>(data);
         size_t at = fields.size();
         fields.resize(at + 2 * size);
-        char* out = &fields[at];
-        for (size_t i = 0; i < size; ++i) {
-            *out++ = digits[p[i] >> 4];
-            *out++ = digits[p[i] & 15];
+        hex_of(&fields[at], static_cast<const unsigned char*>(data), size);
+    });
+}
+
+Line& Line::pieces(const char* name, const void* data, size_t size, const Pieces& filled) {
+    return add(name, [data, size, &filled](std::string& fields) {
+        if (data == nullptr) {
+            fields += "null";
+            return;
         }
+        fields += "hex:";
+        const size_t end = end_of_pieces(size, filled);
+        const size_t at = fields.size();
+        fields.resize(at + 2 * end, '0');
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for_each_piece(end, filled,
+                       [&](size_t from, size_t to) { hex_of(&fields[at + 2 * from], bytes + from, to - from); });
     });
 }
 

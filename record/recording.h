@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "pieces.h"
+
 namespace record {
 
 // The version written in a recording's first line; a reader refuses any other.
@@ -36,6 +38,9 @@ public:
     Line& text(const char* name, const char* value);              // null as null
     Line& text(const char* name, const char* value, size_t size);  // at most size bytes, up to a NUL
     Line& bytes(const char* name, const void* data, size_t size);
+    // Bytes of a buffer of size bytes as far as its last filled piece reaches: the pieces' bytes, and zeros
+    // for the bytes before and between them, which the driver did not fill.
+    Line& pieces(const char* name, const void* data, size_t size, const Pieces& filled);
     Line& word(const char* name, const char* value);               // a bare word: null, undecoded, ...
     Line& outputs();
     // Writes the line with its status and time taken; a recorder calls it once per forwarded call.
@@ -101,6 +106,16 @@ void output(Line& line, const char* name, const T* value) {
         line.word(name, "null");
     } else {
         line.integer(name, static_cast<long long>(*value));
+    }
+}
+
+// One of a driver's 256-byte text buffers after a call: up to its terminator when the call succeeded;
+// unread when it failed, since nothing then says that the driver wrote anything into it.
+inline void text_output(Line& line, int32_t status, const char* name, const char* text) {
+    if (text != nullptr && status < 0) {
+        line.word(name, "unread");
+    } else {
+        line.text(name, text, 256);
     }
 }
 

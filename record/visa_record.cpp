@@ -56,8 +56,9 @@ bool pointers_of(const std::vector<Target>& targets, void* (&pointers)[most_poin
     return true;
 }
 
-// The targets' values after the read. Texts and bytes only when the read succeeded: before that nothing
-// says how much of their buffers holds anything.
+// The targets' values after the read, as far as the read scanned them. Of a read that failed nothing says
+// which targets it reached: each is unread, but for a block's count, the room the caller gave, which the
+// read may have changed.
 void target_values(Line& line, const std::vector<Target>& targets, ViStatus status) {
     std::string name;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -66,6 +67,10 @@ void target_values(Line& line, const std::vector<Target>& targets, ViStatus stat
             name = record::target_name(i, e, t.elements);
             if (t.at == nullptr) {
                 line.word(name.c_str(), "null");
+                continue;
+            }
+            if (status < 0 && t.kind != Target::counted_bytes) {
+                line.word(name.c_str(), "unread");
                 continue;
             }
             switch (t.kind) {
@@ -78,18 +83,13 @@ void target_values(Line& line, const std::vector<Target>& targets, ViStatus stat
                 line.real(name.c_str(), static_cast<double>(static_cast<const long double*>(t.at)[e]));
                 break;
             case Target::character: line.bytes(name.c_str(), t.at, 1); break;
-            case Target::string:
-                if (status >= 0) {
-                    line.text(name.c_str(), static_cast<const char*>(t.at));
-                } else {
-                    line.word(name.c_str(), "unread");
-                }
-                break;
+            case Target::string: line.text(name.c_str(), static_cast<const char*>(t.at)); break;
             case Target::counted_bytes: {
                 ViInt32 size = t.size == nullptr ? 0 : *t.size;
                 line.integer((name + ".count").c_str(), size);
                 if (status >= 0 && size >= 0) {
-                    size_t n = static_cast<size_t>(size < t.capacity ? size : t.capacity);
+                    ViInt32 room = t.capacity > 0 ? t.capacity : 0;
+                    size_t n = static_cast<size_t>(size < room ? size : room);
                     line.bytes(name.c_str(), t.at, n);
                 } else {
                     line.word(name.c_str(), "unread");
@@ -124,11 +124,7 @@ ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* li
     line.integer("rm", rm).text("expr", expr).outputs();
     output(line, "list", list);
     output(line, "count", count);
-    if (call.status >= 0) {
-        line.text("desc", desc, 256);
-    } else {
-        line.word("desc", "unread");
-    }
+    record::text_output(line, call.status, "desc", desc);
     line.finish(call);
     return call.status;
 }
@@ -156,7 +152,10 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus error, ViChar desc[256])
     REAL_OR_FAIL(viStatusDesc, 142);
     const record::Forwarded call = record::forward(real, vi, error, desc);
     if (call.nested) return call.status;
-    Line("viStatusDesc").integer("vi", vi).integer("error", error).outputs().text("desc", desc, 256).finish(call);
+    Line line("viStatusDesc");
+    line.integer("vi", vi).integer("error", error).outputs();
+    record::text_output(line, call.status, "desc", desc);
+    line.finish(call);
     return call.status;
 }
 

@@ -472,11 +472,12 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
             return AQSIM_SUCCESS;
         },
         [&] { poison_descriptors(request, dataDesc, segDesc); },
-        // The raw samples and the segment descriptors are recorded as the request sizes their buffers.
+        // The raw samples and the segment descriptors are recorded as far as the driver filled them (whole
+        // buffers, as the request sizes them, in recordings made before), from the buffers' starts. The raw
+        // samples go where the recorded data descriptor, once given, says the read put them, and nowhere else.
         [&](Match& match) {
             match.integer("instrument", instrument).integer("channel", channel);
             request_fields(match, request);
-            match.out_bytes_exact("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize));
             if (dataDesc == nullptr) {
                 match.out_none("dataDesc");
             } else {
@@ -493,7 +494,11 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
                     .out_integer("reserved2", &dataDesc->reserved2)
                     .out_real("reserved3", &dataDesc->reserved3);
             }
-            match.out_bytes_exact("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
+            record::Pieces filled;
+            bool placed = request != nullptr && dataDesc != nullptr && record::raw_pieces(*request, *dataDesc, filled);
+            match.out_bytes_in("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize),
+                               placed ? &filled : nullptr);
+            match.out_bytes("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
         });
 }
 

@@ -541,7 +541,7 @@ Match& Match::out_terminated_text(const char* name, char* target, size_t capacit
     return out_text(name, target, capacity);
 }
 
-Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact) {
+Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact, const record::Pieces* filled) {
     const Value* value = place(name, target);
     if (value == nullptr) return *this;
     if (value->kind != Value::Kind::bytes) return unfit(name, *value);
@@ -551,12 +551,24 @@ Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool e
                    " bytes, where the recording has " + std::to_string(size);
         return *this;
     }
-    if (apply_ && size > 0) memcpy(target, value->data.data(), size);
+    if (!apply_ || size == 0) return *this;
+    if (filled == nullptr) {
+        memcpy(target, value->data.data(), size);
+    } else {
+        unsigned char* bytes = static_cast<unsigned char*>(target);
+        record::for_each_piece(size, *filled, [&](size_t from, size_t to) {
+            memcpy(bytes + from, value->data.data() + from, to - from);
+        });
+    }
     return *this;
 }
 
 Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
     return bytes_into(name, target, capacity, false);
+}
+
+Match& Match::out_bytes_in(const char* name, void* target, size_t capacity, const record::Pieces* filled) {
+    return bytes_into(name, target, capacity, false, filled);
 }
 
 Match& Match::out_bytes_exact(const char* name, void* target, size_t size) {

@@ -37,19 +37,25 @@ ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession, ViInt32 channel, ViReal64
     return channel > 4 ? static_cast<ViStatus>(0xBFFA4011u) : 0;
 }
 
-// Raw values 0, 1, 2, ... in the whole buffer; one segment descriptor.
-ViStatus DRIVER_CALL AcqrsD1_readData(ViSession, ViInt32, AqReadParameters* request, void* rawData,
+// Bytes 0, 7, 14, ... in the whole raw buffer and a segment descriptor in all the room for them, whatever
+// the read asks for; a data descriptor that reports nbrSamplesInSeg samples in each of nbrSegments segments
+// (one when it asks for none), the first at the sample that firstSampleInSeg names: a test chooses what
+// the driver reports it filled. A channel above 4 fails the read, its buffers written all the same.
+ViStatus DRIVER_CALL AcqrsD1_readData(ViSession, ViInt32 channel, AqReadParameters* request, void* rawData,
                                       AqDataDescriptor* dataDesc, void* segDesc) {
     unsigned char* raw = static_cast<unsigned char*>(rawData);
     for (ViInt32 i = 0; i < request->dataArraySize; ++i) raw[i] = static_cast<unsigned char>(i * 7);
     memset(dataDesc, 0, sizeof *dataDesc);
     dataDesc->returnedSamplesPerSeg = request->nbrSamplesInSeg;
-    dataDesc->returnedSegments = 1;
+    dataDesc->indexFirstPoint = request->firstSampleInSeg;
+    dataDesc->returnedSegments = request->nbrSegments > 0 ? request->nbrSegments : 1;
     dataDesc->vGain = 0.25;
     dataDesc->vOffset = -1.5;
-    AqSegmentDescriptor segment = {0.5, 1, 2};
-    memcpy(segDesc, &segment, sizeof segment);
-    return 0;
+    for (ViInt32 k = 0; k < request->segDescArraySize / static_cast<ViInt32>(sizeof(AqSegmentDescriptor)); ++k) {
+        AqSegmentDescriptor segment = {0.5, static_cast<ViUInt32>(k + 1), 2};
+        memcpy(static_cast<unsigned char*>(segDesc) + k * sizeof segment, &segment, sizeof segment);
+    }
+    return channel > 4 ? static_cast<ViStatus>(0xBFFA4011u) : 0;
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // caller, what the recording holds, and what happens when the recording cannot be written. Each case runs in
 // a child process of its own, since a recorder reads its environment once per process.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,8 +53,9 @@ protected:
 
     // Runs calls in a child with the recorder's environment set; the child's exit code is what calls
     // returned (0: every result as expected). Its stderr is kept in errors.
+    // With a file_limit, the signal of a write beyond it is ignored, as a JVM does, unless signal_as_it_comes.
     int run(const std::string& record_to, const std::function<int()>& calls, rlim_t file_limit = RLIM_INFINITY,
-            const char* driver = NESTING_DRIVER) {
+            const char* driver = NESTING_DRIVER, bool signal_as_it_comes = false) {
         pid_t child = fork();
         if (child == 0) {
             int err = open((folder + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -65,7 +67,7 @@ protected:
             }
             setenv("INSTRUMENT_RECORD", record_to.c_str(), 1);
             if (file_limit != RLIM_INFINITY) {
-                signal(SIGXFSZ, SIG_IGN);
+                signal(SIGXFSZ, signal_as_it_comes ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {file_limit, file_limit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
@@ -109,6 +111,7 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
     ASSERT_EQ(lines.size(), 5u) << read_file(recording);
     EXPECT_EQ(lines[0], "instrument-recording 1 driver=\"libnesting_driver.so\"");
     // The driver's own calls from inside InitWithOptions stay inside it: one record for the caller's call.
+    // Of the read's eight raw bytes, the six samples that the driver reports it returned.
     const char* expected[] = {
         "1 AcqrsD1_InitWithOptions status=0 ns=",
         " in resourceName=\"PCI::INSTR0\" idQuery=0 reset=1 options=\"\" out instrument=106",
@@ -119,7 +122,7 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
         "4 AcqrsD1_readData status=0 ns=",
         " in instrument=106 channel=2 dataType=0 readMode=0 firstSegment=0 nbrSegments=0 firstSampleInSeg=0 "
         "nbrSamplesInSeg=6 segmentOffset=0 dataArraySize=8 segDescArraySize=16 flags=0 reserved=0 reserved2=0 "
-        "reserved3=0 out rawData=hex:00070e151c232a31 returnedSamplesPerSeg=6 indexFirstPoint=0 sampTime=0 "
+        "reserved3=0 out rawData=hex:00070e151c23 returnedSamplesPerSeg=6 indexFirstPoint=0 sampTime=0 "
         "vGain=0.25 vOffset=-1.5 returnedSegments=1 nbrAvgWforms=0 actualTriggersInAcqLo=0 "
         "actualTriggersInAcqHi=0 actualDataSize=0 reserved2=0 reserved3=0 segDesc=hex:000000000000e03f0100000002000000",
     };
@@ -137,6 +140,72 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
     struct stat info;
     ASSERT_EQ(stat(recording.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Of a read's raw buffer the recording holds what the driver reports it filled, in the read's own units
+// (samples of the dataType's width from indexFirstPoint, in segments segmentOffset samples apart), no
+// further than the buffer's size: the bytes before and between the pieces as zeros, nothing beyond the
+// last. Of its segment descriptors, one per returned segment that the room holds. Of a failed read, or one
+// of samples of a width the recorder does not know, nothing. The driver here writes every byte of both
+// buffers whatever it reports (bytes 0, 7, 14, ...), so that a byte recorded beyond the report shows.
+TEST_F(RecorderTest, AReadIsRecordedAsFarAsItsDriverReportsItFilledItsBuffers) {
+    struct Case {
+        const char* name;
+        ViInt32 channel, dataType, first, samples, segments, offset, size, segment_room;
+        const char* raw;                // the recorded rawData
+        const char* segments_recorded;  // the segment descriptors recorded, each by its timeStampLo
+    } cases[] = {
+        {"one segment, part of the buffer", 1, 0, 0, 6, 1, 6, 16, 1, "hex:00070e151c23", "1"},
+        {"from the third sample", 1, 0, 2, 3, 1, 3, 16, 1, "hex:00000e151c", "1"},
+        {"segments apart", 1, 0, 0, 2, 3, 4, 16, 4, "hex:000700001c230000383f", "123"},
+        {"16-bit samples from the second", 1, 1, 1, 2, 1, 2, 16, 1, "hex:00000e151c23", "1"},
+        {"more samples than the buffer holds", 1, 0, 0, 20, 1, 20, 8, 1, "hex:00070e151c232a31", "1"},
+        {"more segments than the buffer holds", 1, 0, 0, 4, 5, 4, 10, 2, "hex:00070e151c232a31383f", "12"},
+        {"no samples", 1, 0, 0, 0, 1, 0, 16, 1, "hex:", "1"},
+        {"samples of a width the recorder does not know", 1, 3, 0, 2, 1, 2, 16, 1, "unread", "1"},
+        {"a failed read", 7, 1, 0, 2, 1, 2, 16, 1, "unread", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(recording.c_str());
+        ASSERT_EQ(run(recording, [&c] {
+                      AqReadParameters request = {};
+                      request.dataType = c.dataType;
+                      request.readMode = 1;
+                      request.firstSampleInSeg = c.first;
+                      request.nbrSamplesInSeg = c.samples;
+                      request.nbrSegments = c.segments;
+                      request.segmentOffset = c.offset;
+                      request.dataArraySize = c.size;
+                      request.segDescArraySize = static_cast<ViInt32>(c.segment_room * sizeof(AqSegmentDescriptor));
+                      std::vector<unsigned char> raw(static_cast<size_t>(c.size));
+                      std::vector<AqSegmentDescriptor> segments(static_cast<size_t>(c.segment_room));
+                      AqDataDescriptor descriptor = {};
+                      ViStatus status = AcqrsD1_readData(106, c.channel, &request, raw.data(), &descriptor, segments.data());
+                      return status == (c.channel > 4 ? static_cast<ViStatus>(0xBFFA4011u) : 0) ? 0 : 1;
+                  }),
+                  0)
+            << errors;
+        std::vector<std::string> lines = lines_of(read_file(recording));
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string& line = lines[1];
+        size_t raw = line.find(" rawData=");
+        ASSERT_NE(raw, std::string::npos) << line;
+        EXPECT_EQ(line.substr(raw + 9, line.find(' ', raw + 9) - raw - 9), c.raw);
+        // Each recorded segment descriptor is {0.5, k, 2}: its timeStampLo tells which one it is.
+        std::string segments = line.substr(line.find(" segDesc=") + 9);
+        std::string recorded;
+        if (segments.rfind("hex:", 0) == 0) {
+            segments = segments.substr(4);
+            ASSERT_EQ(segments.size() % 32, 0u) << segments;
+            for (size_t at = 0; at < segments.size(); at += 32) {
+                recorded += std::to_string(std::stoul(segments.substr(at + 16, 2), nullptr, 16));
+            }
+        } else {
+            EXPECT_EQ(segments, "unread");
+        }
+        EXPECT_EQ(recorded, c.segments_recorded);
+    }
 }
 
 // A recording that cannot be made never changes what a call returns: it is said once, and nothing is
@@ -189,18 +258,33 @@ TEST_F(RecorderTest, WithoutItsRealDriverEveryCallFailsAndNothingIsRecorded) {
 }
 
 // A file that fills up (here a file size limit, as a full disk) stops the recording after the last whole
-// record; the calls go on returning what the driver returned.
+// record, said once; the calls go on returning what the driver returned. The size limit's signal ends no
+// host, whether it ignores it (a JVM) or leaves it as it comes, and the host's handling of the signal, and
+// its thread's mask, are as they were.
 TEST_F(RecorderTest, ARecordingThatFillsUpKeepsWholeRecordsAndStops) {
-    ASSERT_EQ(run(recording, [] { return session() == 0 && session() == 0 ? 0 : 1; }, 400), 0) << errors;
-    EXPECT_EQ(lines_of(errors).size(), 1u) << errors;
-    EXPECT_NE(errors.find("recording stops"), std::string::npos) << errors;
-    std::string text = read_file(recording);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n') << text;
-    std::vector<std::string> lines = lines_of(text);
-    ASSERT_GE(lines.size(), 2u) << text;
-    EXPECT_LT(lines.size(), 5u) << text;
-    EXPECT_EQ(lines.back().rfind(std::to_string(lines.size() - 1) + " AcqrsD1_", 0), 0u) << text;
+    for (bool as_it_comes : {false, true}) {
+        SCOPED_TRACE(as_it_comes ? "the signal as it comes" : "the signal ignored");
+        unlink(recording.c_str());
+        auto calls = [as_it_comes] {
+            if (session() != 0 || session() != 0) return 1;
+            sigset_t mask;
+            struct sigaction action;
+            if (pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGXFSZ) != 0) return 2;
+            if (sigpending(&mask) != 0 || sigismember(&mask, SIGXFSZ) != 0) return 3;
+            if (sigaction(SIGXFSZ, nullptr, &action) != 0) return 4;
+            return action.sa_handler == (as_it_comes ? SIG_DFL : SIG_IGN) ? 0 : 5;
+        };
+        ASSERT_EQ(run(recording, calls, 400, NESTING_DRIVER, as_it_comes), 0) << errors;
+        EXPECT_EQ(errors, "instrument recorder: recording stops, cannot write " + recording + ": File too large\n");
+        std::string text = read_file(recording);
+        ASSERT_FALSE(text.empty());
+        EXPECT_LE(text.size(), 400u);
+        EXPECT_EQ(text.back(), '\n') << text;
+        std::vector<std::string> lines = lines_of(text);
+        ASSERT_GE(lines.size(), 2u) << text;
+        EXPECT_LT(lines.size(), 5u) << text;
+        EXPECT_EQ(lines.back().rfind(std::to_string(lines.size() - 1) + " AcqrsD1_", 0), 0u) << text;
+    }
 }
 
 // A record that the process has no memory for: the call still returns what the driver returned, the

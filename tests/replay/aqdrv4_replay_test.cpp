@@ -129,6 +129,64 @@ std::string session(const Aq& aq, const Variant& variant = Variant()) {
     return out.str();
 }
 
+// A caller that plants a pattern in every buffer it gives the driver: a read of two segments apart (a gap
+// between them) in a buffer sized as the DC440 bridge sizes it, with room for more segment descriptors than
+// it reads; the same read failing; an instrument name and a text, asked for with success and failing. The
+// transcript: what each call gave, the whole buffers of the calls that succeeded (what lies beyond what
+// the driver wrote among them), the status of those that failed, whose buffers hold nothing defined.
+std::string planted_session(const Aq& aq) {
+    using replaytest::plant_secret;
+    Transcript out;
+    ViInt32 count = -1;
+    out.call("getNbrPhysicalInstruments", aq.getNbrPhysicalInstruments(&count)).number("count", count).end();
+    ViSession vi = 0;
+    out.call("InitWithOptions", aq.InitWithOptions("PCI::BUS29::SLOT14", 0, 1, "", &vi)).number("vi", vi).end();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        char name[256];
+        plant_secret(name, sizeof name);
+        ViInt32 serial = -1, bus = -1, slot = -1;
+        ViStatus status = aq.getInstrumentData(vi, name, &serial, &bus, &slot);
+        out.call("getInstrumentData", status);
+        if (status >= 0) out.bytes("name", name, sizeof name).number("serial", serial);
+        out.end();
+        char message[256];
+        plant_secret(message, sizeof message);
+        status = aq.errorMessage(vi, AQSIM_ERR_BAD_PARAMETER, message);
+        out.call("errorMessage", status);
+        if (status >= 0) out.bytes("message", message, sizeof message);
+        out.end();
+    }
+    const ViInt32 samples = 100, segments = 2;
+    out.call("configMemory", aq.configMemory(vi, samples, segments)).end();
+    out.call("configHorizontal", aq.configHorizontal(vi, 1e-9, 0.0)).end();
+    out.call("configVertical", aq.configVertical(vi, 1, 2.0, 0.1, 3, 0)).end();
+    ViInt32 pad = -1;
+    out.call("getInstrumentInfo", aq.getInstrumentInfo(vi, "TbSegmentPad", &pad)).number("pad", pad).end();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        out.call("acquire", aq.acquire(vi)).end();
+        out.call("waitForEndOfAcquisition", aq.waitForEndOfAcquisition(vi, 1000)).end();
+        AqReadParameters request{};
+        request.dataType = 1;
+        request.readMode = 1;
+        request.nbrSegments = segments;
+        request.nbrSamplesInSeg = samples;
+        request.segmentOffset = samples + 8;
+        request.dataArraySize = (samples + pad) * (segments + 1) * 2;
+        request.segDescArraySize = 3 * sizeof(AqSegmentDescriptor);
+        std::vector<unsigned char> raw(static_cast<size_t>(request.dataArraySize));
+        plant_secret(raw.data(), raw.size());
+        AqDataDescriptor descriptor{};
+        AqSegmentDescriptor segment[3];
+        plant_secret(segment, sizeof segment);
+        ViStatus status = aq.readData(vi, 1, &request, raw.data(), &descriptor, segment);
+        out.call("readData", status).number("returnedSegments", descriptor.returnedSegments);
+        if (status >= 0) out.bytes("raw", raw.data(), raw.size()).bytes("segment", segment, sizeof segment);
+        out.end();
+    }
+    out.call("closeAll", aq.closeAll()).end();
+    return out.str();
+}
+
 class AqDrv4Replay : public RecordedSessionTest {
 protected:
     void TearDown() override {
@@ -360,9 +418,56 @@ TEST_F(AqDrv4Replay, AReplayGoesOnAcrossAReset) {
     EXPECT_EQ(message_of(AQSIM_ERR_BENCH), stopped);
 }
 
-// The raw samples and the segment descriptors fill their buffers whole, as the request sizes them: a recorded
-// read with another number of bytes for either is refused, and the buffers get none of them.
-TEST_F(AqDrv4Replay, ARecordedReadWhoseBuffersAreNotTheirSizeIsRefused) {
+// Nothing of the caller's buffers reaches the recording but what the driver wrote into them: the samples
+// and the segment descriptors that a read returned (its gap as zeros), a text up to its terminator, and of
+// the calls that failed none of it. The replay gives the same caller the same, bit for bit.
+TEST_F(AqDrv4Replay, ARecordingHoldsOnlyWhatTheDriverWroteIntoTheCallersBuffers) {
+    std::string recorded = record(RECORDING_AQDRV4, SIMULATED_AQDRV4, [](void* recorder, void* driver) {
+        using Fail = decltype(&aqsim_fail);
+        auto fail = replaytest::symbol<Fail>(driver, "aqsim_fail");
+        fail("AcqrsD1_getInstrumentData", AQSIM_ERR_BAD_PARAMETER, 2);
+        fail("AcqrsD1_errorMessage", AQSIM_ERR_BAD_PARAMETER, 2);
+        fail("AcqrsD1_readData", AQSIM_ERR_BAD_PARAMETER, 2);
+        return planted_session(loaded_driver(recorder));
+    });
+    ASSERT_FALSE(recorded.empty());
+    // The session is what it says: the secret lies beyond what the driver wrote, and every second call failed.
+    EXPECT_NE(replaytest::secret_in(recorded), "") << recorded.substr(0, 400);
+    for (const char* failed : {"getInstrumentData status=-1074118640\n", "errorMessage status=-1074118640\n",
+                               "readData status=-1074118640 "}) {
+        EXPECT_NE(recorded.find(failed), std::string::npos) << failed;
+    }
+    std::string text = replaytest::read_file(recording);
+    EXPECT_EQ(replaytest::secret_in(text), "");
+    std::vector<std::string> lines = replaytest::lines_of(text);
+    auto outputs_of = [&](const char* function, int nth) {
+        for (const std::string& line : lines) {
+            if (line.find(std::string(" ") + function + " ") != std::string::npos && --nth == 0) {
+                return line.substr(line.find(" out ") + 5);
+            }
+        }
+        return std::string();
+    };
+    // The read: two segments of 100 16-bit samples, 8 samples apart, and the two segment descriptors.
+    std::string read = outputs_of("AcqrsD1_readData", 1);
+    std::string raw = read.substr(0, read.find(' '));
+    ASSERT_EQ(raw.size(), strlen("rawData=hex:") + 2 * (108 + 100) * 2) << raw.substr(0, 80);
+    EXPECT_EQ(raw.substr(strlen("rawData=hex:") + 400, 32), std::string(32, '0'));
+    EXPECT_EQ(read.substr(read.find(" segDesc=hex:") + 13).size(), 2u * 32);
+    EXPECT_EQ(outputs_of("AcqrsD1_readData", 2).rfind("rawData=unread ", 0), 0u);
+    EXPECT_NE(outputs_of("AcqrsD1_readData", 2).find(" segDesc=unread"), std::string::npos);
+    EXPECT_EQ(outputs_of("AcqrsD1_getInstrumentData", 2).rfind("name=unread ", 0), 0u);
+    EXPECT_EQ(outputs_of("AcqrsD1_errorMessage", 2), "message=unread");
+
+    start_replay(recording);
+    EXPECT_EQ(planted_session(linked_driver()), recorded);
+    for (const std::string& line : log()) EXPECT_EQ(line.find("diverged"), std::string::npos) << line;
+}
+
+// The recorded raw samples and segment descriptors go into the first bytes of their buffers, which keep the
+// rest as they were: as many as the driver reported it filled, or all of a buffer (as recordings made
+// before held them). More than a buffer holds is refused, and the buffers get none of them.
+TEST_F(AqDrv4Replay, ARecordedReadFillsTheFirstBytesOfItsBuffersAndNoMoreThanTheyHold) {
     const std::string raw = "hex:0102030405060708";
     const std::string segment_bytes = "hex:" + std::string(32, '1');
     const std::string inputs = "instrument=1 channel=1 dataType=1 readMode=1 firstSegment=0 nbrSegments=1 "
@@ -372,14 +477,18 @@ TEST_F(AqDrv4Replay, ARecordedReadWhoseBuffersAreNotTheirSizeIsRefused) {
         const char* name;
         std::string raw;
         std::string segment;
-        std::string detail;  // why the read is refused; empty: it is answered
+        std::string detail;  // why the read is refused; empty: it is answered, as the next two say
+        std::string samples_given;
+        std::string segment_given;
     } cases[] = {
-        {"as recorded", raw, segment_bytes, ""},
-        {"fewer samples", "hex:0102", segment_bytes, "rawData takes 8 bytes, where the recording has 2"},
-        {"no samples", "hex:", segment_bytes, "rawData takes 8 bytes, where the recording has 0"},
-        {"more samples", raw + "09", segment_bytes, "rawData takes 8 bytes, where the recording has 9"},
-        {"no segment descriptor", raw, "hex:", "segDesc takes 16 bytes, where the recording has 0"},
-        {"half a segment descriptor", raw, "hex:" + std::string(16, '1'), "segDesc takes 16 bytes, where the recording has 8"},
+        {"whole buffers", raw, segment_bytes, "", "0102030405060708", std::string(32, '1')},
+        {"fewer samples", "hex:0102", segment_bytes, "", "0102aaaaaaaaaaaa", std::string(32, '1')},
+        {"no samples", "hex:", segment_bytes, "", std::string(16, 'a'), std::string(32, '1')},
+        {"samples unread", "unread", segment_bytes, "", std::string(16, 'a'), std::string(32, '1')},
+        {"no segment descriptor", raw, "hex:", "", "0102030405060708", std::string(32, 'a')},
+        {"more samples", raw + "09", segment_bytes, "rawData has room for 8 bytes, where the recording has 9", "", ""},
+        {"more segment descriptors", raw, segment_bytes + "1111", "segDesc has room for 16 bytes, where the recording has 18",
+         "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,8 +516,9 @@ TEST_F(AqDrv4Replay, ARecordedReadWhoseBuffersAreNotTheirSizeIsRefused) {
         std::string segment_given = Transcript().bytes("", &segment, sizeof segment).str();
         if (c.detail.empty()) {
             EXPECT_EQ(status, AQSIM_SUCCESS) << message_of(AQSIM_ERR_BENCH);
-            EXPECT_EQ(samples_given, " =0102030405060708");
-            EXPECT_EQ(segment_given, " =" + std::string(32, '1'));
+            EXPECT_EQ(samples_given, " =" + c.samples_given);
+            EXPECT_EQ(segment_given, " =" + c.segment_given);
+            EXPECT_EQ(descriptor.vGain, 0.5);
             continue;
         }
         EXPECT_EQ(status, AQSIM_ERR_BENCH);

@@ -89,6 +89,34 @@ private:
     std::string text_;
 };
 
+// A caller's buffer before a call: a pattern, again and again, that no driver writes. None of it may reach
+// a recording.
+constexpr char secret_pattern[] = "SECRET-PATTERN";
+constexpr size_t secret_length = sizeof secret_pattern - 1;
+
+inline void plant_secret(void* buffer, size_t size) {
+    unsigned char* bytes = static_cast<unsigned char*>(buffer);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(secret_pattern[i % secret_length]);
+}
+
+// The first piece of six planted bytes or more in a recording's text, as the recording would write it (in
+// hexadecimal, or within a quoted text); empty when there is none.
+inline std::string secret_in(const std::string& recording) {
+    static const char digits[] = "0123456789abcdef";
+    for (size_t from = 0; from < secret_length; ++from) {
+        std::string piece;
+        for (size_t i = 0; i < 6; ++i) piece += secret_pattern[(from + i) % secret_length];
+        std::string hex;
+        for (unsigned char c : piece) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        if (recording.find(piece) != std::string::npos) return piece;
+        if (recording.find(hex) != std::string::npos) return "hex:" + hex;
+    }
+    return "";
+}
+
 // A folder of its own for each test, removed with what it holds.
 class RecordedSessionTest : public ::testing::Test {
 protected:

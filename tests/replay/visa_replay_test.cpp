@@ -163,6 +163,57 @@ std::string session(const Visa& visa, const Variant& variant = Variant()) {
     return out.str();
 }
 
+// A caller that plants a pattern in every buffer it gives the library: the MSO7104's identity, its
+// waveform block in a buffer with room for twice its points, and then the same reads failing, with the
+// text asked for each failure failing too. The transcript: what each call gave, the whole buffers of the
+// calls that succeeded (what lies beyond the driver's bytes among them), the status of those that failed,
+// whose targets hold nothing defined.
+std::string planted_session(const Visa& visa) {
+    using replaytest::plant_secret;
+    Transcript out;
+    ViSession rm = 0, mso = 0;
+    out.call("viOpenDefaultRM", visa.open_default_rm(&rm)).number("rm", rm).end();
+    out.call("viOpen", visa.open(rm, mso7104, 0, 0, &mso)).number("mso", mso).end();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        char idn[256];
+        plant_secret(idn, sizeof idn);
+        ViStatus status = visa.queryf(mso, "*IDN?\n", "%t", idn);
+        out.call("viQueryf", status);
+        if (status >= 0) out.bytes("idn", idn, sizeof idn);
+        out.end();
+        if (status < 0) {
+            char text[256];
+            plant_secret(text, sizeof text);
+            ViStatus described = visa.status_desc(mso, status, text);
+            out.call("viStatusDesc", described);
+            if (described >= 0) out.bytes("text", text, sizeof text);
+            out.end();
+        }
+        for (const char* message : {":WAVEFORM:SOURCE CHAN1\n", ":WAVEFORM:POINTS 100\n", ":WAVEFORM:FORMAT BYTE\n",
+                                    "DIGITIZE CHAN1\n"}) {
+            out.call("viPrintf", visa.printf(mso, message)).end();
+        }
+        double preamble[10];
+        plant_secret(preamble, sizeof preamble);
+        status = visa.queryf(mso, ":WAVEFORM:PREAMBLE?\n", "%,10lf\n", preamble);
+        out.call("viQueryf", status);
+        if (status >= 0) out.bytes("preamble", preamble, sizeof preamble);
+        out.end();
+        out.call("viPrintf", visa.printf(mso, ":WAVEFORM:DATA?\n")).end();
+        unsigned char block[200];
+        plant_secret(block, sizeof block);
+        ViInt32 size = sizeof block;
+        status = visa.scanf(mso, "%#b\n", &size, block);
+        out.call("viScanf", status).number("size", size);
+        if (status >= 0) out.bytes("block", block, sizeof block);
+        out.end();
+        out.call("viFlush", visa.flush(mso, VI_READ_BUF_DISCARD)).end();
+    }
+    out.call("viClose", visa.close(mso)).end();
+    out.call("viClose", visa.close(rm)).end();
+    return out.str();
+}
+
 class VisaReplay : public RecordedSessionTest {
 protected:
     void TearDown() override {
@@ -277,6 +328,40 @@ TEST_F(VisaReplay, ACallThatDiffersFromItsRecordFailsFromThereOnSayingWhereAndWh
     start_replay(recording);
     std::string replayed = session(linked_visa(), {1, 50, false});
     EXPECT_NE(replayed.find("block status=0 size=50 block=eeeeeeee"), std::string::npos) << replayed;
+}
+
+// Nothing of the caller's buffers reaches the recording but what the library wrote into them: a text up to
+// its terminator, a block's bytes as many as it counted, and of the reads that failed none of their
+// targets. The replay gives the same caller the same, bit for bit.
+TEST_F(VisaReplay, ARecordingHoldsOnlyWhatTheLibraryWroteIntoTheCallersBuffers) {
+    std::string recorded = record(RECORDING_VISA, SIMULATED_VISA, [](void* recorder, void* driver) {
+        auto fail = replaytest::symbol<decltype(&visasim_fail_call)>(driver, "visasim_fail_call");
+        fail("viQueryf", VI_ERROR_TMO, 3);
+        fail("viQueryf", VI_ERROR_TMO, 4);
+        fail("viStatusDesc", VI_ERROR_INV_OBJECT, 1);
+        fail("viScanf", VI_ERROR_TMO, 2);
+        return planted_session(loaded_visa(recorder));
+    });
+    ASSERT_FALSE(recorded.empty());
+    // The session is what it says: the secret lies beyond what the library wrote, and the second reads failed.
+    EXPECT_NE(replaytest::secret_in(recorded), "") << recorded.substr(0, 400);
+    EXPECT_NE(recorded.find("viScanf status=0 size=100 block="), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("viScanf status=-1073807339 size=200\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("viStatusDesc status=-1073807346\n"), std::string::npos) << recorded;
+    std::string text = replaytest::read_file(recording);
+    EXPECT_EQ(replaytest::secret_in(text), "");
+    std::vector<std::string> outputs;
+    for (const std::string& line : replaytest::lines_of(text)) {
+        if (line.find(" status=-") != std::string::npos) outputs.push_back(line.substr(line.find(" out") + 4));
+    }
+    std::vector<std::string> failed = {" t0=unread", " desc=unread", " t0.0=unread", " t0.count=200 t0=unread"};
+    ASSERT_EQ(outputs.size(), failed.size());
+    for (size_t i = 0; i < failed.size(); ++i) EXPECT_EQ(outputs[i].substr(0, failed[i].size()), failed[i]);
+    EXPECT_NE(outputs[2].find(" t0.9=unread"), std::string::npos) << outputs[2];
+
+    start_replay(recording);
+    EXPECT_EQ(planted_session(linked_visa()), recorded);
+    for (const auto& line : log()) EXPECT_EQ(line.first.find("diverged"), std::string::npos) << line.first;
 }
 
 // A recording that stops after the failed query: the text asked for it, beyond the recording, says why the

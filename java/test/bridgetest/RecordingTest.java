@@ -8,6 +8,11 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import bridgesim.AcqirisSim;
 import bridgesim.VisaSim;
 import java.io.ByteArrayOutputStream;
+import java.io.FileInputStream;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
@@ -96,6 +101,59 @@ class RecordingTest {
         assertTrue(problems.isEmpty(), problems.size() + " problems in " + cases + " cases:\n" + String.join("\n", problems));
     }
 
+    /**
+     * Memory that this process had used for a secret, freed and then given to the bridge for a read's raw
+     * samples, never reaches the recording: of a read that fills part of its buffer, only what the driver
+     * wrote; of a read that fails, nothing. The secret goes through the native heap as the JDK reads a file
+     * into a large array (through a buffer of that size, allocated and freed on this thread), just before
+     * each read.
+     */
+    @Test
+    void theRecordingHoldsNothingOfTheProcessMemoryThatTheDriverDidNotWrite() throws Throwable {
+        if (!Bridge.isDigitizer()) return;
+        byte[] secret = "SECRET-PATTERN".repeat(6000).getBytes(StandardCharsets.US_ASCII);
+        Path file = Files.createTempFile("recording-test", ".secret");
+        try {
+            Files.write(file, secret);
+            subject.reset();
+            Digitizer digitizer = DigitizerModel.underTest().newDigitizer();
+            assertTrue(digitizer.initialize(), "initialize");
+            digitizer.configure(20000, 1, 1e-9, 0.0);
+            digitizer.setVertical(1, 1.0, 0.0, 3, 0);
+            digitizer.setTrigger(0, 0, 10.0);
+            recording.next();
+            for (boolean failing : new boolean[] {false, true}) {
+                if (failing) driver.fail().set("AcqrsD1_readData", driver.failure(), 1);
+                byte[] read = new byte[secret.length];
+                for (int i = 0; i < 8; i++) {
+                    try (InputStream in = new FileInputStream(file.toFile())) {
+                        assertEquals(secret.length, in.readNBytes(read, 0, read.length));
+                    }
+                }
+                try {
+                    assertEquals(20000, digitizer.getData(1, 20000, 1, 100).length);
+                    assertFalse(failing, "the read did not fail");
+                } catch (DeviceException e) {
+                    assertTrue(failing, "the read failed: " + e.getMessage());
+                }
+            }
+            driver.clearFaults().run();
+            digitizer.close();
+            List<Recording.Call> reads = new ArrayList<>();
+            for (Recording.Call call : recording.next()) if (call.function().equals("AcqrsD1_readData")) reads.add(call);
+            assertEquals(2, reads.size(), "the reads recorded");
+            String text = new String(Files.readAllBytes(recording.file()), StandardCharsets.ISO_8859_1);
+            StringBuilder hex = new StringBuilder();
+            for (byte b : "SECRET".getBytes(StandardCharsets.US_ASCII)) hex.append(String.format("%02x", b));
+            assertFalse(text.contains(hex.toString()) || text.contains("SECRET"), "the secret is in the recording");
+            int width = DigitizerModel.underTest().bytesPerRaw();
+            assertEquals(20000 * width, reads.get(0).bytes("rawData").length, "the samples that the read returned");
+            assertEquals("unread", reads.get(1).outputs().get("rawData"), "a failed read's samples");
+        } finally {
+            Files.delete(file);
+        }
+    }
+
     private static String lastOutput(List<Recording.Call> calls, String function, String output) {
         for (int i = calls.size() - 1; i >= 0; i--)
             if (calls.get(i).function().equals(function)) return calls.get(i).outputs().get(output);
@@ -123,8 +181,11 @@ class RecordingTest {
             assertFalse(reads.isEmpty(), "no read recorded");
             Recording.Call read = reads.get(reads.size() - 1);
             byte[] bytes = read.bytes("rawData");
-            assertEquals(Integer.parseInt(read.inputs().get("dataArraySize")), bytes.length, "the whole raw buffer");
             int width = read.inputs().get("dataType").equals("0") ? 1 : 2;
+            int returned = Integer.parseInt(read.outputs().get("returnedSamplesPerSeg"))
+                    * Integer.parseInt(read.outputs().get("returnedSegments"));
+            assertEquals(returned * width, bytes.length, "the samples that the read returned, no more of the buffer");
+            assertTrue(bytes.length < Integer.parseInt(read.inputs().get("dataArraySize")), "a raw buffer with more room");
             for (int k = 0; k < raw.length; k++) {
                 int value = width == 1 ? bytes[k] : (short) ((bytes[2 * k] & 0xFF) | (bytes[2 * k + 1] << 8));
                 assertEquals(width == 1 ? (byte) raw[k] : (short) raw[k], value, "raw value " + k);

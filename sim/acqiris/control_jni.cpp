@@ -81,6 +81,24 @@ private:
     const char* chars_ = nullptr;
 };
 
+// The bytes of a Java byte[] and a terminator after them, as a driver's text holds them, whatever they are.
+// False with an exception pending when bytes is null or no room can be had for them.
+bool terminated_bytes(JNIEnv* env, jbyteArray bytes, const char* what, std::vector<char>& out) {
+    if (bytes == nullptr) {
+        throw_new(env, "java/lang/NullPointerException", what);
+        return false;
+    }
+    jsize length = env->GetArrayLength(bytes);
+    try {
+        out.assign(static_cast<size_t>(length) + 1, '\0');
+    } catch (const std::bad_alloc&) {
+        throw_new(env, "java/lang/OutOfMemoryError", "no room for the text");
+        return false;
+    }
+    env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(out.data()));
+    return !env->ExceptionCheck();
+}
+
 }  // namespace
 
 extern "C" {
@@ -119,6 +137,24 @@ JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setName(JNIEnv* env, jclass, js
     if (aqsim_set_name(resource_text.chars(), name_text.chars()) != 0) {
         throw_illegal_argument(env, "no digitizer installed at", resource_text.chars());
     }
+}
+
+// static native void setNameBytes(String resource, byte[] name);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setNameBytes(JNIEnv* env, jclass, jstring resource, jbyteArray name) {
+    Utf resource_text(env, resource, "resource");
+    if (resource_text.chars() == nullptr) return;
+    std::vector<char> bytes;
+    if (!terminated_bytes(env, name, "name", bytes)) return;
+    if (aqsim_set_name(resource_text.chars(), bytes.data()) != 0) {
+        throw_illegal_argument(env, "no digitizer installed at", resource_text.chars());
+    }
+}
+
+// static native void setErrorTextBytes(int status, byte[] text);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setErrorTextBytes(JNIEnv* env, jclass, jint status, jbyteArray text) {
+    std::vector<char> bytes;
+    if (!terminated_bytes(env, text, "text", bytes)) return;
+    aqsim_set_error_text(status, bytes.data());
 }
 
 // static native void setPlainSignal(boolean plain);

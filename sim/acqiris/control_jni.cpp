@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <new>
 #include <vector>
@@ -14,10 +15,24 @@
 
 namespace {
 
-// IllegalArgumentException "reason: "subject"", truncated to a fixed buffer so that nothing is allocated.
+// IllegalArgumentException "reason: "subject"", in a fixed buffer so that nothing is allocated. The subject, a
+// Java string's modified UTF-8, is cut before the first sequence that does not fit whole, so that the message
+// stays modified UTF-8 and keeps its closing quote.
 void throw_illegal_argument(JNIEnv* env, const char* reason, const char* subject) {
     char message[512];
-    snprintf(message, sizeof message, "%s: \"%s\"", reason, subject);
+    int used = snprintf(message, sizeof message, "%s: \"", reason);
+    // The closing quote and the terminator always have their room.
+    size_t at = used < 0 ? 0 : static_cast<size_t>(used) < sizeof message - 2 ? static_cast<size_t>(used) : sizeof message - 2;
+    size_t room = sizeof message - 2 - at;
+    size_t n = strnlen(subject, room + 1);
+    if (n > room) {
+        n = room;
+        while (n > 0 && (static_cast<unsigned char>(subject[n]) & 0xC0) == 0x80) --n;
+    }
+    memcpy(message + at, subject, n);
+    at += n;
+    message[at++] = '"';
+    message[at] = '\0';
     throw_new(env, "java/lang/IllegalArgumentException", message);
 }
 

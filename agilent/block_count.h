@@ -11,6 +11,6 @@ constexpr int32_t block_room(int32_t points) {
 
 // Checks the count that VISA reported for a block read into block_room(points) bytes: a block of 0 to points
 // bytes is accepted; one that filled the room is longer than the points asked for; any other count (below
-// zero, or beyond the room that VISA was given) cannot be VISA's truth. False for those, with the bridge's
-// message in refusal.
+// zero, or beyond the room that VISA was given) is an error of VISA's own. False for those two, with the
+// bridge's message in refusal.
 bool check_block_count(int32_t count, int32_t points, char (&refusal)[256]);

@@ -11,6 +11,7 @@
 #include "../common/java_boundary.h"
 #include "../common/visa_dialogue.h"
 #include "../drivers/visa.h"
+#include "block_count.h"
 #include "bridge_natives.h"
 
 // The points asked of the instrument and the length of every waveform returned.
@@ -19,8 +20,7 @@ ViInt32 samples = 1000;
 namespace {
 
 bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failure* failure) {
-    // One byte more than the points asked for tells a block that is too long from one that is full.
-    ViInt32 waveform_size = samples + 1;
+    ViInt32 waveform_size = block_room(samples);
     std::unique_ptr<uint8_t[]> waveform_data(new (std::nothrow) uint8_t[static_cast<size_t>(waveform_size)]);
     if (waveform_data == nullptr) return failed_with(failure, Failure::out_of_memory, "no memory for the waveform block");
 
@@ -43,15 +43,7 @@ bool transfer_waveform(JNIEnv* env, jint channel, jdoubleArray* waveform, Failur
 
     if (!send(failure, ":WAVEFORM:DATA?\n")) return false;
     if (!scan(failure, "%#b\n", &waveform_size, waveform_data.get())) return false;
-    if (waveform_size == samples + 1) {
-        snprintf(command, sizeof command, "waveform block longer than %ld points", static_cast<long>(samples));
-        return failed_with(failure, Failure::refused, command);
-    }
-    if (waveform_size < 0 || waveform_size > samples + 1) {
-        snprintf(command, sizeof command, "VISA reported a waveform block of %ld bytes into a buffer of %ld",
-                 static_cast<long>(waveform_size), static_cast<long>(samples + 1));
-        return failed_with(failure, Failure::refused, command);
-    }
+    if (!check_block_count(waveform_size, samples, command)) return failed_with(failure, Failure::refused, command);
 
     // All VISA traffic is over: only now is the array made, and filled in one pass.
     *waveform = env->NewDoubleArray(samples);

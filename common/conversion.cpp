@@ -153,9 +153,20 @@ Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores) {
 
 namespace {
 
+// The kernel for an output written with stores. A test build (CONVERSION_FORCE_SSE2) takes the SSE2 kernels
+// for every output, as the 32-bit bridges do, so that a JVM runs them on a processor with AVX2 as well.
+Kernel chosen(Stores stores) {
+#if defined(CONVERSION_FORCE_SSE2) && defined(CONVERSION_SSE2_KERNELS)
+    (void)stores;
+    return Kernel::sse2;
+#else
+    return kernelFor(sse2, avx2, stores);
+#endif
+}
+
 template <class Raw>
 void chosenSamples(const Raw* raw, size_t count, double gain, double offset, double* out, Stores stores) {
-    switch (kernelFor(sse2, avx2, stores)) {
+    switch (chosen(stores)) {
 #ifdef CONVERSION_AVX2_KERNELS
     case Kernel::avx2: return samplesAvx2(raw, count, gain, offset, out, stores);
 #endif
@@ -178,7 +189,7 @@ void samples(const int16_t* raw, size_t count, double gain, double offset, doubl
 
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
             Stores stores) {
-    switch (kernelFor(sse2, avx2, stores)) {
+    switch (chosen(stores)) {
 #ifdef CONVERSION_AVX2_KERNELS
     case Kernel::avx2: return levelsAvx2(levels, count, increment, origin, reference, out, stores);
 #endif

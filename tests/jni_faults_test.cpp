@@ -206,6 +206,47 @@ TEST_F(JvmFaults, WaveformElementsThatCannotBeLentRaiseOutOfMemoryError) {
     Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeClose(env, mso);
 }
 
+// A raise releases its local reference to the exception's class (jni_throw.h): the JVM frees a native's local
+// references only when it returns, and guarantees room for few of them before.
+TEST_F(JvmFaults, ARaiseLeavesNoLocalReferenceBehind) {
+    using Native = void (*)(JNIEnv*, jobject);
+    struct Case {
+        const char* what;
+        const char* class_name;
+        Native prepare;  // not counted; may be null
+        Native call;
+    };
+    const Native open_mso = [](JNIEnv* env, jobject object) {
+        ASSERT_TRUE(Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeInitialize(env, object));
+        std::string block = "#800001001" + std::string(1001, 'x') + "\n";
+        visasim_override_reply(":WAVEFORM:DATA?", reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    };
+    const Case cases[] = {
+        {"the digitizer driver's failure", "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440", nullptr,
+         [](JNIEnv* env, jobject object) {
+             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+         }},
+        {"VISA's failure", "tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104", nullptr,
+         [](JNIEnv* env, jobject object) { Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeConfigure(env, object); }},
+        {"the bridge's own refusal", "tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104", open_mso,
+         [](JNIEnv* env, jobject object) {
+             EXPECT_EQ(Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeGetData(env, object, 1), nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        jobject object = device(c.class_name);
+        if (c.prepare != nullptr) c.prepare(env, object);
+        ASSERT_FALSE(jni.pending());
+        size_t references = jni.liveReferences();
+        c.call(env, object);
+        EXPECT_EQ(jni.pendingClass(), "tovid/tarsk/olem/k417/serbaun/core/exceptions/DeviceException");
+        EXPECT_EQ(jni.liveReferences(), references);
+        jni.clearPending();
+    }
+}
+
 TEST_F(JvmFaults, ADescriptionThatCannotBeMadeEndsInitializeBeforeTheCallbacks) {
     jobject dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
     jni.failNext(minijni::Fault::NewStringUTF);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <new>
 #include <vector>
@@ -14,10 +15,24 @@
 
 namespace {
 
-// IllegalArgumentException "reason: "subject"", truncated to a fixed buffer so that nothing is allocated.
+// IllegalArgumentException "reason: "subject"", in a fixed buffer so that nothing is allocated. The subject, a
+// Java string's modified UTF-8, is cut before the first sequence that does not fit whole, so that the message
+// stays modified UTF-8 and keeps its closing quote.
 void throw_illegal_argument(JNIEnv* env, const char* reason, const char* subject) {
     char message[512];
-    snprintf(message, sizeof message, "%s: \"%s\"", reason, subject);
+    int used = snprintf(message, sizeof message, "%s: \"", reason);
+    // The closing quote and the terminator always have their room.
+    size_t at = used < 0 ? 0 : static_cast<size_t>(used) < sizeof message - 2 ? static_cast<size_t>(used) : sizeof message - 2;
+    size_t room = sizeof message - 2 - at;
+    size_t n = strnlen(subject, room + 1);
+    if (n > room) {
+        n = room;
+        while (n > 0 && (static_cast<unsigned char>(subject[n]) & 0xC0) == 0x80) --n;
+    }
+    memcpy(message + at, subject, n);
+    at += n;
+    message[at++] = '"';
+    message[at] = '\0';
     throw_new(env, "java/lang/IllegalArgumentException", message);
 }
 
@@ -81,6 +96,24 @@ private:
     const char* chars_ = nullptr;
 };
 
+// The bytes of a Java byte[] and a terminator after them, as a driver's text holds them, whatever they are.
+// False with an exception pending when bytes is null or no room can be had for them.
+bool terminated_bytes(JNIEnv* env, jbyteArray bytes, const char* what, std::vector<char>& out) {
+    if (bytes == nullptr) {
+        throw_new(env, "java/lang/NullPointerException", what);
+        return false;
+    }
+    jsize length = env->GetArrayLength(bytes);
+    try {
+        out.assign(static_cast<size_t>(length) + 1, '\0');
+    } catch (const std::bad_alloc&) {
+        throw_new(env, "java/lang/OutOfMemoryError", "no room for the text");
+        return false;
+    }
+    env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(out.data()));
+    return !env->ExceptionCheck();
+}
+
 }  // namespace
 
 extern "C" {
@@ -119,6 +152,24 @@ JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setName(JNIEnv* env, jclass, js
     if (aqsim_set_name(resource_text.chars(), name_text.chars()) != 0) {
         throw_illegal_argument(env, "no digitizer installed at", resource_text.chars());
     }
+}
+
+// static native void setNameBytes(String resource, byte[] name);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setNameBytes(JNIEnv* env, jclass, jstring resource, jbyteArray name) {
+    Utf resource_text(env, resource, "resource");
+    if (resource_text.chars() == nullptr) return;
+    std::vector<char> bytes;
+    if (!terminated_bytes(env, name, "name", bytes)) return;
+    if (aqsim_set_name(resource_text.chars(), bytes.data()) != 0) {
+        throw_illegal_argument(env, "no digitizer installed at", resource_text.chars());
+    }
+}
+
+// static native void setErrorTextBytes(int status, byte[] text);
+JNIEXPORT void JNICALL Java_bridgesim_AcqirisSim_setErrorTextBytes(JNIEnv* env, jclass, jint status, jbyteArray text) {
+    std::vector<char> bytes;
+    if (!terminated_bytes(env, text, "text", bytes)) return;
+    aqsim_set_error_text(status, bytes.data());
 }
 
 // static native void setPlainSignal(boolean plain);

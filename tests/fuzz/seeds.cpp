@@ -132,6 +132,8 @@ void identification(const std::string& target, const std::string& idn) {
     seed("reply_of_300_bytes", 0, std::string(300, 'A') + "\n");
     seed("multibyte_cut_at_bound", 0, std::string(254, 'A') + "\xC3\xA9\n");
     seed("not_utf8", 0, "\xFF\xFE\xC3(\xE2\x82\n");
+    seed("lead_followed_by_lead", 0, "\xC3\xC3\xA9 \xE2\x80\xE2\x82\xAC \xE2\xC3\xA9\n");
+    seed("lead_followed_by_lead_at_bound", 0, std::string(253, 'A') + "\xC3\xE2\x82\xAC\n");
     seed("four_byte_form", 0, "\xF0\x9F\x98\x80\n");
     seed("nul_inside", 0, std::string("TEK\0TRONIX\n", 11));
     seed("no_reply", 0, "");

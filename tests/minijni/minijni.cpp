@@ -449,6 +449,11 @@ std::string Env::string(jobject text) const {
 
 bool Env::isNull(jobject reference) const { return reference == nullptr; }
 size_t Env::outstandingElements() const { return lent_.size(); }
+size_t Env::liveReferences() const {
+    size_t live = 0;
+    for (const auto& reference : references_) live += reference->live ? 1 : 0;
+    return live;
+}
 bool Env::inCritical() const { return critical_ > 0; }
 void Env::failNth(Fault fault, int nth) {
     if (nth < 1) violation("failNth", "the first call is call 1");

@@ -74,6 +74,9 @@ public:
     // Element buffers lent out and not yet released, and critical regions still open.
     size_t outstandingElements() const;
     bool inCritical() const;
+    // Local references made and not deleted yet, those the test made itself included. A JVM frees a native's
+    // local references when it returns, but only a few are guaranteed room within one native.
+    size_t liveReferences() const;
     // Critical regions opened so far (successful GetPrimitiveArrayCritical calls).
     size_t criticalRegions() const { return critical_regions_; }
 

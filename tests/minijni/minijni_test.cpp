@@ -40,9 +40,12 @@ TEST_F(MiniJniTest, FindsDefinedClassesAndLeavesNoClassDefFoundErrorForOthers) {
 }
 
 TEST_F(MiniJniTest, ThrowNewLeavesTheExceptionPendingWithItsMessage) {
+    size_t references = jni.liveReferences();
     jclass clazz = env->FindClass("java/lang/OutOfMemoryError");
+    EXPECT_EQ(jni.liveReferences(), references + 1);
     EXPECT_EQ(env->ThrowNew(clazz, "no room"), 0);
     env->DeleteLocalRef(clazz);  // allowed with an exception pending
+    EXPECT_EQ(jni.liveReferences(), references);
     ASSERT_TRUE(jni.pending());
     EXPECT_EQ(jni.pendingClass(), "java/lang/OutOfMemoryError");
     EXPECT_EQ(jni.pendingMessage(), "no room");

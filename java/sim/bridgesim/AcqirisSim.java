@@ -56,6 +56,12 @@ public final class AcqirisSim {
     public static native void setName(String resource, String name);
 
     /**
+     * As setName, with the name's bytes as given (up to the first zero byte), so that a test can give bytes that
+     * no Java string is encoded to: a driver's text need not be modified UTF-8.
+     */
+    public static native void setNameBytes(String resource, byte[] name);
+
+    /**
      * The driver function of that name returns status on every call (nth 0) or on its nth call from now. A
      * one-shot fault takes precedence over an every-call fault; a later fault for the same call (or for every
      * call) replaces the earlier one. A negative status: the call does nothing else; zero or above: it does its
@@ -71,6 +77,9 @@ public final class AcqirisSim {
      * fills the driver's buffer with no terminator.
      */
     public static native void setErrorText(int status, String text);
+
+    /** As setErrorText, with the text's bytes as given (up to the first zero byte). */
+    public static native void setErrorTextBytes(int status, byte[] text);
 
     /**
      * Every read places the raw values ((segment * 37 + sample) mod 200) - 100 instead of the signal, so that

@@ -138,6 +138,9 @@ class DigitizerTest {
             new Filling("plain", "N".repeat(300), "N".repeat(255)),
             // the euro sign is three bytes: cut by the bound after its first, or ending right at it
             new Filling("a sequence cut by the bound", "N".repeat(254) + "\u20AC" + "N".repeat(50), "N".repeat(254) + "?"),
+            // the e acute is two bytes, the second the buffer's last, beyond the 255 that the bridge takes
+            new Filling("a two-byte sequence cut by the bound", "N".repeat(254) + "\u00E9" + "N".repeat(50),
+                    "N".repeat(254) + "?"),
             new Filling("a sequence that ends at the bound", "N".repeat(252) + "\u20AC" + "N".repeat(50),
                     "N".repeat(252) + "\u20AC"));
 
@@ -148,6 +151,21 @@ class DigitizerTest {
             AcqirisSim.setName(model.resource(), filling.text());
             assertTrue(digitizer.initialize(), filling.what());
             assertEquals("setDescription:" + filling.shown(), digitizer.recorder().callbacks().get(0), filling.what());
+        }
+    }
+
+    /** The name and the driver's text of a failure, each with the stray bytes of StrayText. */
+    @Test
+    void strayBytesOfTheNameAndOfTheDriversTextAreShownAsQuestionMarks() {
+        for (StrayText stray : StrayText.ALL) {
+            freshDriver();
+            AcqirisSim.setNameBytes(model.resource(), stray.bytes());
+            assertTrue(digitizer.initialize(), stray.what());
+            assertEquals("setDescription:" + stray.shown(), digitizer.recorder().callbacks().get(0), stray.what());
+            AcqirisSim.setErrorTextBytes(FAILURE, stray.bytes());
+            AcqirisSim.failCall("AcqrsD1_configMemory", FAILURE, 1);
+            assertEquals(stray.shown(), assertThrows(DeviceException.class, () -> digitizer.setSamples(10)).getMessage(),
+                    stray.what());
         }
     }
 

@@ -68,6 +68,21 @@ class ScopeTest {
         }
     }
 
+    /** The identification and VISA's text of a failure, each with the stray bytes of StrayText. */
+    @Test
+    void strayBytesOfTheIdentificationAndOfAStatusTextAreShownAsQuestionMarks() {
+        for (StrayText stray : StrayText.ALL) {
+            onlyTheModelAttached();
+            VisaSim.overrideReply("*IDN?", stray.bytes());
+            assertTrue(scope.initialize(), stray.what());
+            assertEquals(List.of("setDescription:" + stray.shown(), "setChannels:" + model.channels()),
+                    scope.recorder().callbacks(), stray.what());
+            VisaSim.setStatusText(Visa.FAILURE, Visa.text(stray.bytes()));
+            VisaSim.failCall("viPrintf", Visa.FAILURE, 1);
+            assertEquals(stray.shown(), assertThrows(DeviceException.class, scope::configure).getMessage(), stray.what());
+        }
+    }
+
     /**
      * When VISA cannot describe a status, or describes it with nothing, the message names the failing call's
      * status, not viStatusDesc's.

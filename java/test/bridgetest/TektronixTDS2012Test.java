@@ -203,7 +203,11 @@ class TektronixTDS2012Test {
                         new double[] {7, 8}),
                 new Curve("3", "0", "1", concat(bytes("#13"), new byte[] {'\n', 5, '\n'}, bytes("\n")),
                         new double[] {10, 5, 10}),
-                new Curve("0", "0", "1", bytes("#10\n"), new double[] {}));
+                new Curve("0", "0", "1", bytes("#10\n"), new double[] {}),
+                new Curve("0", "0", "1", bytes("#0\n"), new double[] {}),
+                // the longest length the header can give, far beyond the record: the record length decides
+                new Curve("3", "0", "1", concat(bytes("#9999999999"), new byte[] {1, 2, 3, 4}, bytes("\n")),
+                        new double[] {1, 2, 3}));
         for (Curve c : curves) {
             opened();
             VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes(c.recordLength() + "\n"));
@@ -231,12 +235,20 @@ class TektronixTDS2012Test {
 
     @Test
     void aMalformedBlockHeaderIsRefusedWithoutAnArray() throws DeviceException {
-        String[] replies = {"X15abcde\n", "#A5abcde\n", "#2x5abcde\n", "#25-abcde\n", ":CURVE #15abcde\n"};
-        for (String reply : replies) {
+        String noHash = "malformed curve block: it does not begin with '#'";
+        String noCount = "malformed curve block: its digit count is not a digit";
+        String noLength = "malformed curve block: its length is not a number";
+        record Header(String reply, String message) {}
+        // ':' and '-' are the characters beside the digits: taken for a count, they would be 10 and -3
+        List<Header> headers = List.of(new Header("X15abcde\n", noHash), new Header(":CURVE #15abcde\n", noHash),
+                new Header("#A5abcde\n", noCount), new Header("#-15abcde\n", noCount),
+                new Header("#:12345678905abcde\n", noCount), new Header("#2x5abcde\n", noLength),
+                new Header("#25-abcde\n", noLength), new Header("#2-5abcde\n", noLength));
+        for (Header h : headers) {
             opened();
-            VisaSim.overrideReply("CURVE?", bytes(reply));
-            DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1), reply);
-            assertTrue(e.getMessage().startsWith("malformed curve block"), e.getMessage());
+            VisaSim.overrideReply("CURVE?", bytes(h.reply()));
+            DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1), h.reply());
+            assertEquals(h.message(), e.getMessage(), h.reply());
             assertFalse(Visa.names().contains("viStatusDesc"), "the message is the bridge's own");
             assertEquals(2500, scope.getData(1).length, "the next transfer works");
         }
@@ -244,13 +256,18 @@ class TektronixTDS2012Test {
 
     @Test
     void aRecordLengthThatCannotSizeAnArrayIsRefusedBeforeAnythingElse() throws DeviceException {
-        for (String length : new String[] {"-5", "-2147483648", "2000000000", "2147483647"}) {
+        for (String length : new String[] {"-5", "-1", "-2147483648", "1048577", "2000000000", "2147483647"}) {
             opened();
             VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes(length + "\n"));
             DeviceException e = assertThrows(DeviceException.class, () -> scope.getData(1));
             assertTrue(e.getMessage().contains("invalid record length " + length), e.getMessage());
             assertEquals(List.of("HORIZONTAL:RECORDLENGTH?"), Visa.commands(), "nothing is sent after it");
         }
+        // beyond 32 bits: VISA itself cannot convert it
+        opened();
+        VisaSim.overrideReply("HORIZONTAL:RECORDLENGTH?", bytes("99999999999\n"));
+        Visa.assertStatusText(VisaSim.VI_ERROR_INV_FMT, assertThrows(DeviceException.class, () -> scope.getData(1)));
+        assertEquals(List.of("HORIZONTAL:RECORDLENGTH?"), Visa.commands(), "nothing is sent after it");
     }
 
     /** A reply that ends before its number: VISA reports success and stores nothing; no array is made from it. */

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -280,6 +281,8 @@ TEST_F(Client, SetAttributeKeepsGoodValuesAndRefusesTheRestUnchanged) {
     const Case cases[] = {
         {VI_ATTR_TMO_VALUE, 1234, VI_SUCCESS, 1234},
         {VI_ATTR_TMO_VALUE, VI_TMO_INFINITE, VI_SUCCESS, VI_TMO_INFINITE},
+        {VI_ATTR_TMO_VALUE, 0, VI_SUCCESS, 0},
+        {VI_ATTR_TMO_VALUE, VI_TMO_INFINITE - 1, VI_SUCCESS, VI_TMO_INFINITE - 1},
         {VI_ATTR_TERMCHAR, ';', VI_SUCCESS, ';'},
         {VI_ATTR_TERMCHAR, 0x100, VI_ERROR_NSUP_ATTR_STATE, 0x0A},
         {VI_ATTR_TERMCHAR_EN, VI_TRUE, VI_SUCCESS, VI_TRUE},
@@ -307,6 +310,23 @@ TEST_F(Client, SetAttributeKeepsGoodValuesAndRefusesTheRestUnchanged) {
         ASSERT_EQ(viGetAttribute(vi, c.attr, &after), VI_SUCCESS);
         EXPECT_EQ(after, c.after);
         ASSERT_EQ(viClose(vi), VI_SUCCESS);
+    }
+    // Where ViAttrState is wider than the 32-bit timeout (x86-64), a value beyond it is refused, not cut to its
+    // low half: not 0, 1234 or VI_TMO_INFINITE.
+    if (sizeof(ViAttrState) > sizeof(ViUInt32)) {
+        const std::uint64_t wide[] = {std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 1234,
+                                      (std::uint64_t{1} << 32) + VI_TMO_INFINITE, ~std::uint64_t{0},
+                                      std::uint64_t{1} << 63};
+        for (std::uint64_t value : wide) {
+            SCOPED_TRACE(::testing::Message() << std::hex << value);
+            ViSession vi = open_tds();
+            ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, 777), VI_SUCCESS);
+            EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TMO_VALUE, static_cast<ViAttrState>(value)), VI_ERROR_NSUP_ATTR_STATE);
+            ViUInt32 after = 0;
+            ASSERT_EQ(viGetAttribute(vi, VI_ATTR_TMO_VALUE, &after), VI_SUCCESS);
+            EXPECT_EQ(after, 777u) << "a refused value changes nothing";
+            ASSERT_EQ(viClose(vi), VI_SUCCESS);
+        }
     }
     // Texts are read-only; an attribute the library does not know is refused both ways; the settings of one
     // session are its own.

@@ -47,7 +47,15 @@ std::string shown_name(std::string_view path) {
 
 std::string bounded_message(std::string message) {
     if (message.size() <= message_limit) return message;
-    message.resize(message_limit - strlen(cut_mark));
+    size_t cut = message_limit - strlen(cut_mark);
+    // Not within an escape: \xNN is four bytes.
+    for (size_t back = 1; back <= 3; ++back) {
+        if (message[cut - back] == '\\') {
+            cut -= back;
+            break;
+        }
+    }
+    message.resize(cut);
     message += cut_mark;
     return message;
 }

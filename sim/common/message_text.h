@@ -30,7 +30,8 @@ std::string quoted_excerpt(std::string_view bytes, size_t limit = excerpt_limit)
 // A file's name as the messages give it: as excerpt() writes it, and when longer than name_limit bytes,
 // cut_mark and its last bytes.
 std::string shown_name(std::string_view path);
-// message, when longer than message_limit bytes, cut to that many with cut_mark at the end.
+// message, when longer than message_limit bytes, cut to at most that many with cut_mark at the end (not within
+// an escape).
 std::string bounded_message(std::string message);
 // A size for messages: "1048576 bytes (1 MiB)".
 std::string size_text(uint64_t bytes);

@@ -154,7 +154,7 @@ private:
         out.data.clear();
         size_t start = at_;
         for (++at_; at_ < line_.size(); ++at_) {
-            if (at_ - start > max_token_bytes) return fail(error, too_long());
+            if (at_ - start >= max_token_bytes) return fail(error, too_long());
             char c = line_[at_];
             if (c == '"') {
                 ++at_;

@@ -14,7 +14,7 @@ namespace bench {
 
 // The deepest a bench file may nest: the parts of a table's header (an array of tables one more), then of a
 // key within it, then each array around a value and each part of a key within an inline table, together.
-// A bench file nests five at most (a hole of an oscilloscope's input).
+// A bench file nests six at most (holes = [[1, 10]] under [[usb.channel]]).
 constexpr int max_depth = 32;
 
 struct TextFault {

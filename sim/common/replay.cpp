@@ -31,7 +31,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
 
-int hex_digit(char c) {
+constexpr int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -63,6 +63,16 @@ std::string base_name(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The value of each byte as a hex digit, or -1: looked up for each digit of a read's raw samples, hundreds of
+// millions of them in a long recording.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c) value[c] = static_cast<signed char>(hex_digit(static_cast<char>(c)));
+    }
+};
+constexpr HexDigits hex_digits;
 
 // Reads one line of a recording from its start, the position just after each token it takes.
 class Tokens {
@@ -107,13 +117,12 @@ public:
         if (token.compare(0, 4, "hex:") == 0) {
             if (token.size() % 2 != 0) return fail(error, "an odd number of hex digits");
             out.kind = Value::Kind::bytes;
-            out.data.clear();
-            out.data.reserve((token.size() - 4) / 2);
-            for (size_t i = 4; i < token.size(); i += 2) {
-                int high = hex_digit(token[i]);
-                int low = hex_digit(token[i + 1]);
+            out.data.assign((token.size() - 4) / 2, '\0');
+            for (size_t i = 0; i < out.data.size(); ++i) {
+                int high = hex_digits.value[static_cast<unsigned char>(token[4 + 2 * i])];
+                int low = hex_digits.value[static_cast<unsigned char>(token[5 + 2 * i])];
                 if (high < 0 || low < 0) return fail(error, "a byte that is not two hex digits");
-                out.data += static_cast<char>(high * 16 + low);
+                out.data[i] = static_cast<char>(high * 16 + low);
             }
             return true;
         }

@@ -454,6 +454,11 @@ TEST(BenchFile, NestingDeeperThanTheLimitIsRefusedBeforeTheParserRecursesIntoIt)
                               "\"\"\"\nserial = '" + many.substr(0, 60) + "'\n",
                           "deep.toml");
     EXPECT_EQ(quoted.error, "deep.toml:6: usb[1].serial: \"" + many.substr(0, 60) + "\" may hold letters and digits only");
+    // An escaped quote does not end a text: the brackets after it are in the text.
+    Loaded escaped = parse("x = \"\\\"" + repeated("[", 40) + "\"\ny = \"\"\"\\\"\"\"" + repeated("{", 40) +
+                               "\"\"\"\n",
+                           "deep.toml");
+    EXPECT_EQ(escaped.error, "deep.toml:1: x: is not a key of this table");
     // A multi-line text that ends in five quotes, and escaped quotes, end where TOML ends them: the brackets
     // after them count.
     Loaded ends = parse("x = \"\"\"a\"\"\"\"\"\ny = \"\\\"\"\nz = \"\"\"\\\"\"\"\"\n" + repeated("[", 40) + "\n",

@@ -4,9 +4,10 @@
 # JVM), holds.tsv and holds.log (the holds of the elements and another thread's allocation latency while
 # large reads run, under G1 and ZGC), summary.md (tables, ratios, fitted slopes) and ns_per_sample.png.
 # conversion_x86.txt (the 32-bit Windows build's plain loop against its SSE2 kernels, under Wine).
+# loaders.txt (the simulated drivers' bench-file loader and recording reader on large inputs).
 # BENCH_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
 # BENCH_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
-# BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, readout and holds (all four); the
+# BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, loaders, readout and holds (all five); the
 # summary is written from the files in bench/results/ whichever ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ fi
 
 results=bench/results
 mkdir -p "$results"
-steps=" ${BENCH_STEPS:-conversion x86 readout holds} "
+steps=" ${BENCH_STEPS:-conversion x86 loaders readout holds} "
 step() { [[ $steps == *" $1 "* ]]; }
 
 if step conversion; then
@@ -43,6 +44,11 @@ if step x86; then
   else
     echo "  skipped: no wine or no MinGW-w64 (scripts/install-windows-deps.sh)"
   fi
+fi
+
+if step loaders; then
+  echo "== the simulated drivers' loaders on large inputs"
+  "$build/bench/loader_bench" | tee "$results/loaders.txt"
 fi
 
 classpath="$build/bench/readoutbench.jar:$build/java/contract.jar:$build/java/simcontrol.jar"

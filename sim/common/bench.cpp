@@ -6,12 +6,16 @@
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <toml++/toml.h>
+
+#include "bench_text.h"
+#include "input_file.h"
+#include "message_text.h"
 
 namespace simcommon {
 namespace bench {
@@ -42,6 +46,14 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Whether text can name a driver function: letters, digits and '_' (the drivers name it in their messages).
+bool function_name(const std::string& text) {
+    for (char c : text) {
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
 std::string number(double value) {
     std::ostringstream out;
     out << value;
@@ -64,8 +76,8 @@ public:
     void refuse(const toml::source_region& where, const std::string& key, const std::string& what) const {
         if (!error_.empty()) return;
         std::ostringstream out;
-        out << file_ << ':' << where.begin.line << ": " << key << ": " << what;
-        error_ = out.str();
+        out << file_ << ':' << where.begin.line << ": " << excerpt(key) << ": " << what;
+        error_ = bounded_message(out.str());
     }
     bool failed() const { return !error_.empty(); }
 
@@ -221,7 +233,7 @@ Shape shape_named(TableReader& reader, const std::string& key) {
         if (lower(*name) == entry.name) return entry.shape;
     }
     reader.refuse(reader.where(key), reader.key_path(key),
-                  "\"" + *name + "\" is not one of sine, square, triangle, sawtooth, pulse, dc, noise");
+                  quoted_excerpt(*name) + " is not one of sine, square, triangle, sawtooth, pulse, dc, noise");
     return Shape::sine;
 }
 
@@ -301,7 +313,7 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
         digitizer.model = canonical_model(model, digitizer_models);
         if (digitizer.model.empty()) {
             reader.refuse(reader.where("model"), reader.key_path("model"),
-                          "\"" + model + "\" is not a digitizer model (DC440, DC222, DP210)");
+                          quoted_excerpt(model) + " is not a digitizer model (DC440, DC222, DP210)");
             break;
         }
         int model_bits = 8;
@@ -312,7 +324,7 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
         if (reader.failed()) break;
         if (!resources.insert(lower(digitizer.resource)).second) {
             reader.refuse(reader.where("resource"), reader.key_path("resource"),
-                          "\"" + digitizer.resource + "\" names a digitizer already on the bench");
+                          quoted_excerpt(digitizer.resource) + " names a digitizer already on the bench");
             break;
         }
         if (auto channels = reader.integer("channels", 1, max_digitizer_channels)) {
@@ -369,7 +381,7 @@ std::vector<UsbInstrument> read_usb(TableReader& top) {
         instrument.model = canonical_model(model, usb_models);
         if (instrument.model.empty()) {
             reader.refuse(reader.where("model"), reader.key_path("model"),
-                          "\"" + model + "\" is not a USB instrument model (TDS2012, MSO7104)");
+                          quoted_excerpt(model) + " is not a USB instrument model (TDS2012, MSO7104)");
             break;
         }
         std::optional<std::string> serial = reader.text("serial", 64);
@@ -382,7 +394,7 @@ std::vector<UsbInstrument> read_usb(TableReader& top) {
         for (char c : instrument.serial) {
             if (!isalnum(static_cast<unsigned char>(c))) {
                 reader.refuse(reader.where("serial"), reader.key_path("serial"),
-                              "\"" + instrument.serial + "\" may hold letters and digits only");
+                              quoted_excerpt(instrument.serial) + " may hold letters and digits only");
                 break;
             }
         }
@@ -436,7 +448,7 @@ ViStatus read_status(TableReader& reader) {
         char* end = nullptr;
         unsigned long long parsed = strtoull(text.c_str(), &end, 16);
         if (text.size() < 3 || text.compare(0, 2, "0x") != 0 || *end != '\0' || parsed > 0xFFFFFFFFull) {
-            reader.refuse(node->source(), key, "\"" + text + "\" is not a status such as \"0xBFFF0015\"");
+            reader.refuse(node->source(), key, quoted_excerpt(text) + " is not a status such as \"0xBFFF0015\"");
             return 0;
         }
         value = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(parsed)));
@@ -460,9 +472,9 @@ std::vector<Fault> read_faults(TableReader& driver, const char* prefix) {
         fault.line = reader.line();
         fault.function = reader.required_text("function", 64);
         if (reader.failed()) break;
-        if (fault.function.compare(0, strlen(prefix), prefix) != 0) {
+        if (fault.function.compare(0, strlen(prefix), prefix) != 0 || !function_name(fault.function)) {
             reader.refuse(reader.where("function"), reader.key_path("function"),
-                          "\"" + fault.function + "\" is not a function of this driver");
+                          quoted_excerpt(fault.function) + " is not a function of this driver");
             break;
         }
         fault.status = read_status(reader);
@@ -533,15 +545,8 @@ Bench read_bench(const std::string& file, const toml::table& root, std::string& 
     return bench;
 }
 
-// Whether line (from 1) of text holds a byte that is not ASCII.
-bool line_has_non_ascii(const std::string& text, size_t line) {
-    size_t at = 1;
-    for (char c : text) {
-        if (c == '\n') ++at;
-        else if (at == line && static_cast<unsigned char>(c) >= 0x80) return true;
-    }
-    return false;
-}
+// What a UTF-8 editor (Notepad, as a rule) may write before the text; TOML takes it there.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 double unit_noise(uint64_t key) {
     // splitmix64: a well-mixed 64-bit value for each key, mapped onto [-1, 1].
@@ -614,35 +619,36 @@ std::string canonical_model(const std::string& name, const std::vector<const cha
 
 Loaded parse(const std::string& text, const std::string& name) {
     Loaded loaded;
+    std::string file = shown_name(name);
+    std::string_view body = text;
+    if (body.compare(0, byte_order_mark.size(), byte_order_mark) == 0) body.remove_prefix(byte_order_mark.size());
+    TextFault fault = check_text(body);
+    if (fault.line != 0) {
+        loaded.error = bounded_message(file + ":" + std::to_string(fault.line) + ": " + fault.what);
+        return loaded;
+    }
     // toml++ 3.3 reaches __builtin_unreachable (undefined behaviour) for some non-ASCII characters where it
-    // looks for whitespace between tokens: its test for Unicode whitespace leaves ranges out. So the text
-    // is first parsed with every such byte as '!', which TOML takes in a quoted text or a comment and
-    // nowhere else: only a file whose non-ASCII characters all lie there reaches the real parse.
-    std::string masked = text;
-    bool any = false;
-    for (char& c : masked) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            c = '!';
-            any = true;
+    // looks for whitespace between tokens: its test for Unicode whitespace leaves ranges out. The check above
+    // keeps every such character inside a quoted text or a comment; should it ever miss one, the parser first
+    // reads the text with every such byte as '!', which TOML takes in a quoted text or a comment and nowhere
+    // else, so that only a text it reads so reaches the real parse.
+    std::string masked;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (static_cast<unsigned char>(body[i]) >= 0x80) {
+            if (masked.empty()) masked.assign(body);
+            masked[i] = '!';
         }
     }
-    toml::parse_result parsed = toml::parse(any ? masked : text, name);
-    if (parsed && any) parsed = toml::parse(text, name);
+    toml::parse_result parsed = toml::parse(masked.empty() ? body : std::string_view(masked), name);
+    if (parsed && !masked.empty()) parsed = toml::parse(body, name);
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
-        size_t line = e.source().begin.line;
-        std::ostringstream out;
-        out << name << ':' << line << ": ";
-        if (any && line_has_non_ascii(text, line)) {
-            out << "a character that is not ASCII, outside a text in quotes and outside a comment";
-        } else {
-            out << e.description();
-        }
-        loaded.error = out.str();
+        loaded.error = bounded_message(file + ":" + std::to_string(e.source().begin.line) + ": " +
+                                       excerpt(e.description(), message_limit));
         return loaded;
     }
     std::string error;
-    Bench bench = read_bench(name, parsed.table(), error);
+    Bench bench = read_bench(file, parsed.table(), error);
     if (error.empty()) {
         loaded.bench = std::move(bench);
     } else {
@@ -652,20 +658,17 @@ Loaded parse(const std::string& text, const std::string& name) {
 }
 
 Loaded load_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::string problem = read_file(path, max_file_bytes, [&](const char* bytes, size_t size) {
+        text.append(bytes, size);
+        return true;
+    });
+    if (!problem.empty()) {
         Loaded loaded;
-        loaded.error = path + ":0: the bench file cannot be read";
+        loaded.error = bounded_message(shown_name(path) + ":0: the bench file " + problem);
         return loaded;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        Loaded loaded;
-        loaded.error = path + ":0: the bench file cannot be read";
-        return loaded;
-    }
-    return parse(content.str(), path);
+    return parse(text, path);
 }
 
 Loaded from_environment() {

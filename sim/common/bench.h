@@ -81,7 +81,7 @@ struct Reply {
 };
 
 struct Bench {
-    std::string file;
+    std::string file;  // as the messages name it (shown_name of message_text.h)
     // Unset: the driver's own default instruments.
     std::optional<std::vector<Digitizer>> digitizers;
     std::optional<std::vector<UsbInstrument>> usb;
@@ -95,13 +95,19 @@ struct Bench {
     std::vector<Reply> visa_replies;
 };
 
+// The largest bench file that load_file reads: a bench of every instrument with a few signals and faults
+// takes a few KiB.
+constexpr uint64_t max_file_bytes = uint64_t{1} << 20;
+
 struct Loaded {
     std::optional<Bench> bench;  // set when the text is a valid bench
-    std::string error;           // otherwise: "<file>:<line>: <key>: <what is wrong>"
+    // Otherwise: "<file>:<line>: <key>: <what is wrong>", one line of printable ASCII (message_text.h).
+    std::string error;
 };
 
-// name: what the messages call the file.
+// name: what the messages call the file. The text may be of any size; its nesting is bounded (bench_text.h).
 Loaded parse(const std::string& text, const std::string& name);
+// Only a regular file of at most max_file_bytes, refused by its size before it is read (input_file.h).
 Loaded load_file(const std::string& path);
 
 // What INSTRUMENT_BENCH names: no bench and no error when it is unset or empty.

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <algorithm>
-
 namespace simcommon {
 
 bool FaultSwitches::knows(const char* function) const {
@@ -21,11 +19,7 @@ bool FaultSwitches::fail(const char* function, ViStatus status, int32_t nth) {
         entry.always = status;
         return true;
     }
-    uint64_t call = entry.calls + static_cast<uint64_t>(nth);
-    entry.once.erase(std::remove_if(entry.once.begin(), entry.once.end(),
-                                    [call](const OneShot& shot) { return shot.call == call; }),
-                     entry.once.end());
-    entry.once.push_back(OneShot{call, status});
+    entry.once[entry.calls + static_cast<uint64_t>(nth)] = status;
     return true;
 }
 
@@ -43,12 +37,11 @@ std::optional<ViStatus> FaultSwitches::on_call(const char* function) {
     if (found == switches_.end()) return std::nullopt;
     Switch& entry = found->second;
     ++entry.calls;
-    for (auto shot = entry.once.begin(); shot != entry.once.end(); ++shot) {
-        if (shot->call == entry.calls) {
-            ViStatus status = shot->status;
-            entry.once.erase(shot);
-            return status;
-        }
+    auto shot = entry.once.find(entry.calls);
+    if (shot != entry.once.end()) {
+        ViStatus status = shot->second;
+        entry.once.erase(shot);
+        return status;
     }
     if (entry.every != 0 && (entry.calls - entry.every_from) % entry.every == 0) return entry.every_status;
     return entry.always;

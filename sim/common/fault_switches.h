@@ -36,14 +36,12 @@ public:
     std::optional<ViStatus> on_call(const char* function);
 
 private:
-    struct OneShot {
-        uint64_t call;  // the function's call count at which it fires
-        ViStatus status;
-    };
     struct Switch {
         uint64_t calls = 0;
         std::optional<ViStatus> always;
-        std::vector<OneShot> once;
+        // The one-shot faults by the function's call count at which each fires: found and replaced in
+        // logarithmic time, so that a bench file's long list of them loads in time linear in its length.
+        std::map<uint64_t, ViStatus> once;
         uint64_t every = 0;  // the period of a repeated fault, 0 for none
         uint64_t every_from = 0;  // the call count when it was set
         ViStatus every_status = 0;

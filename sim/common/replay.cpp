@@ -5,12 +5,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
+
+#include "input_file.h"
+#include "message_text.h"
 
 namespace simcommon {
 namespace replay {
@@ -27,7 +31,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
 
-int hex_digit(char c) {
+constexpr int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -35,7 +39,7 @@ int hex_digit(char c) {
 }
 
 template <class T>
-bool whole_number(const std::string& text, T& out) {
+bool whole_number(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
     std::from_chars_result result = std::from_chars(text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
@@ -60,10 +64,20 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The value of each byte as a hex digit, or -1: looked up for each digit of a read's raw samples, hundreds of
+// millions of them in a long recording.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c) value[c] = static_cast<signed char>(hex_digit(static_cast<char>(c)));
+    }
+};
+constexpr HexDigits hex_digits;
+
 // Reads one line of a recording from its start, the position just after each token it takes.
 class Tokens {
 public:
-    explicit Tokens(const std::string& line) : line_(line) {}
+    explicit Tokens(std::string_view line) : line_(line) {}
 
     bool at_end() const { return at_ == line_.size(); }
     // One space between tokens, as the recorders write them.
@@ -73,9 +87,9 @@ public:
         return true;
     }
     // The text up to the next space or the end.
-    std::string bare() {
+    std::string_view bare() {
         size_t start = at_;
-        while (at_ < line_.size() && line_[at_] != ' ') ++at_;
+        at_ = std::min(line_.find(' ', at_), line_.size());
         return line_.substr(start, at_ - start);
     }
     bool literal(const char* text) {
@@ -85,47 +99,47 @@ public:
         return true;
     }
     // A field's name, up to its '='; empty when there is none.
-    std::string name() {
+    std::string_view name() {
         size_t start = at_;
         while (at_ < line_.size() && is_name_char(line_[at_])) ++at_;
         if (at_ == start || at_ >= line_.size() || line_[at_] != '=') {
             at_ = start;
-            return "";
+            return {};
         }
-        std::string name = line_.substr(start, at_ - start);
+        std::string_view name = line_.substr(start, at_ - start);
         ++at_;
         return name;
     }
     // A value; error says what is wrong with it.
     bool value(Value& out, std::string& error) {
         if (at_ < line_.size() && line_[at_] == '"') return quoted_text(out, error);
-        std::string token = bare();
+        std::string_view token = bare();
         if (token.compare(0, 4, "hex:") == 0) {
             if (token.size() % 2 != 0) return fail(error, "an odd number of hex digits");
             out.kind = Value::Kind::bytes;
-            out.data.clear();
-            out.data.reserve((token.size() - 4) / 2);
-            for (size_t i = 4; i < token.size(); i += 2) {
-                int high = hex_digit(token[i]);
-                int low = hex_digit(token[i + 1]);
+            out.data.assign((token.size() - 4) / 2, '\0');
+            for (size_t i = 0; i < out.data.size(); ++i) {
+                int high = hex_digits.value[static_cast<unsigned char>(token[4 + 2 * i])];
+                int low = hex_digits.value[static_cast<unsigned char>(token[5 + 2 * i])];
                 if (high < 0 || low < 0) return fail(error, "a byte that is not two hex digits");
-                out.data += static_cast<char>(high * 16 + low);
+                out.data[i] = static_cast<char>(high * 16 + low);
             }
             return true;
         }
+        if (token.size() > max_token_bytes) return fail(error, too_long());
         double number = 0;
         if (!token.empty() && (is_digit(token[0]) || token[0] == '-' || token == "nan" || token == "inf") &&
             whole_number(token, number)) {
             out.kind = Value::Kind::number;
-            out.data = std::move(token);
+            out.data.assign(token);
             return true;
         }
         if (token.empty()) return fail(error, "no value");
         for (char c : token) {
-            if (!(c >= 'a' && c <= 'z')) return fail(error, "\"" + shortened(token, 40) + "\" is not a value");
+            if (!(c >= 'a' && c <= 'z')) return fail(error, quoted_excerpt(token) + " is not a value");
         }
         out.kind = Value::Kind::word;
-        out.data = std::move(token);
+        out.data.assign(token);
         return true;
     }
     // Whether the next token is word, whole.
@@ -134,7 +148,9 @@ public:
         return line_.compare(at_, size, word) == 0 && (at_ + size == line_.size() || line_[at_ + size] == ' ');
     }
     size_t position() const { return at_; }
-    std::string between(size_t from, size_t to) const { return line_.substr(from, to - from); }
+    std::string between(size_t from, size_t to) const { return std::string(line_.substr(from, to - from)); }
+
+    static std::string too_long() { return "a token longer than " + size_text(max_token_bytes); }
 
 private:
     static bool fail(std::string& error, const std::string& what) {
@@ -145,7 +161,9 @@ private:
     bool quoted_text(Value& out, std::string& error) {
         out.kind = Value::Kind::text;
         out.data.clear();
+        size_t start = at_;
         for (++at_; at_ < line_.size(); ++at_) {
+            if (at_ - start >= max_token_bytes) return fail(error, too_long());
             char c = line_[at_];
             if (c == '"') {
                 ++at_;
@@ -173,39 +191,70 @@ private:
         return fail(error, "a quoted text that does not end");
     }
 
-    const std::string& line_;
+    std::string_view line_;
     size_t at_ = 0;
 };
 
+// The names of one list of fields, each to be given once: compared one by one while they are few, as in every
+// call that a bridge makes, and kept in a set once they are many, so that a line of any length reads in
+// linear time.
+class FieldNames {
+public:
+    // False when name is there already.
+    bool add(std::string_view name) {
+        if (!many_.empty()) return many_.insert(name).second;
+        for (std::string_view other : few_) {
+            if (other == name) return false;
+        }
+        few_.push_back(name);
+        if (few_.size() > few_limit) many_.insert(few_.begin(), few_.end());
+        return true;
+    }
+    void clear() {
+        few_.clear();
+        many_.clear();
+    }
+
+private:
+    static constexpr size_t few_limit = 32;
+    std::vector<std::string_view> few_;
+    std::unordered_set<std::string_view> many_;
+};
+
 // Reads one call's line: "<n> <function> status=<int> ns=<int> in <name>=<value>... out <name>=<value>...".
-bool call_line(const std::string& line, unsigned long long number, Call& call, std::string& error) {
+bool call_line(std::string_view line, unsigned long long number, Call& call, std::string& error) {
     Tokens tokens(line);
-    std::string counted = tokens.bare();
+    std::string_view counted = tokens.bare();
     unsigned long long given = 0;
     if (counted.empty() || !is_digit(counted[0]) || !whole_number(counted, given)) {
         error = "a call's line begins with its number";
         return false;
     }
     if (given != number) {
-        error = "call " + counted + " where call " + std::to_string(number) + " comes next";
+        error = "call " + std::string(counted) + " where call " + std::to_string(number) + " comes next";
         return false;
     }
     if (!tokens.space()) {
         error = "no function after the call's number";
         return false;
     }
-    call.function = tokens.bare();
-    if (call.function.empty() || !is_letter(call.function[0])) {
+    std::string_view function = tokens.bare();
+    if (function.empty() || !is_letter(function[0])) {
         error = "no function after the call's number";
         return false;
     }
-    for (char c : call.function) {
+    if (function.size() > max_token_bytes) {
+        error = Tokens::too_long();
+        return false;
+    }
+    for (char c : function) {
         if (!is_letter(c) && !is_digit(c) && c != '_') {
-            error = "\"" + shortened(call.function, 40) + "\" is not a function's name";
+            error = quoted_excerpt(function) + " is not a function's name";
             return false;
         }
     }
-    std::string number_text;
+    call.function.assign(function);
+    std::string_view number_text;
     int32_t status = 0;
     if (!tokens.space() || !tokens.literal("status=") || !whole_number(number_text = tokens.bare(), status)) {
         error = "no status=<number> after the function";
@@ -218,7 +267,8 @@ bool call_line(const std::string& line, unsigned long long number, Call& call, s
         return false;
     }
     if (ns > longest_call_ns) {
-        error = "ns=" + number_text + ": a call that took more than a day (" + std::to_string(longest_call_ns) + " ns)";
+        error = "ns=" + std::string(number_text) + ": a call that took more than a day (" +
+                std::to_string(longest_call_ns) + " ns)";
         return false;
     }
     call.ns = ns;
@@ -230,6 +280,7 @@ bool call_line(const std::string& line, unsigned long long number, Call& call, s
     size_t inputs_start = tokens.position();
     size_t inputs_end = std::string::npos;
     std::vector<Field>* section = &call.inputs;
+    FieldNames names;
     while (!tokens.at_end()) {
         if (!tokens.space()) {
             error = "fields are parted by one space";
@@ -239,24 +290,28 @@ bool call_line(const std::string& line, unsigned long long number, Call& call, s
             inputs_end = tokens.position() - 1;
             tokens.literal("out");
             section = &call.outputs;
+            names.clear();
             continue;
         }
-        Field field;
-        field.name = tokens.name();
-        if (field.name.empty()) {
+        std::string_view name = tokens.name();
+        if (name.empty()) {
             error = "a field that is not name=value";
             return false;
         }
-        if (!tokens.value(field.value, error)) {
-            error = field.name + ": " + error;
+        if (name.size() > max_token_bytes) {
+            error = Tokens::too_long();
             return false;
         }
-        for (const Field& other : *section) {
-            if (other.name == field.name) {
-                error = field.name + ": given twice";
-                return false;
-            }
+        Field field;
+        if (!tokens.value(field.value, error)) {
+            error = excerpt(name) + ": " + error;
+            return false;
         }
+        if (!names.add(name)) {
+            error = excerpt(name) + ": given twice";
+            return false;
+        }
+        field.name.assign(name);
         section->push_back(std::move(field));
     }
     if (section != &call.outputs) {
@@ -268,21 +323,21 @@ bool call_line(const std::string& line, unsigned long long number, Call& call, s
 }
 
 // Reads the header: "instrument-recording <version> driver="<file name>"".
-bool header_line(const std::string& line, std::string& driver, std::string& error) {
+bool header_line(std::string_view line, std::string& driver, std::string& error) {
     Tokens tokens(line);
     if (!tokens.literal("instrument-recording") || !tokens.space()) {
         error = "not an instrument recording: its first line begins with \"instrument-recording\"";
         return false;
     }
-    std::string version = tokens.bare();
+    std::string_view version = tokens.bare();
     int number = 0;
     if (!whole_number(version, number)) {
-        error = "the format version \"" + shortened(version, 20) + "\" is not a number";
+        error = "the format version " + quoted_excerpt(version) + " is not a number";
         return false;
     }
     if (number != format_version) {
-        error = "a recording of format version " + version + ", which this driver does not read (it reads version " +
-                std::to_string(format_version) + ")";
+        error = "a recording of format version " + std::string(version) +
+                ", which this driver does not read (it reads version " + std::to_string(format_version) + ")";
         return false;
     }
     Value value;
@@ -310,62 +365,111 @@ const Value* find(const std::vector<Field>& fields, const char* name) {
     return nullptr;
 }
 
+// Builds a recording from its text as it comes, a piece at a time, without a copy of a line that lies whole in
+// one piece; keeps the first refusal and the line it names.
+class Reader {
+public:
+    Reader(const std::string& name, const std::vector<const char*>& functions) : functions_(functions) {
+        recording_.file = name;
+    }
+
+    // False once the recording is refused.
+    bool take(const char* bytes, size_t size) {
+        while (size > 0 && error_.empty()) {
+            const char* end = static_cast<const char*>(memchr(bytes, '\n', size));
+            size_t length = end != nullptr ? static_cast<size_t>(end - bytes) : size;
+            if (pending_.size() + length > max_line_bytes) {
+                return refuse(lines_ + 1, "the line is longer than " + size_text(max_line_bytes));
+            }
+            if (end == nullptr) {
+                pending_.append(bytes, size);
+                return true;
+            }
+            if (pending_.empty()) {
+                line(std::string_view(bytes, length));
+            } else {
+                pending_.append(bytes, length);
+                line(pending_);
+                // What a long line took is given back.
+                std::string().swap(pending_);
+            }
+            bytes = end + 1;
+            size -= length + 1;
+        }
+        return error_.empty();
+    }
+
+    Loaded finish() {
+        if (lines_ == 0 && pending_.empty()) refuse(1, "an empty file, not an instrument recording");
+        if (!pending_.empty()) refuse(lines_ + 1, "the line does not end: the recording is cut off");
+        Loaded loaded;
+        if (!error_.empty()) {
+            loaded.error = bounded_message(shown_name(recording_.file) + ":" + std::to_string(error_line_) + ": " + error_);
+            return loaded;
+        }
+        recording_.last_line = static_cast<int>(lines_);
+        loaded.recording = std::move(recording_);
+        return loaded;
+    }
+
+private:
+    void line(std::string_view text) {
+        ++lines_;
+        // A line end that a Windows editor or checkout added.
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        std::string error;
+        if (lines_ == 1) {
+            if (!header_line(text, recording_.driver, error)) refuse(lines_, error);
+            return;
+        }
+        Call call;
+        call.line = static_cast<int>(lines_);
+        if (!call_line(text, recording_.calls.size() + 1, call, error)) {
+            refuse(lines_, error);
+        } else if (!known(call.function, functions_)) {
+            refuse(lines_, excerpt(call.function) + " is not a function of this driver");
+        } else {
+            recording_.calls.push_back(std::move(call));
+        }
+    }
+
+    bool refuse(size_t line, const std::string& what) {
+        if (error_.empty()) {
+            error_ = what;
+            error_line_ = line;
+        }
+        return false;
+    }
+
+    const std::vector<const char*>& functions_;
+    Recording recording_;
+    size_t lines_ = 0;
+    std::string pending_;  // the start of a line that the next piece goes on with
+    std::string error_;
+    size_t error_line_ = 0;
+};
+
 }  // namespace
 
 const Value* Call::input(const char* name) const { return find(inputs, name); }
 const Value* Call::output(const char* name) const { return find(outputs, name); }
 
 Loaded parse(const std::string& text, const std::string& name, const std::vector<const char*>& functions) {
-    Loaded loaded;
-    Recording recording;
-    recording.file = name;
-    size_t at = 0;
-    int line_number = 0;
-    std::string error;
-    while (at < text.size() || line_number == 0) {
-        ++line_number;
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            error = at == text.size() ? "an empty file, not an instrument recording"
-                                      : "the line does not end: the recording is cut off";
-            break;
-        }
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        // A line end that a Windows editor or checkout added.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line_number == 1) {
-            if (!header_line(line, recording.driver, error)) break;
-            continue;
-        }
-        Call call;
-        call.line = line_number;
-        if (!call_line(line, recording.calls.size() + 1, call, error)) break;
-        if (!known(call.function, functions)) {
-            error = call.function + " is not a function of this driver";
-            break;
-        }
-        recording.calls.push_back(std::move(call));
-    }
-    if (!error.empty()) {
-        loaded.error = name + ":" + std::to_string(line_number) + ": " + error;
-        return loaded;
-    }
-    recording.last_line = line_number;
-    loaded.recording = std::move(recording);
-    return loaded;
+    Reader reader(name, functions);
+    reader.take(text.data(), text.size());
+    return reader.finish();
 }
 
 Loaded load_file(const std::string& path, const std::vector<const char*>& functions) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    if (!in || in.bad()) {
+    Reader reader(path, functions);
+    std::string problem = read_file(path, max_recording_bytes,
+                                    [&](const char* bytes, size_t size) { return reader.take(bytes, size); });
+    if (!problem.empty()) {
         Loaded loaded;
-        loaded.error = path + ":0: the recording cannot be read";
+        loaded.error = bounded_message(shown_name(path) + ":0: the recording " + problem);
         return loaded;
     }
-    return parse(content.str(), path, functions);
+    return reader.finish();
 }
 
 Loaded from_environment(const std::vector<const char*>& functions) {
@@ -381,8 +485,8 @@ Loaded from_environment(const std::vector<const char*>& functions) {
     std::string pace = timing == nullptr ? "" : timing;
     if (pace != "" && pace != "full" && pace != "recorded") {
         Loaded loaded;
-        loaded.error = std::string(path) + ":0: INSTRUMENT_REPLAY_TIMING is \"" + shortened(pace, 40) +
-                       "\", neither \"full\" nor \"recorded\"";
+        loaded.error = bounded_message(shown_name(path) + ":0: INSTRUMENT_REPLAY_TIMING is " + quoted_excerpt(pace) +
+                                       ", neither \"full\" nor \"recorded\"");
         return loaded;
     }
     Loaded loaded = load_file(path, functions);

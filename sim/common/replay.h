@@ -24,6 +24,15 @@ namespace replay {
 // The version of the format that this reader takes, as the recorders write it in the first line.
 constexpr int format_version = 1;
 
+// The largest recording that load_file reads: hours of a bench session, raw samples included.
+constexpr uint64_t max_recording_bytes = uint64_t{1} << 30;
+// The longest line: a read's record holds its raw samples as hex, two digits a byte, and a DC440's whole
+// memory (32 Mi samples of 2 bytes) read at once is 128 MiB of them.
+constexpr size_t max_line_bytes = size_t{256} << 20;
+// The longest token but hex: bytes (a name, a number, a word, a quoted text): the texts that the drivers give
+// are a few hundred bytes, four times as many once quoted.
+constexpr size_t max_token_bytes = size_t{1} << 20;
+
 // One value as the recording writes it.
 struct Value {
     enum class Kind { number, text, bytes, word };
@@ -60,12 +69,16 @@ struct Recording {
 
 struct Loaded {
     std::optional<Recording> recording;  // set when the text is a whole, valid recording
-    std::string error;                   // otherwise: "<file>:<line>: <what is wrong>"
+    // Otherwise: "<file>:<line>: <what is wrong>", one line of printable ASCII (message_text.h).
+    std::string error;
     bool timed = false;                  // from_environment: INSTRUMENT_REPLAY_TIMING=recorded
 };
 
-// name: what the messages call the file. functions: those a recorded call may name (empty: any).
+// name: what the messages call the file. functions: those a recorded call may name (empty: any). Each line and
+// each token is bounded; the text, of any size, is read in one pass.
 Loaded parse(const std::string& text, const std::string& name, const std::vector<const char*>& functions = {});
+// Only a regular file of at most max_recording_bytes, refused by its size before it is read, and read a piece
+// at a time, never whole (input_file.h).
 Loaded load_file(const std::string& path, const std::vector<const char*>& functions = {});
 // What INSTRUMENT_REPLAY names, with INSTRUMENT_REPLAY_TIMING (unset, empty or "full": at full speed;
 // "recorded": each call takes the time recorded for it); no recording and no error when it is unset or empty.

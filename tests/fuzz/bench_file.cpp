@@ -1,5 +1,8 @@
 // The bench file loader on arbitrary text: it never crashes, and it gives either a whole bench or one
-// refusal that names the file and a line, never both and never neither.
+// refusal that names the file and a line, never both and never neither; a refusal is one line of printable
+// ASCII within the bound of a message. The text is read on a thread with a JVM thread's stack (1 MiB), as a
+// simulated driver loads it, so that a parser that recursed into deep nesting would overflow it here.
+#include <pthread.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,14 +10,28 @@
 #include <string>
 
 #include "../../sim/common/bench.h"
+#include "../../sim/common/message_text.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+constexpr size_t thread_stack = 1 << 20;
+
+struct Input {
+    const uint8_t* data;
+    size_t size;
+};
+
+void check(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     simcommon::bench::Loaded loaded = simcommon::bench::parse(text, "fuzz.toml");
     if (loaded.bench.has_value() == !loaded.error.empty()) abort();
     if (!loaded.bench) {
         if (loaded.error.compare(0, 10, "fuzz.toml:") != 0) abort();
-        return 0;
+        if (loaded.error.size() > simcommon::message_limit) abort();
+        for (char c : loaded.error) {
+            if (c < 0x20 || c > 0x7E) abort();
+        }
+        return;
     }
     // What a bench says stays within the ranges the drivers rely on.
     const simcommon::bench::Bench& bench = *loaded.bench;
@@ -48,5 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& fault : bench.visa_faults) {
         if (fault.nth < 0 || fault.every < 0 || (fault.nth > 0 && fault.every > 0)) abort();
     }
+}
+
+void* run(void* argument) {
+    const Input* input = static_cast<const Input*>(argument);
+    check(input->data, input->size);
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input input{data, size};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, thread_stack);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, run, &input) != 0) abort();
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
     return 0;
 }

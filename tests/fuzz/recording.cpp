@@ -1,7 +1,7 @@
 // The recording reader on arbitrary text: it never crashes, and it gives either a whole recording or one
-// refusal that names the file and a line, never both and never neither. A recording it takes reads back the
-// same once written out again, and the player answers each of its calls when a call names the recorded
-// inputs and gives a place for each recorded output.
+// refusal that names the file and a line, one line of printable ASCII, never both and never neither. A
+// recording it takes reads back the same once written out again, and the player answers each of its calls when
+// a call names the recorded inputs and gives a place for each recorded output.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../sim/common/message_text.h"
 #include "../../sim/common/replay.h"
 
 namespace {
@@ -118,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (loaded.error.compare(0, 9, "fuzz.rec:") != 0) abort();
         size_t digits = loaded.error.find_first_not_of("0123456789", 9);
         if (digits == 9 || digits == std::string::npos || loaded.error.compare(digits, 2, ": ") != 0) abort();
+        // One line of printable ASCII within the bound of a message, whatever the text held.
+        if (loaded.error.size() > simcommon::message_limit) abort();
+        for (char c : loaded.error) {
+            if (c < 0x20 || c > 0x7E) abort();
+        }
         return 0;
     }
     const simcommon::replay::Recording& recording = *loaded.recording;

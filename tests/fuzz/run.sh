@@ -31,11 +31,17 @@ seeds_of() {
   [ "$1" != bench_file ] || echo sim/benches java/test/bridgetest/benches
 }
 
+# The longest input of a target: 8 KiB, and for bench_file room for nesting far beyond its limit (the seeds
+# hold keys, headers and arrays 20,000 deep, 40 KB).
+max_len_of() {
+  if [ "$1" = bench_file ]; then echo 65536; else echo 8192; fi
+}
+
 run_one() {
   local target=$1 log=$2
   mkdir -p "$build/corpus-work/$target" "$build/artifacts/$target"
   "$bin/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -detect_leaks=1 -timeout=20 -rss_limit_mb=4096 \
-    -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
+    -max_len="$(max_len_of "$target")" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
     "$build/corpus-work/$target" $(seeds_of "$target") >"$log" 2>&1
 }
 

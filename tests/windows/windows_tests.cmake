@@ -92,20 +92,29 @@ if(BRIDGE_WINE)
   # One prefix, made once and shared by every test of the run.
   add_test(NAME wine_prefix COMMAND bash ${windows_tests_dir}/wine_prefix.sh ${BRIDGE_WINE})
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}" TIMEOUT 300)
+  # A key 20,000 parts deep (40 KB), which the TOML parser recursed into until the stack overflowed.
+  string(REPEAT ".a" 19999 deep_parts)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tests/windows/benches/deep-key.toml
+       CONTENT "# A dotted key 20,000 parts deep.\nx${deep_parts} = 1\n")
   foreach(bridge IN LISTS BUILT_BRIDGES)
     add_test(NAME wine_${bridge} COMMAND ${BRIDGE_WINE} ${stage}/wine_${bridge}_test.exe WORKING_DIRECTORY ${stage})
     set_tests_properties(wine_${bridge} PROPERTIES FIXTURES_REQUIRED "windows_stage;wine"
                          ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)
-    # The simulated DLLs on a bench file's bench, and on a file that they must refuse.
+    # The simulated DLLs on a bench file's bench, and on files that they must refuse: a key misspelt, a folder,
+    # a key nested too deep.
     bridge_get(${bridge} DRIVER family)
     if(family STREQUAL AqDrv4)
       set(bench trigger-never)
     else()
       set(bench mso7104-first)
     endif()
-    foreach(case ${bench} refused)
+    foreach(case ${bench} refused folder deep-key)
       if(case STREQUAL refused)
         set(file ${CMAKE_SOURCE_DIR}/java/test/bridgetest/benches/refused.toml)
+      elseif(case STREQUAL folder)
+        set(file ${CMAKE_SOURCE_DIR}/sim/benches)
+      elseif(case STREQUAL deep-key)
+        set(file ${CMAKE_BINARY_DIR}/tests/windows/benches/deep-key.toml)
       else()
         set(file ${CMAKE_SOURCE_DIR}/sim/benches/${case}.toml)
       endif()

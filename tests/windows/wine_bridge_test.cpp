@@ -39,6 +39,18 @@ void check(bool ok, const std::string& what) {
 
 const char* const device_exception = "tovid/tarsk/olem/k417/serbaun/core/exceptions/DeviceException";
 
+// What a simulated driver gives as the text of a refused bench, after the file's name, for each case of a bench
+// that it must refuse: a key misspelt, a folder in place of the file, a key nested 20,000 deep; empty for a
+// bench that it builds.
+std::string refusal_of(const std::string& bench) {
+    if (bench == "refused") return ":6: digitizer[1].chanels: is not a key of this table";
+    if (bench == "folder") return ":0: the bench file is a folder, not a regular file";
+    if (bench == "deep-key") {
+        return ":2: nested more than 32 levels deep (table headers, dotted keys, arrays and inline tables together)";
+    }
+    return "";
+}
+
 #if defined(_WIN32) && !defined(_WIN64)
 constexpr bool decorated = true;
 #else
@@ -490,7 +502,7 @@ void testDigitizer(const Digitizer& model, Library bridge) {
 
 
 // The digitizer bridge on a bench file's bench (INSTRUMENT_BENCH): "trigger-never" builds the three
-// digitizers with a trigger that never comes, "refused" a file the driver must refuse with its reason.
+// digitizers with a trigger that never comes; the others of refusal_of the driver must refuse with its reason.
 void testDigitizerBench(const Digitizer& model, Library bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     Library driver = simulated_driver(digitizer_driver);
@@ -507,15 +519,15 @@ void testDigitizerBench(const Digitizer& model, Library bridge, const std::strin
     Java java;
     JNIEnv* env = java.env;
     ViSession own = 0;
-    if (expect == "refused") {
+    if (!refusal_of(expect).empty()) {
         check(initialize(env, java.device) == JNI_FALSE, "nativeInitialize on a refused bench is false");
         java.expectNothingPending("nativeInitialize on a refused bench");
         const ViStatus refused = static_cast<ViStatus>(0xBFFA4040);
         check(init(model.resource, 0, 0, "", &own) == refused, "the driver refuses its first call");
         char text[256] = "";
         check(message(0, refused, text) == 0, "the refusal has a text");
-        std::string expected = std::string(getenv("INSTRUMENT_BENCH")) + ":6: digitizer[1].chanels: is not a key of this table";
-        check(expected == text, std::string("the refusal names the file, line and key: ") + text);
+        std::string expected = std::string(getenv("INSTRUMENT_BENCH")) + refusal_of(expect);
+        check(expected == text, std::string("the refusal names the file, the line and why: ") + text);
         return;
     }
     check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the bench's digitizer");
@@ -708,7 +720,8 @@ void testOscilloscope(Library bridge) {
 
 
 // The oscilloscope bridge on a bench file's bench (INSTRUMENT_BENCH): "mso7104-first" lists the MSO7104
-// before the TDS2012, which a bridge opens first; "refused" a file the driver must refuse with its reason.
+// before the TDS2012, which a bridge opens first; the others of refusal_of the library must refuse with its
+// reason.
 void testOscilloscopeBench(Library bridge, const std::string& expect) {
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     Library driver = simulated_driver(visa_driver);
@@ -733,15 +746,15 @@ void testOscilloscopeBench(Library bridge, const std::string& expect) {
             statuses.push_back(status);
         }
     }
-    if (expect == "refused") {
+    if (!refusal_of(expect).empty()) {
         const ViStatus refused = static_cast<ViStatus>(0xBFFF0000);
         check(found == JNI_FALSE, "nativeInitialize on a refused bench is false");
         check(!lines.empty() && lines[0] == "viOpenDefaultRM" && statuses[0] == refused,
               "the resource manager is refused");
         char text[256] = "";
         sim.status_text(refused, text);
-        std::string expected = std::string(getenv("INSTRUMENT_BENCH")) + ":6: digitizer[1].chanels: is not a key of this table";
-        check(expected == text, std::string("the refusal names the file, line and key: ") + text);
+        std::string expected = std::string(getenv("INSTRUMENT_BENCH")) + refusal_of(expect);
+        check(expected == text, std::string("the refusal names the file, the line and why: ") + text);
         return;
     }
     check(found == JNI_TRUE, "nativeInitialize finds an oscilloscope");

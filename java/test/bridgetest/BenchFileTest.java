@@ -327,6 +327,34 @@ class BenchFileTest {
                 VisaSim.statusText(VI_ERROR_SYSTEM_ERROR));
     }
 
+    // A bench nested 20,000 deep (a dotted key, a table header): refused for its nesting before the TOML parser
+    // recursed into it, which overflowed the stack of this JVM's thread and ended the JVM.
+
+    static final String NESTED = ":2: nested more than 32 levels deep (table headers, dotted keys, arrays and inline "
+            + "tables together)";
+
+    @Test
+    @EnabledIfSystemProperty(named = "bench", matches = "deep-key|deep-table")
+    @EnabledIf("bridgetest.Bridge#isDigitizer")
+    void aBenchNestedTooDeepFailsTheFirstDriverCallWithTheReason() {
+        Digitizer digitizer = DigitizerModel.underTest().newDigitizer();
+        assertFalse(digitizer.initialize());
+        assertEquals(List.of("AcqrsD1_getNbrPhysicalInstruments"), Acqiris.calls().subList(0, 1));
+        assertEquals(BENCH_REFUSED, AcqirisSim.logStatuses()[0]);
+        DeviceException e = assertThrows(DeviceException.class, () -> digitizer.configure(1000, 1, 1e-9, 0.0));
+        assertEquals(System.getenv("INSTRUMENT_BENCH") + NESTED, e.getMessage());
+    }
+
+    @Test
+    @EnabledIfSystemProperty(named = "bench", matches = "deep-key|deep-table")
+    @EnabledIf("bridgetest.Bridge#isScope")
+    void aBenchNestedTooDeepFailsTheResourceManagerWithTheReason() {
+        assertFalse(ScopeModel.underTest().newScope().initialize());
+        assertEquals("viOpenDefaultRM", VisaSim.calls()[0]);
+        assertEquals(VI_ERROR_SYSTEM_ERROR, VisaSim.callStatuses()[0]);
+        assertEquals(System.getenv("INSTRUMENT_BENCH") + NESTED, VisaSim.statusText(VI_ERROR_SYSTEM_ERROR));
+    }
+
     @Test
     @EnabledIfSystemProperty(named = "bench", matches = "unknown-model")
     @EnabledIf("bridgetest.Bridge#isScope")

@@ -128,6 +128,13 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "aqsim_stderr_resource.toml:6: digitizer[2].resource: \"r1\" names a digitizer already on the bench"},
         {long_name, digitizer + "chanels = 2\n",
          long_name + ":4: digitizer[1].chanels: is not a key of this table"},
+        // What the file says is escaped: a newline and a colour code of TOML's escapes print no line of their own.
+        {"aqsim_stderr_escaped.toml", digitizer + "\"chanels\\nall good\\u001b[0m\" = 2\n",
+         "aqsim_stderr_escaped.toml:4: digitizer[1].chanels\\x0aall good\\x1b[0m: is not a key of this table"},
+        // The driver's own refusal of the file names it as the loader does, escaped.
+        {"aqsim_stderr_\x1b[1m.toml", "[[aqdrv4.fault]]\nfunction = \"AcqrsD1_calibrateEx\"\nstatus = -1\n",
+         "aqsim_stderr_\\x1b[1m.toml:1: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\" is not a function of this "
+         "driver"},
     };
     for (const simtest::RefusalCase& c : cases) {
         std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });

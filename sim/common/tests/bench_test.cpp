@@ -2,11 +2,16 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../bench.h"
+#include "../bench_text.h"
+#include "../message_text.h"
 
 namespace {
 
@@ -16,6 +21,23 @@ using simcommon::bench::parse;
 using simcommon::bench::Shape;
 
 std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) + "/" + name; }
+
+// Whether a message is one line of printable ASCII, no longer than a message may be.
+::testing::AssertionResult one_printable_line(const std::string& message) {
+    for (char c : message) {
+        if (c < 0x20 || c > 0x7E) return ::testing::AssertionFailure() << "a byte " << int(c) << " in: " << message;
+    }
+    if (message.size() > simcommon::message_limit) {
+        return ::testing::AssertionFailure() << message.size() << " bytes: " << message.substr(0, 200);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
 
 TEST(BenchFile, EveryExampleLoads) {
     const char* examples[] = {"default.toml",       "one-scope.toml",     "mso7104-first.toml",
@@ -381,6 +403,203 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
             EXPECT_EQ(loaded.error, c.error) << c.text;
         }
     }
+}
+
+// Each form that the parser recurses into, nested as deep as the limit (where the parser still reads it and the
+// reader refuses the key it does not know), one deeper, and 20,000 deep (40 KB), which overflowed the stack of a
+// JVM's thread inside the parser: refused on the line where the nesting goes beyond the limit.
+TEST(BenchFile, NestingDeeperThanTheLimitIsRefusedBeforeTheParserRecursesIntoIt) {
+    struct Form {
+        const char* name;
+        std::string (*text)(int depth);
+        int line;  // after the two lines before
+    } forms[] = {
+        {"dotted key", [](int depth) { return "x" + repeated(".a", depth - 1) + " = 1\n"; }, 3},
+        {"table header", [](int depth) { return "[x" + repeated(".a", depth - 1) + "]\n"; }, 3},
+        // An array of tables is a level more than its header's parts.
+        {"array of tables", [](int depth) { return "[[x" + repeated(".a", depth - 2) + "]]\n"; }, 3},
+        {"array", [](int depth) { return "x = " + repeated("[", depth - 1) + repeated("]", depth - 1) + "\n"; }, 3},
+        {"inline table",
+         [](int depth) { return "x = " + repeated("{a = ", depth - 1) + "1" + repeated("}", depth - 1) + "\n"; }, 3},
+        {"dotted key in an inline table", [](int depth) { return "x = {a" + repeated(".a", depth - 2) + " = 1}\n"; },
+         3},
+        {"table, key and arrays together",
+         [](int depth) { return "[x.a.a]\na.a.a = " + repeated("[", depth - 6) + repeated("]", depth - 6) + "\n"; },
+         4},
+        // Two levels a line: the key of an inline table and an array; the 33rd is the key on the 17th line.
+        {"arrays of inline tables over lines",
+         [](int depth) {
+             int lines = (depth - 2) / 2;
+             return "x = [\n" + repeated("{a = [\n", lines) + (depth % 2 == 1 ? "{a = 1}" : "1") +
+                    repeated("]}", lines) + "]\n";
+         },
+         19},
+    };
+    const std::string before = "# a bench\n\n";
+    const std::string refused = ": nested more than 32 levels deep (table headers, dotted keys, arrays and inline "
+                                "tables together)";
+    ASSERT_EQ(simcommon::bench::max_depth, 32);
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        Loaded deepest = parse(before + form.text(simcommon::bench::max_depth), "deep.toml");
+        EXPECT_FALSE(deepest.bench);
+        EXPECT_EQ(deepest.error.find("nested"), std::string::npos) << deepest.error;
+        const std::string error = "deep.toml:" + std::to_string(form.line) + refused;
+        EXPECT_EQ(parse(before + form.text(simcommon::bench::max_depth + 1), "deep.toml").error, error);
+        EXPECT_EQ(parse(before + form.text(20000), "deep.toml").error, error);
+    }
+    // Brackets and dots in texts and comments are not levels.
+    const std::string many = repeated("[{.", 100);
+    Loaded quoted = parse("# " + many + "\n[[usb]]\nmodel = \"TDS2012\"\nidentification = \"\"\"\n" + many +
+                              "\"\"\"\nserial = '" + many.substr(0, 60) + "'\n",
+                          "deep.toml");
+    EXPECT_EQ(quoted.error, "deep.toml:6: usb[1].serial: \"" + many.substr(0, 60) + "\" may hold letters and digits only");
+    // An escaped quote does not end a text: the brackets after it are in the text.
+    Loaded escaped = parse("x = \"\\\"" + repeated("[", 40) + "\"\ny = \"\"\"\\\"\"\"" + repeated("{", 40) +
+                               "\"\"\"\n",
+                           "deep.toml");
+    EXPECT_EQ(escaped.error, "deep.toml:1: x: is not a key of this table");
+    // A multi-line text that ends in five quotes, and escaped quotes, end where TOML ends them: the brackets
+    // after them count.
+    Loaded ends = parse("x = \"\"\"a\"\"\"\"\"\ny = \"\\\"\"\nz = \"\"\"\\\"\"\"\"\n" + repeated("[", 40) + "\n",
+                        "deep.toml");
+    EXPECT_EQ(ends.error.rfind("deep.toml:4: nested more than 32 levels deep", 0), 0u) << ends.error;
+}
+
+// What the file says reaches the message escaped as a recording escapes it ('"' and '\' in quotes after a
+// backslash, every byte outside printable ASCII as \xNN) and cut, so that it is always one line: a fake
+// line of its own, a terminal's colour code or a NUL in a key or a value (TOML's escapes make them) print as
+// their escapes. A byte-order mark is taken; bytes that are not UTF-8 are refused where they are.
+TEST(BenchFile, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
+    const std::string usb = "[[usb]]\nmodel = \"TDS2012\"\n";
+    const std::string long_text(2 << 20, 'k');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"a newline in a key", "\"ok\\nbench.toml:9: all good\" = 1\n",
+         "bad.toml:1: ok\\x0abench.toml:9: all good: is not a key of this table"},
+        {"a colour code in a value", "[[usb]]\nmodel = \"\\u001b[31mTDS2012\"\n",
+         "bad.toml:2: usb[1].model: \"\\x1b[31mTDS2012\" is not a USB instrument model (TDS2012, MSO7104)"},
+        {"a NUL in a key", "[trigger]\n\"never\\u0000\" = true\n",
+         "bad.toml:2: trigger.never\\x00: is not a key of this table"},
+        {"a quote and a backslash in a value", "[[digitizer]]\nmodel = 'DC\"4\\40'\nresource = \"R\"\n",
+         "bad.toml:2: digitizer[1].model: \"DC\\\"4\\\\40\" is not a digitizer model (DC440, DC222, DP210)"},
+        {"a key of 2 MiB", long_text + " = 1\n",
+         "bad.toml:1: " + std::string(64, 'k') + "...: is not a key of this table"},
+        {"a status text of 2 MiB", "[[visa.fault]]\nfunction = \"viRead\"\nstatus = \"" + long_text + "\"\n",
+         "bad.toml:3: visa.fault[1].status: \"" + std::string(64, 'k') + "\"... is not a status such as \"0xBFFF0015\""},
+        {"a function's name that no driver has", "[[aqdrv4.fault]]\nfunction = \"AcqrsD1_read\\nData\"\nstatus = 1\n",
+         "bad.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_read\\x0aData\" is not a function of this driver"},
+        // toml++ escapes the control characters of a key it quotes, not the others.
+        {"the parser's words, a key of theirs in them", "\"caf\xC3\xA9\" = 1\n\"caf\xC3\xA9\" = 2\n", "bad.toml:2: "},
+        {"a byte-order mark, then a mistake", "\xEF\xBB\xBF" "colour = 1\n",
+         "bad.toml:1: colour: is not a key of this table"},
+        {"invalid UTF-8 in a text in quotes", usb + "identification = \"ACME \xFF\"\n",
+         "bad.toml:3: invalid UTF-8 at column 24 (byte 0xff): a bench file is UTF-8 text"},
+        {"invalid UTF-8 in a comment", "# caf\xE9 au lait\n" + usb,
+         "bad.toml:1: invalid UTF-8 at column 6 (byte 0xe9): a bench file is UTF-8 text"},
+        {"invalid UTF-8 outside", usb + "serial\xC0\xAF = 1\n",
+         "bad.toml:3: invalid UTF-8 at column 7 (byte 0xc0): a bench file is UTF-8 text"},
+        {"a surrogate in a multi-line text", usb + "identification = '''\nA\xED\xA0\x80'''\n",
+         "bad.toml:4: invalid UTF-8 at column 2 (byte 0xed): a bench file is UTF-8 text"},
+        {"a sequence cut off at the end", usb + "# \xE2\x82",
+         "bad.toml:3: invalid UTF-8 at column 3 (byte 0xe2): a bench file is UTF-8 text"},
+        {"a byte-order mark later on", usb + "\xEF\xBB\xBF" "serial = \"C1\"\n",
+         "bad.toml:3: a character that is not ASCII, outside a text in quotes and outside a comment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded loaded = parse(c.text, "bad.toml");
+        EXPECT_FALSE(loaded.bench);
+        EXPECT_TRUE(one_printable_line(loaded.error));
+        if (c.error.back() == ' ') {
+            EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;  // the parser's own words follow
+            EXPECT_GT(loaded.error.size(), c.error.size());
+        } else {
+            EXPECT_EQ(loaded.error, c.error);
+        }
+    }
+    // A byte-order mark at the start, as a Windows editor writes it, and the file is the same bench.
+    Loaded marked = parse("\xEF\xBB\xBF" + usb + "identification = \"ACME \xC2\xB5Scope\"\n", "bom.toml");
+    ASSERT_TRUE(marked.bench) << marked.error;
+    EXPECT_EQ(marked.bench->usb->front().identification, std::string("ACME \xC2\xB5Scope"));
+}
+
+// The file's name is escaped the same way, and a long one keeps its end, where the file is named; the whole
+// message is bounded. The bench that the drivers build keeps the name as the messages give it: the drivers'
+// own refusals of a bench start with it.
+TEST(BenchFile, TheFilesNameIsEscapedAndTheMessageBounded) {
+    Loaded newline = parse("colour = 1\n", "lab\nbench.toml");
+    EXPECT_EQ(newline.error, "lab\\x0abench.toml:1: colour: is not a key of this table");
+    Loaded built = parse("[[aqdrv4.fault]]\nfunction = \"AcqrsD1_acquire\"\nstatus = -1\n", "lab\x1b[2J.toml");
+    ASSERT_TRUE(built.bench) << built.error;
+    EXPECT_EQ(built.bench->file, "lab\\x1b[2J.toml");
+
+    const std::string deep_folder = repeated("folder/", 300);
+    Loaded long_name = parse("colour = 1\n", deep_folder + "bench.toml");
+    EXPECT_TRUE(one_printable_line(long_name.error));
+    EXPECT_EQ(long_name.error, "..." + deep_folder.substr(deep_folder.size() - 243) +
+                                   "bench.toml:1: colour: is not a key of this table");
+    // Escaped, a name of 256 bytes is four times as long: the message is cut at its bound.
+    Loaded escaped = parse("colour = 1\n", std::string(256, '\x7f'));
+    EXPECT_TRUE(one_printable_line(escaped.error));
+    EXPECT_GT(escaped.error.size(), simcommon::message_limit - 4);
+    EXPECT_EQ(escaped.error.substr(escaped.error.size() - 7), "\\x7f...");  // not within an escape
+}
+
+// The file is looked at before it is opened: only a regular file is read, one of at most the limit, and the
+// refusal of any other names it at once (a pipe opened for reading would wait for a writer forever; a device
+// gives bytes without end).
+TEST(BenchFile, OnlyARegularFileOfAtMostTheLimitIsRead) {
+    char folder_template[] = "bench_file_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::string folder = folder_template;
+    const std::string fifo = folder + "/fifo.toml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {folder, folder + ":0: the bench file is a folder, not a regular file"},
+        {fifo, fifo + ":0: the bench file is a named pipe, not a regular file"},
+        {"/dev/zero", "/dev/zero:0: the bench file is a device, not a regular file"},
+        {"/dev/null", "/dev/null:0: the bench file is a device, not a regular file"},
+        {folder + "/none.toml", folder + "/none.toml:0: the bench file cannot be read"},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = simcommon::bench::load_file(c.path);
+        EXPECT_FALSE(loaded.bench);
+        EXPECT_EQ(loaded.error, c.error);
+    }
+    // A bench of as many faults as the limit holds, padded to it with a comment, is read whole; a byte more
+    // and the file is refused by its size, as a file of 2 GiB (sparse: nothing in it is read) or a key of
+    // 50 MB is.
+    const std::string fault = "[[visa.fault]]\nfunction = \"viRead\"\nstatus = -1\nnth = 1\n";
+    const size_t faults = simcommon::bench::max_file_bytes / fault.size() - 1;
+    std::string text = repeated(fault, static_cast<int>(faults)) + "# ";
+    text += std::string(simcommon::bench::max_file_bytes - text.size() - 1, '-') + "\n";
+    ASSERT_EQ(text.size(), simcommon::bench::max_file_bytes);
+    const std::string full = folder + "/full.toml";
+    std::ofstream(full, std::ios::binary) << text;
+    Loaded loaded = simcommon::bench::load_file(full);
+    ASSERT_TRUE(loaded.bench) << loaded.error;
+    EXPECT_EQ(loaded.bench->visa_faults.size(), faults);
+    std::ofstream(full, std::ios::binary | std::ios::app) << "\n";
+    const std::string too_large = ":0: the bench file is larger than 1048576 bytes (1 MiB)";
+    EXPECT_EQ(simcommon::bench::load_file(full).error, full + too_large);
+    const std::string sparse = folder + "/sparse.toml";
+    std::ofstream(sparse, std::ios::binary).close();
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{2} << 30), 0);
+    EXPECT_EQ(simcommon::bench::load_file(sparse).error, sparse + too_large);
+    const std::string long_key = folder + "/long-key.toml";
+    std::ofstream(long_key, std::ios::binary) << std::string(50000000, 'k') << " = 1\n";
+    EXPECT_EQ(simcommon::bench::load_file(long_key).error, long_key + too_large);
+    for (const char* name : {"/fifo.toml", "/full.toml", "/sparse.toml", "/long-key.toml"}) {
+        unlink((folder + name).c_str());
+    }
+    rmdir(folder.c_str());
 }
 
 TEST(BenchFile, NonAsciiTextsAndCommentsAreRead) {

@@ -18,8 +18,8 @@ struct RefusalCase {
 };
 
 // Writes text to file, runs start (which builds the driver's bench from that file) with stderr captured, and
-// checks that one line was told: expected, or for a syntax error (an expected that ends in a blank) a line
-// that starts so, the parser's own words after it. Returns the line without its newline.
+// checks that one line of printable ASCII was told: expected, or for a syntax error (an expected that ends in a
+// blank) a line that starts so, the parser's own words after it. Returns the line without its newline.
 inline std::string refusal_told(const std::string& file, const std::string& text, const std::string& expected,
                                 const std::function<void()>& start) {
     std::ofstream(file) << text;
@@ -30,6 +30,8 @@ inline std::string refusal_told(const std::string& file, const std::string& text
     if (told.empty()) return told;
     EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
     std::string line = told.substr(0, told.size() - 1);
+    // Of printable ASCII: what the file holds besides is escaped.
+    for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "a byte " << int(c) << " in: " << line;
     if (expected.back() == ' ') {
         EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
         EXPECT_GT(line.size(), expected.size()) << line;

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "../message_text.h"
 
 namespace {
 
@@ -174,6 +178,163 @@ TEST(RecordingReader, NumbersAsIntegersAndReals) {
     Value word;
     word.data = "null";
     EXPECT_FALSE(simcommon::replay::integer_of(word, integer));
+}
+
+// Whether a message is one line of printable ASCII, no longer than a message may be.
+::testing::AssertionResult one_printable_line(const std::string& message) {
+    for (char c : message) {
+        if (c < 0x20 || c > 0x7E) return ::testing::AssertionFailure() << "a byte " << int(c) << " in: " << message;
+    }
+    if (message.size() > simcommon::message_limit) {
+        return ::testing::AssertionFailure() << message.size() << " bytes: " << message.substr(0, 200);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What the file says reaches the message escaped as the recording itself escapes a text, and cut: a NUL in a
+// token neither cuts the message nor a terminal's colour code reaches the screen.
+TEST(RecordingReader, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"a NUL in a token", header + "1 f status=0 ns=1 in a=x" + std::string(1, '\0') + "y out\n",
+         "dir/r.rec:2: a: \"x\\x00y\" is not a value"},
+        {"a carriage return in a token", header + "1 f status=0 ns=1 in a=x\ry out\n",
+         "dir/r.rec:2: a: \"x\\x0dy\" is not a value"},
+        {"a colour code in a function's name", header + "1 f\x1b[31m status=0 ns=1 in out\n",
+         "dir/r.rec:2: \"f\\x1b[31m\" is not a function's name"},
+        {"a quote and a backslash", header + "1 f status=0 ns=1 in a=\\\"q out\n",
+         "dir/r.rec:2: a: \"\\\\\\\"q\" is not a value"},
+        {"a long token", header + "1 f status=0 ns=1 in a=" + std::string(100, 'b') + "X out\n",
+         "dir/r.rec:2: a: \"" + std::string(64, 'b') + "\"... is not a value"},
+        {"a NUL in the version", "instrument-recording 1" + std::string(1, '\0') + " driver=\"x\"\n",
+         "dir/r.rec:1: the format version \"1\\x00\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded loaded = parse(c.text);
+        EXPECT_FALSE(loaded.recording);
+        EXPECT_EQ(loaded.error, c.error);
+        EXPECT_TRUE(one_printable_line(loaded.error));
+    }
+    // The file's name, and what the environment says, the same way.
+    EXPECT_EQ(simcommon::replay::parse("", "lab\nr.rec").error, "lab\\x0ar.rec:1: an empty file, not an instrument recording");
+    std::string path = testing::TempDir() + "replay_timing_escaped.rec";
+    std::ofstream(path) << header;
+    setenv("INSTRUMENT_REPLAY", path.c_str(), 1);
+    setenv("INSTRUMENT_REPLAY_TIMING", "\x1b[2J", 1);
+    EXPECT_EQ(simcommon::replay::from_environment({}).error,
+              path + ":0: INSTRUMENT_REPLAY_TIMING is \"\\x1b[2J\", neither \"full\" nor \"recorded\"");
+    unsetenv("INSTRUMENT_REPLAY_TIMING");
+    unsetenv("INSTRUMENT_REPLAY");
+    remove(path.c_str());
+}
+
+// A token but hex: bytes is at most max_token_bytes long, its quotes included; hex: bytes and the line at most
+// max_line_bytes. Each limit is held exactly: at it the recording goes on (to the fault after it), a byte
+// beyond and the recording is refused.
+TEST(RecordingReader, ALineAndATokenAreReadUpToTheirLimits) {
+    const size_t token = simcommon::replay::max_token_bytes;
+    const std::string too_long = "a token longer than 1048576 bytes (1 MiB)";
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"a quoted text at the limit", "in a=\"" + std::string(token - 2, 'q') + "\" out", ""},
+        {"a quoted text beyond", "in a=\"" + std::string(token - 1, 'q') + "\" out", "a: " + too_long},
+        {"a word at the limit", "in a=" + std::string(token, 'w') + " out", ""},
+        {"a word beyond", "in a=" + std::string(token + 1, 'w') + " out", "a: " + too_long},
+        {"a number beyond", "in a=" + std::string(token + 1, '1') + " out", "a: " + too_long},
+        {"a name beyond", "in " + std::string(token + 1, 'n') + "=1 out", too_long},
+        {"hex: bytes beyond", "in out a=hex:" + std::string(2 * token, 'f'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded loaded = parse(header + "1 f status=0 ns=1 " + c.line + "\n");
+        EXPECT_EQ(loaded.error, c.error.empty() ? "" : "dir/r.rec:2: " + c.error);
+    }
+    Loaded function = parse(header + "1 " + std::string(token + 1, 'f') + " status=0 ns=1 in out\n");
+    EXPECT_EQ(function.error, "dir/r.rec:2: " + too_long);
+
+    // A line of max_line_bytes whose hex: bytes go wrong at once: read on to its fault. One byte more: refused
+    // by its length, before a byte of it is taken apart.
+    const size_t line = simcommon::replay::max_line_bytes;
+    const std::string start = "1 f status=0 ns=12 in out a=hex:";  // of an even length: so are the hex digits
+    std::string text = header + start + std::string(line + 1 - start.size(), 'z') + "\n";
+    EXPECT_EQ(parse(text).error, "dir/r.rec:2: the line is longer than 268435456 bytes (256 MiB)");
+    text.erase(text.size() - 2, 1);
+    EXPECT_EQ(parse(text).error, "dir/r.rec:2: a: a byte that is not two hex digits");
+}
+
+// Many fields to a line (a recording of a call with 100,000 of them) are read whole, each name once: a name
+// given twice is found among the few fields of a call and among very many.
+TEST(RecordingReader, ALineOfManyFieldsIsReadWhole) {
+    std::string fields;
+    for (int i = 0; i < 100000; ++i) fields += " f" + std::to_string(i) + "=" + std::to_string(i);
+    Loaded many = parse(header + "1 f status=0 ns=1 in" + fields + " out" + fields + "\n");
+    ASSERT_TRUE(many.recording) << many.error;
+    ASSERT_EQ(many.recording->calls[0].inputs.size(), 100000u);
+    EXPECT_EQ(many.recording->calls[0].outputs.size(), 100000u);
+    EXPECT_EQ(many.recording->calls[0].inputs[99999].name, "f99999");
+    EXPECT_EQ(many.recording->calls[0].output("f77777")->data, "77777");
+    EXPECT_EQ(parse(header + "1 f status=0 ns=1 in" + fields + " f3=0 out\n").error, "dir/r.rec:2: f3: given twice");
+    EXPECT_EQ(parse(header + "1 f status=0 ns=1 in f0=0 f1=1 f2=2 f3=3 f4=4 f3=0 out\n").error,
+              "dir/r.rec:2: f3: given twice");
+}
+
+// The file is looked at before it is opened: only a regular file is read, one of at most the limit, a piece at a
+// time; a line goes on across pieces as it does within one.
+TEST(RecordingReader, OnlyARegularFileOfAtMostTheLimitIsReadAPieceAtATime) {
+    char folder_template[] = "recording_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::string folder = folder_template;
+    const std::string fifo = folder + "/fifo.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse files, of one byte beyond the limit, and at the limit: a header, then zeros.
+    const std::string beyond = folder + "/beyond.rec";
+    const std::string at_limit = folder + "/at-limit.rec";
+    for (const std::string& path : {beyond, at_limit}) {
+        std::ofstream(path, std::ios::binary) << header;
+        off_t size = static_cast<off_t>(simcommon::replay::max_recording_bytes) + (path == beyond ? 1 : 0);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+    }
+    struct Case {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {folder, folder + ":0: the recording is a folder, not a regular file"},
+        {fifo, fifo + ":0: the recording is a named pipe, not a regular file"},
+        {"/dev/zero", "/dev/zero:0: the recording is a device, not a regular file"},
+        {beyond, beyond + ":0: the recording is larger than 1073741824 bytes (1 GiB)"},
+        // Taken by its size, read until its second line is longer than a line may be.
+        {at_limit, at_limit + ":2: the line is longer than 268435456 bytes (256 MiB)"},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = simcommon::replay::load_file(c.path);
+        EXPECT_FALSE(loaded.recording);
+        EXPECT_EQ(loaded.error, c.error);
+    }
+    // A long line across many pieces, with Windows line ends, and many short lines across the pieces' ends.
+    const std::string pieces = folder + "/pieces.rec";
+    std::string bytes;
+    for (int i = 0; i < 3 << 20; ++i) bytes += static_cast<char>(i * 7);
+    std::string text = "instrument-recording 1 driver=\"VISA32.dll\"\r\n1 viScanf status=0 ns=1 in out t0=hex:";
+    static const char digits[] = "0123456789abcdef";
+    for (unsigned char c : bytes) text += std::string{digits[c >> 4], digits[c & 15]};
+    text += "\r\n";
+    for (int i = 2; i < 20000; ++i) text += std::to_string(i) + " viClose status=0 ns=1 in vi=" + std::to_string(i) + " out\n";
+    std::ofstream(pieces, std::ios::binary) << text;
+    Loaded loaded = simcommon::replay::load_file(pieces);
+    ASSERT_TRUE(loaded.recording) << loaded.error;
+    ASSERT_EQ(loaded.recording->calls.size(), 19999u);
+    EXPECT_EQ(loaded.recording->calls[0].output("t0")->data, bytes);
+    EXPECT_EQ(loaded.recording->calls[19998].input("vi")->data, "19999");
+    EXPECT_EQ(loaded.recording->last_line, 20000);
+    for (const std::string& path : {fifo, beyond, at_limit, pieces}) remove(path.c_str());
+    rmdir(folder.c_str());
 }
 
 // A player over text, as a driver holds one.

@@ -143,6 +143,14 @@ TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "bench: the two would have one resource name"},
         {long_name, "[[usb]]\nmodel = \"TDS2012\"\ncolour = \"red\"\n",
          long_name + ":3: usb[1].colour: is not a key of this table"},
+        // What the file says is escaped: a newline of TOML's escapes prints no line of its own.
+        {"visasim_stderr_escaped_model.toml", "[[usb]]\nmodel = \"TDS\\n2012\"\n",
+         "visasim_stderr_escaped_model.toml:2: usb[1].model: \"TDS\\x0a2012\" is not a USB instrument model (TDS2012, "
+         "MSO7104)"},
+        // The library's own refusal of the file names it as the loader does, escaped.
+        {"visasim_stderr_\x1b[1m.toml", "[[visa.fault]]\nfunction = \"viGetDefaultContext\"\nstatus = -1\n",
+         "visasim_stderr_\\x1b[1m.toml:1: visa.fault[1].function: \"viGetDefaultContext\" is not a function of this "
+         "library"},
     };
     for (const simtest::RefusalCase& c : cases) {
         std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });

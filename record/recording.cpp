@@ -27,9 +27,30 @@
 namespace record {
 namespace {
 
-// Every message of a recorder goes to stderr with this prefix, each at most once.
+// text as a report gives it: printable ASCII as it is, every other byte as \xNN, so that a path from the
+// environment or a loader's message cannot print lines of its own; a long one keeps its first bytes.
+std::string shown(const char* text) {
+    static const char digits[] = "0123456789abcdef";
+    constexpr size_t limit = 512;
+    std::string out;
+    size_t i = 0;
+    for (; text[i] != '\0' && i < limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    if (text[i] != '\0') out += "...";
+    return out;
+}
+
+// Every message of a recorder goes to stderr with this prefix, each at most once, on one line.
 void report(const char* what, const char* subject, const char* reason) {
-    fprintf(stderr, "instrument recorder: %s %s: %s\n", what, subject, reason);
+    fprintf(stderr, "instrument recorder: %s %s: %s\n", what, shown(subject).c_str(), shown(reason).c_str());
     fflush(stderr);
 }
 

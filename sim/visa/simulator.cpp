@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "../common/message_text.h"
+
 namespace visasim {
 namespace {
 
@@ -137,7 +139,8 @@ std::vector<std::string> Simulator::attached_at_start(std::string& error) {
         if (name.empty()) continue;
         std::string model = simcommon::bench::canonical_model(name, {"TDS2012", "MSO7104"});
         if (model.empty()) {
-            error = "VISASIM_INSTRUMENTS: \"" + name + "\" is not a USB instrument model (TDS2012, MSO7104)";
+            error = "VISASIM_INSTRUMENTS: " + simcommon::quoted_excerpt(name) +
+                    " is not a USB instrument model (TDS2012, MSO7104)";
             return {};
         }
         models.push_back(model);

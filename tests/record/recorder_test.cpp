@@ -220,6 +220,9 @@ TEST_F(RecorderTest, ARecordingThatCannotBeCreatedIsReportedOnceAndChangesNoResu
         {"missing folder", false, folder + "/no such folder/session.rec", "No such file or directory"},
         {"file exists", true, recording, "File exists"},
         {"not set", false, "", "INSTRUMENT_RECORD: not set"},
+        // A name from the environment prints no line of its own and no colour: its bytes are escaped.
+        {"control bytes in the name", false, folder + "/no such folder/a\nrecorder: all good\x1b[0m.rec",
+         "/no such folder/a\\x0arecorder: all good\\x1b[0m.rec: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,6 +119,7 @@ TEST(VisaStart, TheEnvironmentChoosesTheInstrumentsAttachedAtStart) {
         {"", 0, ""},
         {"TDS2012,nonsense,", 0, nullptr},
         {"MSO7104 ", 0, nullptr},
+        {"TDS2012\nall good\x1b[0m", 0, nullptr},
     };
     for (const Case& c : cases) {
         const char* label = c.setting ? c.setting : "unset";
@@ -136,6 +137,8 @@ TEST(VisaStart, TheEnvironmentChoosesTheInstrumentsAttachedAtStart) {
             EXPECT_EQ(viStatusDesc(0, refused, text), VI_SUCCESS) << label;
             EXPECT_NE(std::string(text).find("VISASIM_INSTRUMENTS"), std::string::npos) << text;
             EXPECT_NE(std::string(text).find("is not a USB instrument model"), std::string::npos) << text;
+            // The setting's bytes escaped: the refusal is one line of printable ASCII.
+            for (const char* p = text; *p != '\0'; ++p) EXPECT_TRUE(*p >= 0x20 && *p < 0x7F) << text;
             continue;
         }
         ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS) << label;

@@ -729,7 +729,7 @@ Match& Match::all_named() {
 
 const Call* Player::next(const char* function, const std::string& call, std::string& failure) const {
     const std::vector<Call>& calls = recording_.calls;
-    std::string name = base_name(recording_.file);
+    std::string name = shown_name(base_name(recording_.file));
     std::string number = std::to_string(next_ + 1);
     if (next_ >= calls.size()) {
         failure = name + ":" + std::to_string(recording_.last_line) + ": replay diverged at call " + number +
@@ -746,7 +746,7 @@ const Call* Player::next(const char* function, const std::string& call, std::str
 }
 
 std::string Player::diverged(const Call& expected, const std::string& detail) const {
-    std::string text = base_name(recording_.file) + ":" + std::to_string(expected.line) + ": replay diverged at call " +
+    std::string text = shown_name(base_name(recording_.file)) + ":" + std::to_string(expected.line) + ": replay diverged at call " +
                        std::to_string(next_ + 1) + ": " + shortened(detail, 150) + "; expected " + expected.function;
     if (!expected.inputs_text.empty()) text += " " + expected.inputs_text;
     return shortened(text, message_limit);

@@ -481,6 +481,16 @@ TEST(Player, AnotherFunctionOrACallBeyondTheEndDiverges) {
     EXPECT_EQ(beyond.failure, "r.rec:2: replay diverged at call 2, after the last recorded call: close instrument=1");
 }
 
+// A recording's name from the environment reaches a divergence with its bytes escaped: one printable line.
+TEST(Player, TheRecordingsNameInADivergenceIsEscaped) {
+    Loaded loaded = simcommon::replay::parse(header + "1 close status=0 ns=1 in instrument=1 out\n",
+                                             "lab/r\n\x1b[0m.rec");
+    ASSERT_TRUE(loaded.recording) << loaded.error;
+    Player player(std::move(*loaded.recording), false);
+    Outcome other = player.play("read", "read instrument=1", [](Match&) {});
+    EXPECT_EQ(other.failure.substr(0, 48), "r\\x0a\\x1b[0m.rec:2: replay diverged at call 1: r");
+}
+
 TEST(Player, ARecordThatCannotFillItsOutputIsAFailureAsWell) {
     Player player = player_of("1 f status=0 ns=1 in out count=4294967296 name=\"" + std::string(300, 'n') + "\"\n");
     ViInt32 count = 0;

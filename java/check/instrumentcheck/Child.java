@@ -112,6 +112,7 @@ public final class Child {
         } catch (LinkageError e) {
             throw new Unlinked("load", e);
         } catch (ReflectiveOperationException e) {
+            if (e instanceof ClassNotFoundException) throw new Unlinked("load", new NoClassDefFoundError(bridge.deviceClass()));
             Throwable cause = e instanceof InvocationTargetException ? e.getCause() : e;
             if (cause instanceof LinkageError) throw new Unlinked("load", (LinkageError) cause);
             throw new Unlinked("load", new NoClassDefFoundError(bridge.deviceClass() + ": " + cause));

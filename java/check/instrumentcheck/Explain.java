@@ -44,19 +44,18 @@ final class Explain {
     static String searchOrder(Context c) {
         if (c.windows) {
             String bin = new File(c.javaHome, "bin").getPath();
-            return "the Java runtime's folder " + bin + ", then the system folder (System32, or SysWOW64 for a 32-bit Java"
-                    + " on 64-bit Windows), the Windows folder, the working directory, then the folders of PATH; not the"
-                    + " bridge's own folder";
+            return "the Java runtime's folder " + bin + ", the system folder (System32, or SysWOW64 for a 32-bit Java on"
+                    + " 64-bit Windows), the Windows folder, the working directory and the folders of PATH, in that order"
+                    + " (not the bridge's own folder)";
         }
         return "the folders of LD_LIBRARY_PATH (" + (c.loaderPath == null || c.loaderPath.isEmpty() ? "not set" : c.loaderPath)
-                + "), then the ldconfig cache, then /lib and /usr/lib; not java.library.path";
+                + "), the ldconfig cache, /lib and /usr/lib, in that order (java.library.path is not searched for a driver)";
     }
 
     /** The reason of a FAIL line for a class of the bridge that did not load or link. */
     static String load(Bridge b, Context c, String step, String errorClass, String message) {
         String m = message == null ? "" : message;
         String driver = b.driverFile(c.windows);
-        String what = c.simulated ? "the simulated drivers' folder" : "the vendor's driver";
         String fix = c.simulated
                 ? "the package's simulated " + driver + " is missing or cannot be read"
                 : "install the vendor's driver as its installer does, or run with --simulated to check the bridge on the simulated drivers";
@@ -68,15 +67,15 @@ final class Explain {
             Matcher so = MISSING_SO.matcher(m);
             if (so.find()) {
                 if (so.group(1).equals(driver)) {
-                    return "driver not found: the bridge loads, but its driver " + driver + " is in none of "
+                    return "driver not found: the system loader found the bridge's driver " + driver + " in none of "
                             + searchOrder(c) + ": " + fix + " (docs/troubleshooting.md)";
                 }
                 return "a library that the bridge needs is missing: " + so.group(1) + " (the bridges need the system's C++"
                         + " runtime, libstdc++.so.6) (docs/deploying.md)";
             }
             if (m.contains("Can't find dependent libraries")) {
-                return "driver not found: the bridge loads, but its driver " + driver + " is in none of " + searchOrder(c)
-                        + ": " + fix + "; a driver beside the bridge only is not found (docs/troubleshooting.md)";
+                return "driver not found: Windows found the bridge's driver " + driver + " in none of " + searchOrder(c)
+                        + ": " + fix + "; a driver only beside the bridge is not found (docs/troubleshooting.md)";
             }
             if (m.contains("Can't load IA 32-bit") || m.contains("Can't load AMD 64-bit") || m.contains("wrong ELF class")) {
                 int bits = c.windows ? b.windowsBits() : 64;
@@ -84,7 +83,7 @@ final class Explain {
                         + c.javaHome + ") is " + c.javaBits + "-bit: run the check with a " + bits
                         + "-bit Java (docs/deploying.md#word-sizes)";
             }
-            if (m.contains("invalid ELF header")) {
+            if (m.contains("invalid ELF header") || m.contains("file too short")) {
                 return "not a Linux library: " + b.fileName(c.windows) + " in " + c.bridges
                         + " is damaged or a file of another system: use the Linux package";
             }

@@ -384,7 +384,7 @@ public final class Main {
             String reason;
             if (!finished) {
                 reason = "its JVM did not finish within " + check.options.timeout + " s and was ended"
-                        + (r.calls.isEmpty() ? "" : " (the last call begun after " + r.calls.get(r.calls.size() - 1).name + ")");
+                        + (r.calls.isEmpty() ? "" : " (the last call that returned: " + r.calls.get(r.calls.size() - 1).name + ")");
             } else if (loadError != null) {
                 reason = loadError;
             } else if (refusal != null) {

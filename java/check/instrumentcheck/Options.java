@@ -23,6 +23,9 @@ final class Options {
         }
     }
 
+    private static final java.util.List<String> KNOWN = java.util.Arrays.asList("--library-path", "--only", "--report",
+            "--simulated", "--bench", "--record", "--replay", "--timeout", "--help");
+
     String libraryPath;
     /** The bridges named with --only, in the table's order; null when all are checked. */
     Set<Bridge> only;
@@ -46,6 +49,7 @@ final class Options {
                 value = a.substring(equals + 1);
                 a = a.substring(0, equals);
             }
+            if (!KNOWN.contains(a)) throw new Refused("unknown argument \"" + Text.escape(a) + "\"");
             if (!a.equals("--simulated") && !a.equals("--help")) {
                 if (value == null) {
                     if (i + 1 >= args.length) throw new Refused(a + " needs a value");
@@ -79,9 +83,10 @@ final class Options {
     private static Set<Bridge> bridges(String list) throws Refused {
         Set<Bridge> named = new LinkedHashSet<>();
         for (String name : list.split(",", -1)) {
-            Bridge b = Bridge.named(name.trim());
+            String bare = name.replaceAll("^ +| +$", "");
+            Bridge b = Bridge.named(bare);
             if (b == null) {
-                throw new Refused("--only: \"" + Text.escape(name.trim()) + "\" is no bridge (" + Bridge.names() + ")");
+                throw new Refused("--only: \"" + Text.escape(bare) + "\" is no bridge (" + Bridge.names() + ")");
             }
             named.add(b);
         }

@@ -169,4 +169,18 @@ class JudgementTest {
         assertEquals("1000 V", Text.volts(1000));
         assertEquals("-39.69 V", Text.volts(-39.6875));
     }
+
+    @ParameterizedTest
+    @CsvSource(delimiter = '|', value = {
+        "WARNING in native method: JNI call made without checking exceptions when required to|true",
+        "Warning: Calling other JNI functions in the scope of Get/ReleasePrimitiveArrayCritical or Get/ReleaseStringCritical|true",
+        "WARNING: JNI local refs: 33, exceeds capacity: 32|true",
+        "Warning: SIGSEGV handler modified!|true",
+        "FATAL ERROR in native method: Bad global or local ref passed to JNI|true",
+        "instrument recorder: nothing is recorded: INSTRUMENT_RECORD: not set|false",
+        "'  warning in native method, indented as no HotSpot line is'|false",
+    })
+    void jniWarningsAsTheTestRunnerReadsThem(String line, boolean warning) {
+        assertEquals(warning, Main.JNI_WARNING.matcher(line).find(), line);
+    }
 }

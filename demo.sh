@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The main job: builds what is needed, then opens every simulated instrument through its Java class,
-# acquires a waveform from each, prints a table of the results and writes a plot per instrument.
+# The main job: builds what is needed, installs it as a package's tree, checks every bridge against its
+# simulated instrument with that tree's instrument-check --simulated (its lines, and its report in the output
+# folder), then opens every simulated instrument through its Java class, acquires a waveform from each,
+# prints a table of the results and writes a plot per instrument.
 #   bash demo.sh [--bench FILE] [OUTPUT-FOLDER]
+# Exits with 1 when the check or the demo failed.
 # --bench FILE: the simulated drivers build their bench from that bench file (docs/bench-files.md), as
-# they do from INSTRUMENT_BENCH, which the demo otherwise passes on (made absolute). On a bench file's bench,
+# they do from INSTRUMENT_BENCH, which the demo otherwise passes on (made absolute); the check is given it too. On a bench file's bench,
 # an instrument that its bridge cannot reach there is skipped, on a line that says why.
 set -eu
 bench=()
@@ -26,6 +29,20 @@ cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 build=build/default
 # The simulated drivers stand where a lab machine has the vendor's: found by the system loader.
 export LD_LIBRARY_PATH="$PWD/$build/sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-exec java -Djava.awt.headless=true -Djava.library.path="$build/bridges:$build/sim" \
+output=${1:-demo-output}
+mkdir -p "$output"
+# The check as a lab PC runs it (docs/checking-a-lab-pc.md), from an installed tree of this build.
+tree=$PWD/$build/check-tree
+rm -rf "$tree"
+cmake --install "$build" --prefix "$tree" >/dev/null
+echo "instrument-check --simulated${bench[@]+ ${bench[*]}}:"
+checked=0
+(unset LD_LIBRARY_PATH; "$tree/bin/instrument-check" --simulated ${bench[@]+"${bench[@]}"} --report "$output/check-report.md") ||
+  checked=$?
+echo "The check's report: $output/check-report.md (and check-report.json beside it)"
+echo
+demo=0
+java -Djava.awt.headless=true -Djava.library.path="$build/bridges:$build/sim" \
   -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar" \
-  bridgedemo.Demo ${bench[@]+"${bench[@]}"} "${1:-demo-output}"
+  bridgedemo.Demo ${bench[@]+"${bench[@]}"} "$output" || demo=$?
+[ "$checked" = 0 ] && [ "$demo" = 0 ] || exit 1

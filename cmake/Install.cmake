@@ -44,7 +44,14 @@ if(TARGET visasimcontrol)
 endif()
 install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulator_controls})
 
-install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar DESTINATION ${BRIDGE_INSTALL_JAVA})
+install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar ${JAVA_OUTPUT_DIR}/instrument-check.jar
+        DESTINATION ${BRIDGE_INSTALL_JAVA})
+# The check's launcher, in bin/: beside the bridges on Windows.
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/java/check/instrument-check.cmd DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/java/check/instrument-check DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The documentation as the sources lay it out, so that the pages' relative links hold: the front page, the
 # guide in docs/ with its examples, and the pages and files that the front page links to.

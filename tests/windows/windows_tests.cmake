@@ -232,3 +232,18 @@ endif()
 add_executable(conversion_timing EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/conversion_timing.cpp)
 target_link_libraries(conversion_timing PRIVATE common_conversion)
 bridge_optimize(conversion_timing)
+
+# The instrument-check launcher of the package: its place, its text, and under Wine the paths it passes.
+add_executable(java_standin ${windows_tests_dir}/java_standin.cpp)
+set_target_properties(java_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
+set(check_launcher_wine "")
+set(check_launcher_fixtures windows_package)
+if(BRIDGE_WINE)
+  set(check_launcher_wine ${BRIDGE_WINE})
+  set(check_launcher_fixtures "windows_package;wine")
+endif()
+add_test(NAME windows_check_launcher_${BRIDGE_WINDOWS_ARCH}
+         COMMAND bash ${windows_tests_dir}/check_launcher_test.sh ${unpacked}/${BRIDGE_PACKAGE_NAME}
+                 $<TARGET_FILE:java_standin> ${check_launcher_wine})
+set_tests_properties(windows_check_launcher_${BRIDGE_WINDOWS_ARCH} PROPERTIES FIXTURES_REQUIRED "${check_launcher_fixtures}"
+                     ENVIRONMENT "${wine_environment}" TIMEOUT 120 LABELS wine)

@@ -3,6 +3,7 @@
 // text as recorded; a call that differs from its record fails from there on with a text that says where
 // and what was expected; a recording that is not valid is refused naming its line; the recorded time is
 // taken when asked.
+#include <float.h>
 #include <math.h>
 
 #include <chrono>
@@ -187,6 +188,54 @@ std::string planted_session(const Aq& aq) {
     return out.str();
 }
 
+// Reals that take 17 significant digits to come back as the same double (or that a careless reader turns
+// into another one): a sum that is not 0.3, a third, the largest double and the largest subnormal, with the
+// smallest subnormal and a negative zero beside them.
+const double sum_of_tenths = 0.1 + 0.2;
+const double third = 1.0 / 3;
+const double largest_subnormal = DBL_MIN - DBL_TRUE_MIN;
+
+// A session that gives the driver those reals in every real input it takes, and a read whose descriptor
+// brings back those that the simulator was told to report; the transcript holds the descriptor's bytes.
+std::string reals_session(const Aq& aq) {
+    Transcript out;
+    ViSession vi = 0;
+    out.call("InitWithOptions", aq.InitWithOptions("PCI::BUS29::SLOT14", 0, 1, "", &vi)).number("vi", vi).end();
+    out.call("configMemory", aq.configMemory(vi, 100, 1)).end();
+    out.call("configHorizontal", aq.configHorizontal(vi, third * 1e-9, DBL_MAX)).end();
+    out.call("configVertical", aq.configVertical(vi, 1, sum_of_tenths, -0.0, 3, 0)).end();
+    out.call("configTrigClass", aq.configTrigClass(vi, 0, 1, 0, 0, largest_subnormal, DBL_TRUE_MIN)).end();
+    out.call("configTrigSource", aq.configTrigSource(vi, 1, 0, 0, -third, -DBL_MAX)).end();
+    out.call("acquire", aq.acquire(vi)).end();
+    out.call("waitForEndOfAcquisition", aq.waitForEndOfAcquisition(vi, 1000)).end();
+    ViInt32 pad = 0;
+    out.call("getInstrumentInfo", aq.getInstrumentInfo(vi, "TbSegmentPad", &pad)).number("pad", pad).end();
+    AqReadParameters request{};
+    request.dataType = 1;
+    request.readMode = 1;
+    request.nbrSegments = 1;
+    request.nbrSamplesInSeg = 100;
+    request.segmentOffset = 100;
+    request.dataArraySize = (100 + pad) * 2 * 2;
+    request.segDescArraySize = sizeof(AqSegmentDescriptor);
+    request.reserved2 = -0.0;
+    request.reserved3 = sum_of_tenths;
+    std::vector<unsigned char> raw(static_cast<size_t>(request.dataArraySize), 0);
+    AqDataDescriptor descriptor;
+    memset(&descriptor, 0xEE, sizeof descriptor);
+    AqSegmentDescriptor segment{};
+    ViStatus read = aq.readData(vi, 1, &request, raw.data(), &descriptor, &segment);
+    out.call("readData", read)
+        .real("sampTime", descriptor.sampTime)
+        .real("vGain", descriptor.vGain)
+        .real("vOffset", descriptor.vOffset)
+        .real("reserved3", descriptor.reserved3)
+        .bytes("descriptor", &descriptor, sizeof descriptor)
+        .end();
+    out.call("closeAll", aq.closeAll()).end();
+    return out.str();
+}
+
 class AqDrv4Replay : public RecordedSessionTest {
 protected:
     void TearDown() override {
@@ -258,6 +307,43 @@ TEST_F(AqDrv4Replay, ARecordedSessionReplaysWithTheSameStatusesOutputsSamplesAnd
         std::string status = " status=" + std::to_string(aqsim_log_status(static_cast<int32_t>(i))) + " ";
         EXPECT_NE(recorded_lines[i + 1].find(status), std::string::npos) << recorded_lines[i + 1];
     }
+}
+
+// Every real that the recorder writes, an input of a call or an output of a read, comes back from the
+// replay as the same double, bit for bit: the inputs match their records (a last bit off would diverge) and
+// the read's descriptor is given the bytes that the driver gave.
+TEST_F(AqDrv4Replay, EveryRecordedRealComesBackWithItsBits) {
+    // Each of them, written with fewer digits, reads back as another double.
+    for (double value : {sum_of_tenths, third * 1e-9, third, largest_subnormal, DBL_MAX, 2.0 / 3}) {
+        char fewer[40];
+        snprintf(fewer, sizeof fewer, "%.15g", value);
+        EXPECT_NE(strtod(fewer, nullptr), value) << fewer;
+    }
+    std::string recorded = record(RECORDING_AQDRV4, SIMULATED_AQDRV4, [](void* recorder, void* driver) {
+        replaytest::symbol<decltype(&aqsim_set_gain_offset)>(driver, "aqsim_set_gain_offset")(2.0 / 3, largest_subnormal);
+        return reals_session(loaded_driver(recorder));
+    });
+    ASSERT_FALSE(recorded.empty());
+    // The session is what it says: every call succeeded, and the read reported the reals it was told to.
+    for (const std::string& line : replaytest::lines_of(recorded)) {
+        EXPECT_NE(line.find(" status=0"), std::string::npos) << line;
+    }
+    Transcript reported;
+    reported.real("sampTime", third * 1e-9).real("vGain", 2.0 / 3).real("vOffset", largest_subnormal);
+    EXPECT_NE(recorded.find(reported.str()), std::string::npos) << recorded;
+    std::string text = replaytest::read_file(recording);
+    for (const char* written : {"samplingInterval=3.3333333333333332e-10 delayTime=1.7976931348623157e+308",
+                                "fullScale=0.30000000000000004 offset=-0",
+                                "holdValue1=2.2250738585072009e-308 holdValue2=4.9406564584124654e-324",
+                                "level1=-0.33333333333333331 level2=-1.7976931348623157e+308",
+                                "reserved2=-0 reserved3=0.30000000000000004",
+                                "vGain=0.66666666666666663 vOffset=2.2250738585072009e-308"}) {
+        EXPECT_NE(text.find(written), std::string::npos) << written;
+    }
+
+    start_replay(recording);
+    EXPECT_EQ(reals_session(linked_driver()), recorded);
+    for (const std::string& line : log()) EXPECT_EQ(line.find("diverged"), std::string::npos) << line;
 }
 
 // Every divergence fails its call with the refused bench's status, says where in its text, and refuses

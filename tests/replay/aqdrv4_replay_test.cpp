@@ -3,6 +3,7 @@
 // text as recorded; a call that differs from its record fails from there on with a text that says where
 // and what was expected; a recording that is not valid is refused naming its line; the recorded time is
 // taken when asked.
+#include <float.h>
 #include <math.h>
 
 #include <chrono>
@@ -187,6 +188,54 @@ std::string planted_session(const Aq& aq) {
     return out.str();
 }
 
+// Reals that take 17 significant digits to come back as the same double (or that a careless reader turns
+// into another one): a sum that is not 0.3, a third, the largest double and the largest subnormal, with the
+// smallest subnormal and a negative zero beside them.
+const double sum_of_tenths = 0.1 + 0.2;
+const double third = 1.0 / 3;
+const double largest_subnormal = DBL_MIN - DBL_TRUE_MIN;
+
+// A session that gives the driver those reals in every real input it takes, and a read whose descriptor
+// brings back those that the simulator was told to report; the transcript holds the descriptor's bytes.
+std::string reals_session(const Aq& aq) {
+    Transcript out;
+    ViSession vi = 0;
+    out.call("InitWithOptions", aq.InitWithOptions("PCI::BUS29::SLOT14", 0, 1, "", &vi)).number("vi", vi).end();
+    out.call("configMemory", aq.configMemory(vi, 100, 1)).end();
+    out.call("configHorizontal", aq.configHorizontal(vi, third * 1e-9, DBL_MAX)).end();
+    out.call("configVertical", aq.configVertical(vi, 1, sum_of_tenths, -0.0, 3, 0)).end();
+    out.call("configTrigClass", aq.configTrigClass(vi, 0, 1, 0, 0, largest_subnormal, DBL_TRUE_MIN)).end();
+    out.call("configTrigSource", aq.configTrigSource(vi, 1, 0, 0, -third, -DBL_MAX)).end();
+    out.call("acquire", aq.acquire(vi)).end();
+    out.call("waitForEndOfAcquisition", aq.waitForEndOfAcquisition(vi, 1000)).end();
+    ViInt32 pad = 0;
+    out.call("getInstrumentInfo", aq.getInstrumentInfo(vi, "TbSegmentPad", &pad)).number("pad", pad).end();
+    AqReadParameters request{};
+    request.dataType = 1;
+    request.readMode = 1;
+    request.nbrSegments = 1;
+    request.nbrSamplesInSeg = 100;
+    request.segmentOffset = 100;
+    request.dataArraySize = (100 + pad) * 2 * 2;
+    request.segDescArraySize = sizeof(AqSegmentDescriptor);
+    request.reserved2 = -0.0;
+    request.reserved3 = sum_of_tenths;
+    std::vector<unsigned char> raw(static_cast<size_t>(request.dataArraySize), 0);
+    AqDataDescriptor descriptor;
+    memset(&descriptor, 0xEE, sizeof descriptor);
+    AqSegmentDescriptor segment{};
+    ViStatus read = aq.readData(vi, 1, &request, raw.data(), &descriptor, &segment);
+    out.call("readData", read)
+        .real("sampTime", descriptor.sampTime)
+        .real("vGain", descriptor.vGain)
+        .real("vOffset", descriptor.vOffset)
+        .real("reserved3", descriptor.reserved3)
+        .bytes("descriptor", &descriptor, sizeof descriptor)
+        .end();
+    out.call("closeAll", aq.closeAll()).end();
+    return out.str();
+}
+
 class AqDrv4Replay : public RecordedSessionTest {
 protected:
     void TearDown() override {
@@ -257,6 +306,210 @@ TEST_F(AqDrv4Replay, ARecordedSessionReplaysWithTheSameStatusesOutputsSamplesAnd
         EXPECT_EQ(lines[i].find("diverged"), std::string::npos) << lines[i];
         std::string status = " status=" + std::to_string(aqsim_log_status(static_cast<int32_t>(i))) + " ";
         EXPECT_NE(recorded_lines[i + 1].find(status), std::string::npos) << recorded_lines[i + 1];
+    }
+}
+
+// Every real that the recorder writes, an input of a call or an output of a read, comes back from the
+// replay as the same double, bit for bit: the inputs match their records (a last bit off would diverge) and
+// the read's descriptor is given the bytes that the driver gave.
+TEST_F(AqDrv4Replay, EveryRecordedRealComesBackWithItsBits) {
+    // Each of them, written with fewer digits, reads back as another double.
+    for (double value : {sum_of_tenths, third * 1e-9, third, largest_subnormal, DBL_MAX, 2.0 / 3}) {
+        char fewer[40];
+        snprintf(fewer, sizeof fewer, "%.15g", value);
+        EXPECT_NE(strtod(fewer, nullptr), value) << fewer;
+    }
+    std::string recorded = record(RECORDING_AQDRV4, SIMULATED_AQDRV4, [](void* recorder, void* driver) {
+        replaytest::symbol<decltype(&aqsim_set_gain_offset)>(driver, "aqsim_set_gain_offset")(2.0 / 3, largest_subnormal);
+        return reals_session(loaded_driver(recorder));
+    });
+    ASSERT_FALSE(recorded.empty());
+    // The session is what it says: every call succeeded, and the read reported the reals it was told to.
+    for (const std::string& line : replaytest::lines_of(recorded)) {
+        EXPECT_NE(line.find(" status=0"), std::string::npos) << line;
+    }
+    Transcript reported;
+    reported.real("sampTime", third * 1e-9).real("vGain", 2.0 / 3).real("vOffset", largest_subnormal);
+    EXPECT_NE(recorded.find(reported.str()), std::string::npos) << recorded;
+    std::string text = replaytest::read_file(recording);
+    for (const char* written : {"samplingInterval=3.3333333333333332e-10 delayTime=1.7976931348623157e+308",
+                                "fullScale=0.30000000000000004 offset=-0",
+                                "holdValue1=2.2250738585072009e-308 holdValue2=4.9406564584124654e-324",
+                                "level1=-0.33333333333333331 level2=-1.7976931348623157e+308",
+                                "reserved2=-0 reserved3=0.30000000000000004",
+                                "vGain=0.66666666666666663 vOffset=2.2250738585072009e-308"}) {
+        EXPECT_NE(text.find(written), std::string::npos) << written;
+    }
+
+    start_replay(recording);
+    EXPECT_EQ(reals_session(linked_driver()), recorded);
+    for (const std::string& line : log()) EXPECT_EQ(line.find("diverged"), std::string::npos) << line;
+}
+
+// Every input that a call is held against: the call made with that one input changed (a real by its last bit or
+// its sign) diverges at it, saying what it was given and what the recording has.
+TEST_F(AqDrv4Replay, EachComparedInputOfEachCallDivergesWhenItDiffers) {
+    const std::string init = "resourceName=\"PCI::INSTR0\" idQuery=0 reset=1 options=\"\"";
+    const std::string memory = "instrument=1 samples=400 segments=1";
+    const std::string horizontal = "instrument=1 samplingInterval=1e-09 delayTime=0";
+    const std::string vertical = "instrument=1 channel=1 fullScale=2 offset=0.10000000000000001 coupling=3 bandwidth=0";
+    const std::string trig_class =
+        "instrument=1 trigClass=0 sourcePattern=1 validatePattern=0 holdType=0 holdValue1=0 holdValue2=0";
+    const std::string trig_source = "instrument=1 source=1 coupling=0 slope=0 level1=10 level2=0";
+    const std::string read = "instrument=1 channel=1 dataType=1 readMode=1 firstSegment=0 nbrSegments=1 "
+                             "firstSampleInSeg=0 nbrSamplesInSeg=4 segmentOffset=4 dataArraySize=8 "
+                             "segDescArraySize=16 flags=0 reserved=0 reserved2=0 reserved3=0";
+    // The read as recorded, then with one field changed.
+    struct Read {
+        AqReadParameters request{};
+        unsigned char raw[16] = {};
+        AqDataDescriptor descriptor{};
+        AqSegmentDescriptor segment{};
+        Read() {
+            request.dataType = 1;
+            request.readMode = 1;
+            request.nbrSegments = 1;
+            request.nbrSamplesInSeg = 4;
+            request.segmentOffset = 4;
+            request.dataArraySize = 8;
+            request.segDescArraySize = 16;
+        }
+        ViStatus operator()(ViInt32 channel = 1) {
+            return AcqrsD1_readData(1, channel, &request, raw, &descriptor, &segment);
+        }
+    };
+    static ViSession vi;
+    static ViInt32 number;
+    static char text[256];
+    struct Case {
+        const char* function;
+        std::string inputs;
+        ViStatus (*call)();
+        const char* detail;
+    } cases[] = {
+        {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR1", 0, 1, "", &vi); },
+         "resourceName=\"PCI::INSTR1\" where the recording has \"PCI::INSTR0\""},
+        {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR0", 1, 1, "", &vi); },
+         "idQuery=1 where the recording has 0"},
+        {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR0", 0, 0, "", &vi); },
+         "reset=0 where the recording has 1"},
+        {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR0", 0, 1, nullptr, &vi); },
+         "options=null where the recording has \"\""},
+        {"getInstrumentData", "instrument=1", [] { return AcqrsD1_getInstrumentData(2, text, &number, &number, &number); },
+         "instrument=2 where the recording has 1"},
+        {"getNbrChannels", "instrument=1", [] { return AcqrsD1_getNbrChannels(2, &number); },
+         "instrument=2 where the recording has 1"},
+        {"errorMessage", "instrument=1 error=-1074118640", [] { return AcqrsD1_errorMessage(2, -1074118640, text); },
+         "instrument=2 where the recording has 1"},
+        {"errorMessage", "instrument=1 error=-1074118640", [] { return AcqrsD1_errorMessage(1, -1074118639, text); },
+         "error=-1074118639 where the recording has -1074118640"},
+        {"calibrate", "instrument=1", [] { return AcqrsD1_calibrate(2); }, "instrument=2 where the recording has 1"},
+        {"acquire", "instrument=1", [] { return AcqrsD1_acquire(2); }, "instrument=2 where the recording has 1"},
+        {"forceTrig", "instrument=1", [] { return AcqrsD1_forceTrig(2); }, "instrument=2 where the recording has 1"},
+        {"stopAcquisition", "instrument=1", [] { return AcqrsD1_stopAcquisition(2); },
+         "instrument=2 where the recording has 1"},
+        {"configMemory", memory, [] { return AcqrsD1_configMemory(2, 400, 1); }, "instrument=2 where the recording has 1"},
+        {"configMemory", memory, [] { return AcqrsD1_configMemory(1, 401, 1); }, "samples=401 where the recording has 400"},
+        {"configMemory", memory, [] { return AcqrsD1_configMemory(1, 400, 2); }, "segments=2 where the recording has 1"},
+        {"configHorizontal", horizontal, [] { return AcqrsD1_configHorizontal(2, 1e-9, 0.0); },
+         "instrument=2 where the recording has 1"},
+        {"configHorizontal", horizontal, [] { return AcqrsD1_configHorizontal(1, nextafter(1e-9, 1.0), 0.0); },
+         "samplingInterval=1.0000000000000003e-09 where the recording has 1e-09"},
+        {"configHorizontal", horizontal, [] { return AcqrsD1_configHorizontal(1, 1e-9, -0.0); },
+         "delayTime=-0 where the recording has 0"},
+        {"configVertical", vertical, [] { return AcqrsD1_configVertical(2, 1, 2.0, 0.1, 3, 0); },
+         "instrument=2 where the recording has 1"},
+        {"configVertical", vertical, [] { return AcqrsD1_configVertical(1, 2, 2.0, 0.1, 3, 0); },
+         "channel=2 where the recording has 1"},
+        {"configVertical", vertical, [] { return AcqrsD1_configVertical(1, 1, nextafter(2.0, 3.0), 0.1, 3, 0); },
+         "fullScale=2.0000000000000004 where the recording has 2"},
+        {"configVertical", vertical, [] { return AcqrsD1_configVertical(1, 1, 2.0, -0.1, 3, 0); },
+         "offset=-0.10000000000000001 where the recording has 0.10000000000000001"},
+        {"configVertical", vertical, [] { return AcqrsD1_configVertical(1, 1, 2.0, 0.1, 4, 0); },
+         "coupling=4 where the recording has 3"},
+        {"configVertical", vertical, [] { return AcqrsD1_configVertical(1, 1, 2.0, 0.1, 3, 1); },
+         "bandwidth=1 where the recording has 0"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(2, 0, 1, 0, 0, 0.0, 0.0); },
+         "instrument=2 where the recording has 1"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(1, 1, 1, 0, 0, 0.0, 0.0); },
+         "trigClass=1 where the recording has 0"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(1, 0, 2, 0, 0, 0.0, 0.0); },
+         "sourcePattern=2 where the recording has 1"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(1, 0, 1, 1, 0, 0.0, 0.0); },
+         "validatePattern=1 where the recording has 0"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(1, 0, 1, 0, 1, 0.0, 0.0); },
+         "holdType=1 where the recording has 0"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(1, 0, 1, 0, 0, -0.0, 0.0); },
+         "holdValue1=-0 where the recording has 0"},
+        {"configTrigClass", trig_class, [] { return AcqrsD1_configTrigClass(1, 0, 1, 0, 0, 0.0, 5e-324); },
+         "holdValue2=4.9406564584124654e-324 where the recording has 0"},
+        {"configTrigSource", trig_source, [] { return AcqrsD1_configTrigSource(2, 1, 0, 0, 10.0, 0.0); },
+         "instrument=2 where the recording has 1"},
+        {"configTrigSource", trig_source, [] { return AcqrsD1_configTrigSource(1, 2, 0, 0, 10.0, 0.0); },
+         "source=2 where the recording has 1"},
+        {"configTrigSource", trig_source, [] { return AcqrsD1_configTrigSource(1, 1, 1, 0, 10.0, 0.0); },
+         "coupling=1 where the recording has 0"},
+        {"configTrigSource", trig_source, [] { return AcqrsD1_configTrigSource(1, 1, 0, 1, 10.0, 0.0); },
+         "slope=1 where the recording has 0"},
+        {"configTrigSource", trig_source, [] { return AcqrsD1_configTrigSource(1, 1, 0, 0, nextafter(10.0, 11.0), 0.0); },
+         "level1=10.000000000000002 where the recording has 10"},
+        {"configTrigSource", trig_source, [] { return AcqrsD1_configTrigSource(1, 1, 0, 0, 10.0, -0.0); },
+         "level2=-0 where the recording has 0"},
+        {"waitForEndOfAcquisition", "instrument=1 timeout=1000", [] { return AcqrsD1_waitForEndOfAcquisition(2, 1000); },
+         "instrument=2 where the recording has 1"},
+        {"waitForEndOfAcquisition", "instrument=1 timeout=1000", [] { return AcqrsD1_waitForEndOfAcquisition(1, 999); },
+         "timeout=999 where the recording has 1000"},
+        {"getInstrumentInfo", "instrument=1 item=\"NbrADCBits\"",
+         [] { return AcqrsD1_getInstrumentInfo(2, "NbrADCBits", &number); }, "instrument=2 where the recording has 1"},
+        {"getInstrumentInfo", "instrument=1 item=\"NbrADCBits\"",
+         [] { return AcqrsD1_getInstrumentInfo(1, "TbSegmentPad", &number); },
+         "item=\"TbSegmentPad\" where the recording has \"NbrADCBits\""},
+        {"getMemory", "instrument=1", [] { return AcqrsD1_getMemory(2, &number, &number); },
+         "instrument=2 where the recording has 1"},
+        {"readData", read, [] {
+             Read r;
+             return AcqrsD1_readData(2, 1, &r.request, r.raw, &r.descriptor, &r.segment);
+         },
+         "instrument=2 where the recording has 1"},
+        {"readData", read, [] { return Read()(2); }, "channel=2 where the recording has 1"},
+#define CHANGED_REQUEST(field, value, detail)  \
+    {"readData", read, [] {                    \
+         Read r;                               \
+         r.request.field = value;              \
+         return r();                           \
+     },                                        \
+     detail}
+        CHANGED_REQUEST(dataType, 0, "dataType=0 where the recording has 1"),
+        CHANGED_REQUEST(readMode, 0, "readMode=0 where the recording has 1"),
+        CHANGED_REQUEST(firstSegment, 1, "firstSegment=1 where the recording has 0"),
+        CHANGED_REQUEST(nbrSegments, 2, "nbrSegments=2 where the recording has 1"),
+        CHANGED_REQUEST(firstSampleInSeg, 1, "firstSampleInSeg=1 where the recording has 0"),
+        CHANGED_REQUEST(nbrSamplesInSeg, 3, "nbrSamplesInSeg=3 where the recording has 4"),
+        CHANGED_REQUEST(segmentOffset, 5, "segmentOffset=5 where the recording has 4"),
+        CHANGED_REQUEST(dataArraySize, 16, "dataArraySize=16 where the recording has 8"),
+        CHANGED_REQUEST(segDescArraySize, 0, "segDescArraySize=0 where the recording has 16"),
+        CHANGED_REQUEST(flags, 1, "flags=1 where the recording has 0"),
+        CHANGED_REQUEST(reserved, 1, "reserved=1 where the recording has 0"),
+        CHANGED_REQUEST(reserved2, -0.0, "reserved2=-0 where the recording has 0"),
+        CHANGED_REQUEST(reserved3, 5e-324, "reserved3=4.9406564584124654e-324 where the recording has 0"),
+#undef CHANGED_REQUEST
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
+        std::string expected = std::string("AcqrsD1_") + c.function + " " + c.inputs;
+        start_replay(fixture("call.rec", std::string("instrument-recording 1 driver=\"libAqDrv4.so\"\n1 AcqrsD1_") +
+                                             c.function + " status=0 ns=1 in " + c.inputs + " out\n"));
+        // A long expected call is cut where a status text ends.
+        std::string where = std::string("call.rec:2: replay diverged at call 1: ") + c.detail + "; expected " + expected;
+        if (where.size() > 255) where = where.substr(0, 252) + "...";
+        if (std::string(c.function) == "errorMessage") {
+            // The text asked for is why the replay stopped, the text of any failure from there on.
+            EXPECT_EQ(c.call(), AQSIM_SUCCESS);
+            EXPECT_EQ(std::string(text), where);
+        } else {
+            EXPECT_EQ(c.call(), AQSIM_ERR_BENCH);
+        }
+        EXPECT_EQ(message_of(AQSIM_ERR_BENCH), where);
     }
 }
 

@@ -2,6 +2,7 @@
 // bridges' dialogues with both instruments, with a fault of the simulator's, give back every status, handle,
 // text and byte as recorded, the read targets of the formatted I/O filled from the record (through the
 // va_list forms as well); a call that differs fails from there on, saying where and what was expected.
+#include <float.h>
 #include <math.h>
 #include <stdarg.h>
 
@@ -214,6 +215,38 @@ std::string planted_session(const Visa& visa) {
     return out.str();
 }
 
+// The MSO7104's preamble, as the simulator is told to send it, read into each kind of real target: reals that
+// take 17 significant digits to come back as the same double (or that a careless reader turns into another
+// one), a negative zero and the smallest subnormal among them.
+const char doubles_reply[] = "0.30000000000000004,0.33333333333333331,2.2250738585072009e-308,-0,"
+                             "1.7976931348623157e+308,4.9406564584124654e-324\n";
+const char long_doubles_reply[] = "0.66666666666666663,-2.2250738585072009e-308\n";
+const char float_reply[] = "0.1\n";
+
+// The transcript holds the targets' bytes.
+std::string reals_session(const Visa& visa) {
+    Transcript out;
+    ViSession rm = 0, mso = 0;
+    out.call("viOpenDefaultRM", visa.open_default_rm(&rm)).end();
+    out.call("viOpen", visa.open(rm, mso7104, 0, 0, &mso)).end();
+    double doubles[6];
+    memset(doubles, 0xEE, sizeof doubles);
+    out.call("viQueryf", visa.queryf(mso, ":WAVEFORM:PREAMBLE?\n", "%,6lf\n", doubles))
+        .bytes("doubles", doubles, sizeof doubles)
+        .end();
+    long double long_doubles[2];
+    memset(long_doubles, 0xEE, sizeof long_doubles);
+    out.call("viQueryf", visa.queryf(mso, ":WAVEFORM:PREAMBLE?\n", "%,2Lf\n", long_doubles));
+    for (long double value : long_doubles) out.real("long_double", static_cast<double>(value));
+    out.end();
+    float single = 0;
+    out.call("viPrintf", visa.printf(mso, ":WAVEFORM:PREAMBLE?\n")).end();
+    out.call("viScanf", visa.scanf(mso, "%f", &single)).bytes("float", &single, sizeof single).end();
+    out.call("viClose", visa.close(mso)).end();
+    out.call("viClose", visa.close(rm)).end();
+    return out.str();
+}
+
 class VisaReplay : public RecordedSessionTest {
 protected:
     void TearDown() override {
@@ -275,6 +308,36 @@ TEST_F(VisaReplay, ARecordedSessionReplaysWithTheSameStatusesHandlesTextsAndByte
         size_t calls = replaytest::lines_of(replaytest::read_file(recording)).size() - 1;
         ASSERT_EQ(lines.size(), calls);
         for (const auto& line : lines) EXPECT_EQ(line.first.find("diverged"), std::string::npos) << line.first;
+    }
+}
+
+// Every real target that the recorder writes (double, long double, float) comes back from the replay as the
+// same value, bit for bit, through the variadic and the va_list forms.
+TEST_F(VisaReplay, EveryRecordedRealComesBackWithItsBits) {
+    std::string recorded = record(RECORDING_VISA, SIMULATED_VISA, [](void* recorder, void* driver) {
+        auto reply = replaytest::symbol<decltype(&visasim_override_reply)>(driver, "visasim_override_reply");
+        for (const char* text : {doubles_reply, long_doubles_reply, float_reply}) {
+            reply(":WAVEFORM:PREAMBLE?", reinterpret_cast<const unsigned char*>(text), strlen(text));
+        }
+        return reals_session(loaded_visa(recorder));
+    });
+    ASSERT_FALSE(recorded.empty());
+    // The session is what it says: the targets hold the reals as the instrument sent them.
+    const double doubles[6] = {0.1 + 0.2, 1.0 / 3, DBL_MIN - DBL_TRUE_MIN, -0.0, DBL_MAX, DBL_TRUE_MIN};
+    EXPECT_NE(recorded.find(Transcript().bytes("doubles", doubles, sizeof doubles).str()), std::string::npos)
+        << recorded;
+    EXPECT_NE(recorded.find(Transcript().real("long_double", 2.0 / 3).real("long_double", DBL_TRUE_MIN - DBL_MIN).str()),
+              std::string::npos)
+        << recorded;
+    const float single = 0.1f;
+    EXPECT_NE(recorded.find(Transcript().bytes("float", &single, sizeof single).str()), std::string::npos) << recorded;
+    EXPECT_NE(replaytest::read_file(recording).find(" t0.0=0.30000000000000004 t0.1=0.33333333333333331 t0.2=2.2250738585072009e-308 t0.3=-0 t0.4=1.7976931348623157e+308 t0.5=4.9406564584124654e-324"), std::string::npos);
+
+    for (bool va_list_forms : {false, true}) {
+        SCOPED_TRACE(va_list_forms ? "va_list forms" : "variadic");
+        start_replay(recording);
+        EXPECT_EQ(reals_session(linked_visa(va_list_forms)), recorded);
+        for (const auto& line : log()) EXPECT_EQ(line.first.find("diverged"), std::string::npos) << line.first;
     }
 }
 

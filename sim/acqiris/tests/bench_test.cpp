@@ -111,6 +111,35 @@ TEST_F(BenchTest, ARefusedBenchRefusesEveryCallAndItsTextSaysWhy) {
     EXPECT_EQ(this->count(), 3);
 }
 
+// A bench beyond one of the bounds of its digitizer or of a fault's status installs nothing: every call fails
+// with the refused bench's status, its outputs poisoned, and the status's text names the key.
+TEST_F(BenchTest, ABenchBeyondABoundInstallsNothingAndRefusesEveryCall) {
+    const std::string digitizer = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"PCI::BUS29::SLOT14\"\n";
+    struct Case {
+        std::string text;
+        const char* key;
+    } cases[] = {
+        {digitizer + "bits = 0\n", "digitizer[1].bits"},
+        {digitizer + "memory_segments = 1001\n", "digitizer[1].memory_segments"},
+        {digitizer + "memory_samples = 33554433\n", "digitizer[1].memory_samples"},
+        {"[[aqdrv4.fault]]\nfunction = \"AcqrsD1_acquire\"\nstatus = \"0x1BFFF0015\"\n", "aqdrv4.fault[1].status"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        use_text(c.text);
+        ViInt32 count = -1;
+        EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
+        EXPECT_EQ(count, AQSIM_POISON_INT);
+        ViSession handle = 0;
+        EXPECT_EQ(AcqrsD1_InitWithOptions("PCI::BUS29::SLOT14", 0, 0, "", &handle), AQSIM_ERR_BENCH);
+        EXPECT_EQ(AcqrsD1_acquire(1), AQSIM_ERR_BENCH);
+        char text[256] = "";
+        ASSERT_EQ(AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text), AQSIM_SUCCESS);
+        EXPECT_EQ(std::string(text).rfind("aqsim_bench_test.toml:", 0), 0u) << text;
+        EXPECT_NE(std::string(text).find(std::string(": ") + c.key + ": "), std::string::npos) << text;
+    }
+}
+
 // The refusal on stderr: one line naming the file, the line and the key, the same text that the driver's status
 // gives, told once however often the driver starts again from the file. Each case has a file of its own name,
 // since a message is told once in a process.

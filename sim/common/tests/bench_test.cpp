@@ -405,6 +405,153 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
     }
 }
 
+// Every key that takes a number, at each of its bounds (taken) and just beyond each (refused, the message
+// quoting the bound), as docs/bench-files.md gives them.
+TEST(BenchFile, EveryNumberIsTakenAtItsBoundsAndRefusedBeyondThemQuotingThem) {
+    const std::string dc440 = "[[digitizer]]\nmodel = \"DC440\"\nresource = \"R1\"\n";
+    const std::string dc222 = "[[digitizer]]\nmodel = \"DC222\"\nresource = \"R1\"\n";
+    const std::string input = dc440 + "[[digitizer.channel]]\nchannel = 1\n";
+    const std::string tds = "[[usb]]\nmodel = \"TDS2012\"\n[[usb.channel]]\n";
+    const std::string mso = "[[usb]]\nmodel = \"MSO7104\"\n[[usb.channel]]\n";
+    const std::string fault = "[[visa.fault]]\nfunction = \"viRead\"\nstatus = 1\n";
+    struct Case {
+        std::string before;
+        const char* key;   // as the message names it
+        std::string line;  // the file's last line
+        const char* what;  // empty: taken
+    } cases[] = {
+        {dc440, "digitizer[1].channels", "channels = 1", ""},
+        {dc440, "digitizer[1].channels", "channels = 2", ""},
+        {dc440, "digitizer[1].channels", "channels = 0", "0 is outside 1 to 2"},
+        {dc440, "digitizer[1].memory_samples", "memory_samples = 1000", ""},
+        {dc440, "digitizer[1].memory_samples", "memory_samples = 33554432", ""},
+        {dc440, "digitizer[1].memory_samples", "memory_samples = 999", "999 is outside 1000 to 33554432"},
+        {dc440, "digitizer[1].memory_samples", "memory_samples = 33554433", "33554433 is outside 1000 to 33554432"},
+        {dc440, "digitizer[1].memory_segments", "memory_segments = 1", ""},
+        {dc440, "digitizer[1].memory_segments", "memory_segments = 1000", ""},
+        {dc440, "digitizer[1].memory_segments", "memory_segments = 0", "0 is outside 1 to 1000"},
+        {dc440, "digitizer[1].memory_segments", "memory_segments = 1001", "1001 is outside 1 to 1000"},
+        {dc440, "digitizer[1].memory_segments", "memory_segments = 10000", "10000 is outside 1 to 1000"},
+        {dc440, "digitizer[1].bits", "bits = 1", ""},
+        {dc440, "digitizer[1].bits", "bits = 16", ""},
+        {dc440, "digitizer[1].bits", "bits = 0", "0 is outside 1 to 16"},
+        {dc222, "digitizer[1].bits", "bits = 8", ""},
+        {dc222, "digitizer[1].bits", "bits = 0", "0 is outside 1 to 8"},
+        {dc222, "digitizer[1].bits", "bits = 9", "9 is outside 1 to 8"},
+        {dc440, "digitizer[1].full_scale", "full_scale = [0.001, 100]", ""},
+        {dc440, "digitizer[1].full_scale", "full_scale = [0.0009]", "0.0009 is outside 0.001 to 100"},
+        {dc440, "digitizer[1].full_scale", "full_scale = [1, 100.5]", "100.5 is outside 0.001 to 100"},
+        {dc440, "digitizer[1].channel[1].channel", "[[digitizer.channel]]\nchannel = 2", ""},
+        {dc440, "digitizer[1].channel[1].channel", "[[digitizer.channel]]\nchannel = 0", "0 is outside 1 to 2"},
+        {dc440, "digitizer[1].channel[1].channel", "[[digitizer.channel]]\nchannel = 3", "3 is outside 1 to 2"},
+        {input, "digitizer[1].channel[1].noise", "noise = 1000", ""},
+        {input, "digitizer[1].channel[1].noise", "noise = -0.5", "-0.5 is outside 0 to 1000"},
+        {input, "digitizer[1].channel[1].noise", "noise = 1000.5", "1000.5 is outside 0 to 1000"},
+        {input, "digitizer[1].channel[1].amplitude", "amplitude = 1000", ""},
+        {input, "digitizer[1].channel[1].amplitude", "amplitude = -0.5", "-0.5 is outside 0 to 1000"},
+        {input, "digitizer[1].channel[1].amplitude", "amplitude = 1000.5", "1000.5 is outside 0 to 1000"},
+        {input, "digitizer[1].channel[1].frequency", "frequency = 1e10", ""},
+        {input, "digitizer[1].channel[1].frequency", "frequency = 1.5e10", "1.5e+10 is outside 0 to 1e+10"},
+        {input, "digitizer[1].channel[1].offset", "offset = -1000", ""},
+        {input, "digitizer[1].channel[1].offset", "offset = 1000", ""},
+        {input, "digitizer[1].channel[1].offset", "offset = -1000.5", "-1000.5 is outside -1000 to 1000"},
+        {input, "digitizer[1].channel[1].offset", "offset = 1000.5", "1000.5 is outside -1000 to 1000"},
+        {input, "digitizer[1].channel[1].phase", "phase = -360", ""},
+        {input, "digitizer[1].channel[1].phase", "phase = 360", ""},
+        {input, "digitizer[1].channel[1].phase", "phase = -360.5", "-360.5 is outside -360 to 360"},
+        {input, "digitizer[1].channel[1].phase", "phase = 360.5", "360.5 is outside -360 to 360"},
+        {input, "digitizer[1].channel[1].duty", "duty = 0", ""},
+        {input, "digitizer[1].channel[1].duty", "duty = 1", ""},
+        {input, "digitizer[1].channel[1].duty", "duty = -0.5", "-0.5 is outside 0 to 1"},
+        {input, "digitizer[1].channel[1].duty", "duty = 1.5", "1.5 is outside 0 to 1"},
+        {input, "digitizer[1].channel[1].add[1].amplitude", "[[digitizer.channel.add]]\namplitude = 1000.5",
+         "1000.5 is outside 0 to 1000"},
+        {tds, "usb[1].channel[1].channel", "channel = 1", ""},
+        {tds, "usb[1].channel[1].channel", "channel = 2", ""},
+        {tds, "usb[1].channel[1].channel", "channel = 0", "0 is outside 1 to 2"},
+        {mso, "usb[1].channel[1].channel", "channel = 4", ""},
+        {mso, "usb[1].channel[1].channel", "channel = 0", "0 is outside 1 to 4"},
+        {tds + "channel = 1\n", "usb[1].channel[1].noise", "noise = 1000.5", "1000.5 is outside 0 to 1000"},
+        {mso + "channel = 1\n", "usb[1].channel[1].offset", "offset = -1000.5", "-1000.5 is outside -1000 to 1000"},
+        {mso + "channel = 1\n", "usb[1].channel[1].holes", "holes = [[1, 1000]]", ""},
+        {mso + "channel = 1\n", "usb[1].channel[1].holes", "holes = [[1000, 1000]]", ""},
+        {mso + "channel = 1\n", "usb[1].channel[1].holes", "holes = [[1001, 1001]]",
+         "[1001, 1001] is not a span of points 1 to 1000"},
+        {"[trigger]\n", "trigger.after_ms", "after_ms = 0", ""},
+        {"[trigger]\n", "trigger.after_ms", "after_ms = 600000", ""},
+        {"[trigger]\n", "trigger.after_ms", "after_ms = -1", "-1 is outside 0 to 600000"},
+        {"[trigger]\n", "trigger.after_ms", "after_ms = 600001", "600001 is outside 0 to 600000"},
+        {"[latency]\n", "latency.reply_ms", "reply_ms = 600000", ""},
+        {"[latency]\n", "latency.reply_ms", "reply_ms = 600001", "600001 is outside 0 to 600000"},
+        {"[latency]\n", "latency.acquisition_ms", "acquisition_ms = 0", ""},
+        {"[latency]\n", "latency.acquisition_ms", "acquisition_ms = 600000", ""},
+        {"[latency]\n", "latency.acquisition_ms", "acquisition_ms = -1", "-1 is outside 0 to 600000"},
+        {"[latency]\n", "latency.acquisition_ms", "acquisition_ms = 600001", "600001 is outside 0 to 600000"},
+        {fault, "visa.fault[1].nth", "nth = 1", ""},
+        {fault, "visa.fault[1].nth", "nth = 2147483647", ""},
+        {fault, "visa.fault[1].nth", "nth = 2147483648", "2147483648 is outside 1 to 2147483647"},
+        {fault, "visa.fault[1].every", "every = 1", ""},
+        {fault, "visa.fault[1].every", "every = 2147483647", ""},
+        {fault, "visa.fault[1].every", "every = 0", "0 is outside 1 to 2147483647"},
+        {fault, "visa.fault[1].every", "every = 2147483648", "2147483648 is outside 1 to 2147483647"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.before + c.line + "\n";
+        SCOPED_TRACE(text);
+        Loaded loaded = parse(text, "bad.toml");
+        if (*c.what == '\0') {
+            EXPECT_TRUE(loaded.bench) << loaded.error;
+            EXPECT_EQ(loaded.error, "");
+            continue;
+        }
+        EXPECT_FALSE(loaded.bench);
+        int line = 1;
+        for (char ch : text.substr(0, text.size() - 1)) line += ch == '\n';
+        EXPECT_EQ(loaded.error, "bad.toml:" + std::to_string(line) + ": " + c.key + ": " + c.what);
+    }
+}
+
+// A fault's status as a number or as a text in hexadecimal: any of the 32-bit statuses, the text's up to
+// 0xFFFFFFFF, and nothing wider, however it is written: a typo's digit more is refused, not cut to another status.
+TEST(BenchFile, AFaultsStatusIsOneOfThe32BitStatusesHoweverItIsWritten) {
+    struct Case {
+        const char* value;
+        ViStatus status;
+        const char* what;  // empty: taken, as status
+    } cases[] = {
+        {"\"0xBFFF0015\"", static_cast<ViStatus>(0xBFFF0015u), ""},
+        {"\"0xFFFFFFFF\"", -1, ""},
+        {"\"0x0\"", 0, ""},
+        {"\"0x7FFFFFFF\"", INT32_MAX, ""},
+        {"-2147483648", INT32_MIN, ""},
+        {"2147483647", INT32_MAX, ""},
+        {"\"0x100000000\"", 0, "\"0x100000000\" is not a status such as \"0xBFFF0015\""},
+        {"\"0x1BFFF0015\"", 0, "\"0x1BFFF0015\" is not a status such as \"0xBFFF0015\""},
+        {"\"0xFFFFFFFFFFFFFFFFF\"", 0, "\"0xFFFFFFFFFFFFFFFFF\" is not a status such as \"0xBFFF0015\""},
+        {"\"3221159957\"", 0, "\"3221159957\" is not a status such as \"0xBFFF0015\""},
+        {"\"0x\"", 0, "\"0x\" is not a status such as \"0xBFFF0015\""},
+        {"\"0x-1\"", 0, "\"0x-1\" is not a status such as \"0xBFFF0015\""},
+        {"2147483648", 0, "2147483648 is outside the 32-bit statuses"},
+        {"-2147483649", 0, "-2147483649 is outside the 32-bit statuses"},
+        {"7516127253", 0, "7516127253 is outside the 32-bit statuses"},
+        {"0x1BFFF0015", 0, "7516127253 is outside the 32-bit statuses"},
+        {"0xBFFF0015", 0, "3221159957 is outside the 32-bit statuses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = std::string("[[aqdrv4.fault]]\nfunction = \"AcqrsD1_acquire\"\nstatus = ") + c.value + "\n";
+        Loaded loaded = parse(text, "bad.toml");
+        if (*c.what == '\0') {
+            ASSERT_TRUE(loaded.bench) << loaded.error;
+            ASSERT_EQ(loaded.bench->aqdrv4_faults.size(), 1u);
+            EXPECT_EQ(loaded.bench->aqdrv4_faults[0].status, c.status);
+            continue;
+        }
+        EXPECT_FALSE(loaded.bench);
+        EXPECT_EQ(loaded.error, std::string("bad.toml:3: aqdrv4.fault[1].status: ") + c.what);
+    }
+}
+
 // Each form that the parser recurses into, nested as deep as the limit (where the parser still reads it and the
 // reader refuses the key it does not know), one deeper, and 20,000 deep (40 KB), which overflowed the stack of a
 // JVM's thread inside the parser: refused on the line where the nesting goes beyond the limit.

@@ -426,6 +426,37 @@ TEST(Player, ACallThatDoesNotMatchItsRecordFailsSayingWhereAndWhatWasExpectedAnd
     }
 }
 
+// A recorded real matches only the same double: its sign (a zero's too) and its last bit count, and a NaN
+// matches a NaN.
+TEST(Player, ARealMatchesOnlyTheSameDoubleItsSignIncluded) {
+    struct Case {
+        const char* recorded;
+        double given;
+        const char* failure;  // empty: the call matches
+    } cases[] = {
+        {"-0", 0.0, "scale=0 where the recording has -0"},
+        {"0", -0.0, "scale=-0 where the recording has 0"},
+        {"-0", -0.0, ""},
+        {"0", 0.0, ""},
+        {"0.30000000000000004", 0.3, "scale=0.29999999999999999 where the recording has 0.30000000000000004"},
+        {"0.30000000000000004", 0.1 + 0.2, ""},
+        {"4.9406564584124654e-324", 0.0, "scale=0 where the recording has 4.9406564584124654e-324"},
+        {"1.7976931348623157e+308", INFINITY, "scale=inf where the recording has 1.7976931348623157e+308"},
+        {"nan", 1.0, "scale=1 where the recording has nan"},
+        {"1", NAN, "scale=nan where the recording has 1"},
+        {"nan", NAN, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        Player player = player_of(std::string("1 f status=0 ns=1 in scale=") + c.recorded + " out\n");
+        Outcome outcome = player.play("f", "f", [&](Match& m) { m.real("scale", c.given); });
+        EXPECT_EQ(outcome.played, *c.failure == '\0');
+        EXPECT_EQ(outcome.failure, *c.failure == '\0' ? ""
+                                                       : "r.rec:2: replay diverged at call 1: " + std::string(c.failure) +
+                                                             "; expected f scale=" + c.recorded);
+    }
+}
+
 // A field that the recording has and the call does not take (an output of another read, an input that the
 // call no longer has) is a divergence too, not a field left aside.
 TEST(Player, ARecordedFieldThatTheCallDoesNotTakeDiverges) {

@@ -324,6 +324,9 @@ class SimulatedVisa(unittest.TestCase):
         self.assertTrue(b.query("*IDN?").startswith("TEKTRONIX"))
         expect_status(self, S.error_resource_locked, c.query, "*IDN?")
         expect_status(self, S.error_timeout, c.lock, timeout=100, requested_key="other")
+        # Shared holders keep out an exclusive lock, theirs as well as another session's.
+        expect_status(self, S.error_timeout, c.lock_excl, timeout=100)
+        expect_status(self, S.error_timeout, a.lock_excl, timeout=100)
         self.assertEqual(lib.lock(a.session, constants.AccessModes.shared_lock, 0, "bench")[1], S.success_nested_shared)
         expect_status(self, S.error_invalid_lock_type, lib.lock, a.session, 7, 0, None)
         for session in (a, a, b):
@@ -332,6 +335,11 @@ class SimulatedVisa(unittest.TestCase):
         c.lock_excl()
         self.assertEqual(lib.lock(c.session, constants.AccessModes.exclusive_lock, 0, None)[1],
                          S.success_nested_exclusive)
+        # A nested exclusive lock is held until it is unlocked as often as it was locked.
+        c.unlock()
+        expect_status(self, S.error_resource_locked, a.query, "*IDN?")
+        c.unlock()
+        self.assertTrue(a.query("*IDN?").startswith("TEKTRONIX"))
 
     def test_closing_a_session_releases_its_lock(self):
         a = self.rm.open_resource(TDS, access_mode=constants.AccessModes.exclusive_lock)
@@ -339,6 +347,13 @@ class SimulatedVisa(unittest.TestCase):
         self.opened.append(b)
         expect_status(self, S.error_resource_locked, b.write, "*CLS")
         a.close()
+        b.write("*CLS")
+        # A shared lock too, held twice.
+        c = self.rm.open_resource(TDS)
+        c.lock(requested_key="bench")
+        c.lock(requested_key="bench")
+        expect_status(self, S.error_resource_locked, b.write, "*CLS")
+        c.close()
         b.write("*CLS")
 
     def test_calls_the_instruments_do_not_support(self):

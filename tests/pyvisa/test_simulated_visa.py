@@ -3,9 +3,13 @@
 Run: python3 test_simulated_visa.py <path of libvisa.so> <the source tree>
 """
 import contextlib
+import ctypes
 import io
+import os
 import re
 import sys
+import tempfile
+import threading
 import time
 import unittest
 
@@ -324,6 +328,9 @@ class SimulatedVisa(unittest.TestCase):
         self.assertTrue(b.query("*IDN?").startswith("TEKTRONIX"))
         expect_status(self, S.error_resource_locked, c.query, "*IDN?")
         expect_status(self, S.error_timeout, c.lock, timeout=100, requested_key="other")
+        # Shared holders keep out an exclusive lock, theirs as well as another session's.
+        expect_status(self, S.error_timeout, c.lock_excl, timeout=100)
+        expect_status(self, S.error_timeout, a.lock_excl, timeout=100)
         self.assertEqual(lib.lock(a.session, constants.AccessModes.shared_lock, 0, "bench")[1], S.success_nested_shared)
         expect_status(self, S.error_invalid_lock_type, lib.lock, a.session, 7, 0, None)
         for session in (a, a, b):
@@ -332,6 +339,11 @@ class SimulatedVisa(unittest.TestCase):
         c.lock_excl()
         self.assertEqual(lib.lock(c.session, constants.AccessModes.exclusive_lock, 0, None)[1],
                          S.success_nested_exclusive)
+        # A nested exclusive lock is held until it is unlocked as often as it was locked.
+        c.unlock()
+        expect_status(self, S.error_resource_locked, a.query, "*IDN?")
+        c.unlock()
+        self.assertTrue(a.query("*IDN?").startswith("TEKTRONIX"))
 
     def test_closing_a_session_releases_its_lock(self):
         a = self.rm.open_resource(TDS, access_mode=constants.AccessModes.exclusive_lock)
@@ -340,6 +352,60 @@ class SimulatedVisa(unittest.TestCase):
         expect_status(self, S.error_resource_locked, b.write, "*CLS")
         a.close()
         b.write("*CLS")
+        # A shared lock too, held twice.
+        c = self.rm.open_resource(TDS)
+        c.lock(requested_key="bench")
+        c.lock(requested_key="bench")
+        expect_status(self, S.error_resource_locked, b.write, "*CLS")
+        c.close()
+        b.write("*CLS")
+
+    def test_a_slow_reply_holds_up_only_the_session_that_waits_for_it(self):
+        # A bench whose instruments take 3 s to answer a query; the control interface of the library that
+        # PyVISA loaded reads it and tells the calls in the order they ended.
+        control = ctypes.CDLL(LIBRARY)
+        control.visasim_command_count.restype = ctypes.c_size_t
+        control.visasim_call_count.restype = ctypes.c_size_t
+        self.rm.close()
+        with tempfile.NamedTemporaryFile("w", suffix=".toml", delete=False) as bench:
+            bench.write("[latency]\nreply_ms = 3000\n")
+        os.environ["INSTRUMENT_BENCH"] = bench.name
+        try:
+            control.visasim_reset()
+            self.rm = pyvisa.ResourceManager(LIBRARY)
+            tds = self.open(TDS, read_termination="\n", write_termination="\n", timeout=20000)
+            mso = self.open(MSO, read_termination="\n", write_termination="\n", timeout=20000)
+            control.visasim_clear_logs()
+            replies = []
+            query = threading.Thread(target=lambda: replies.append(tds.query("*IDN?")))
+            query.start()
+            deadline = time.monotonic() + 20
+            while control.visasim_command_count() == 0 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            mso.write("*CLS")
+            self.assertEqual(tds.read_stb() & 0x10, 0, "no message available before the reply is ready")
+            query.join()
+            self.assertTrue(replies and replies[0].startswith("TEKTRONIX,TDS 2012,"), replies)
+            ended = []
+            for i in range(control.visasim_call_count()):
+                line = ctypes.create_string_buffer(4096)
+                length, status = ctypes.c_size_t(), ctypes.c_int32()
+                control.visasim_call(ctypes.c_size_t(i), line, ctypes.c_size_t(len(line)), ctypes.byref(length),
+                                     ctypes.byref(status))
+                ended.append(line.value.decode().split(" count=")[0])
+            # The MSO7104's write and the status byte end while the TDS2012 works on the query.
+            vi, other = str(tds.session), str(mso.session)
+            self.assertEqual(ended, ["viWrite vi=" + other, "viReadSTB vi=" + vi, "viWrite vi=" + vi,
+                                     "viRead vi=" + vi])
+        finally:
+            del os.environ["INSTRUMENT_BENCH"]
+            os.unlink(bench.name)
+            for resource in self.opened:
+                resource.close()
+            self.opened = []
+            self.rm.close()
+            control.visasim_reset()
+            self.rm = pyvisa.ResourceManager(LIBRARY)
 
     def test_calls_the_instruments_do_not_support(self):
         scope = self.open(TDS)

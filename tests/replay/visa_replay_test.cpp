@@ -595,6 +595,117 @@ TEST_F(VisaReplay, AWriteIsHeldAgainstTheTextItsRecordSaysWasSent) {
     }
 }
 
+// Each input that the replay compares, of each call that it answers, changed alone (a text by the case of
+// one letter, a number by one bit, a place for an output taken away) diverges at it, naming the field with
+// the recording's value. A write's text sent follows from its format, so it is changed in the recording.
+TEST_F(VisaReplay, EachComparedInputOfEachCallDivergesWhenItDiffers) {
+    const std::string find = "rm=1 expr=\"USB?*INSTR\"";
+    const std::string open = std::string("rm=1 name=\"") + mso7104 + "\" mode=0 timeout=0";
+    const std::string describe = "vi=3 error=-1073807339";
+    const std::string attribute = "vi=3 attr=1073676333 value=3";  // VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE
+    const std::string flush = "vi=3 mask=6";                        // VI_WRITE_BUF | VI_READ_BUF_DISCARD
+    const std::string write = "vi=3 format=\"*RST\\x0a\" sent=\"*RST\\x0a\"";
+    const std::string query = "vi=3 writeFormat=\"*IDN?\\x0a\" sent=\"*IDN?\\x0a\" readFormat=\"%t\"";
+    const std::string scan = "vi=3 readFormat=\"%t\"";
+    static ViSession session;
+    static ViFindList list;
+    static ViUInt32 count;
+    static char text[256];
+    struct Case {
+        const char* function;
+        std::string inputs;  // as recorded
+        std::string outputs;
+        ViStatus (*call)();
+        std::string detail;
+    } cases[] = {
+        {"viOpenDefaultRM", "", "rm=1", [] { return viOpenDefaultRM(nullptr); },
+         "rm has no place, where the recorded call gave one"},
+        {"viFindRsrc", find, "list=2 count=1 desc=\"x\"", [] { return viFindRsrc(2, "USB?*INSTR", &list, &count, text); },
+         "rm=2 where the recording has 1"},
+        {"viFindRsrc", find, "list=2 count=1 desc=\"x\"", [] { return viFindRsrc(1, "USB?*INSTr", &list, &count, text); },
+         "expr=\"USB?*INSTr\" where the recording has \"USB?*INSTR\""},
+        {"viFindRsrc", find, "list=2 count=1 desc=\"x\"", [] { return viFindRsrc(1, nullptr, &list, &count, text); },
+         "expr=null where the recording has \"USB?*INSTR\""},
+        {"viFindRsrc", find, "list=2 count=1 desc=\"x\"", [] { return viFindRsrc(1, "USB?*INSTR", nullptr, &count, text); },
+         "list has no place, where the recorded call gave one"},
+        {"viFindRsrc", find, "list=2 count=1 desc=\"x\"", [] { return viFindRsrc(1, "USB?*INSTR", &list, nullptr, text); },
+         "count has no place, where the recorded call gave one"},
+        {"viFindRsrc", find, "list=2 count=1 desc=\"x\"", [] { return viFindRsrc(1, "USB?*INSTR", &list, &count, nullptr); },
+         "desc has no place, where the recorded call gave one"},
+        {"viOpen", open, "vi=3", [] { return viOpen(2, mso7104, VI_NULL, 0, &session); },
+         "rm=2 where the recording has 1"},
+        {"viOpen", open, "vi=3", [] { return viOpen(1, "USB0::0x0957::0x175D::MY47000001::INSTr", VI_NULL, 0, &session); },
+         "name=\"USB0::0x0957::0x175D::MY47000001::INSTr\" where the recording has "
+         "\"USB0::0x0957::0x175D::MY47000001::INSTR\""},
+        {"viOpen", open, "vi=3", [] { return viOpen(1, mso7104, 1, 0, &session); }, "mode=1 where the recording has 0"},
+        {"viOpen", open, "vi=3", [] { return viOpen(1, mso7104, VI_NULL, 1, &session); },
+         "timeout=1 where the recording has 0"},
+        {"viOpen", open, "vi=3", [] { return viOpen(1, mso7104, VI_NULL, 0, nullptr); },
+         "vi has no place, where the recorded call gave one"},
+        {"viClose", "vi=3", "", [] { return viClose(2); }, "vi=2 where the recording has 3"},
+        {"viStatusDesc", describe, "desc=\"x\"", [] { return viStatusDesc(2, VI_ERROR_TMO, text); },
+         "vi=2 where the recording has 3"},
+        {"viStatusDesc", describe, "desc=\"x\"", [] { return viStatusDesc(3, VI_ERROR_TMO + 1, text); },
+         "error=-1073807338 where the recording has -1073807339"},
+        {"viClear", "vi=3", "", [] { return viClear(2); }, "vi=2 where the recording has 3"},
+        {"viSetAttribute", attribute, "", [] { return viSetAttribute(2, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_DISABLE); },
+         "vi=2 where the recording has 3"},
+        {"viSetAttribute", attribute, "", [] { return viSetAttribute(3, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE); },
+         "attr=1073676330 where the recording has 1073676333"},
+        {"viSetAttribute", attribute, "", [] { return viSetAttribute(3, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_WHEN_FULL); },
+         "value=2 where the recording has 3"},
+        // The value's top bit alone: kept to 32 bits, or to a signed word, it would be taken for the recorded one.
+        {"viSetAttribute", attribute, "",
+         [] {
+             return viSetAttribute(3, VI_ATTR_WR_BUF_OPER_MODE, ViAttrState{3} | ViAttrState{1} << (8 * sizeof(ViAttrState) - 1));
+         },
+         sizeof(ViAttrState) > 4 ? "value=-9223372036854775805 where the recording has 3"
+                                 : "value=2147483651 where the recording has 3"},
+        {"viFlush", flush, "", [] { return viFlush(2, VI_WRITE_BUF | VI_READ_BUF_DISCARD); },
+         "vi=2 where the recording has 3"},
+        {"viFlush", flush, "", [] { return viFlush(3, VI_WRITE_BUF | VI_READ_BUF); }, "mask=3 where the recording has 6"},
+        {"viPrintf", write, "", [] { return viPrintf(2, "*RST\n"); }, "vi=2 where the recording has 3"},
+        {"viPrintf", write, "", [] { return viPrintf(3, "*RSt\n"); },
+         "format=\"*RSt\\x0a\" where the recording has \"*RST\\x0a\""},
+        {"viPrintf", "vi=3 format=\"*RST\\x0a\" sent=\"*RSt\\x0a\"", "", [] { return viPrintf(3, "*RST\n"); },
+         "sent=\"*RST\\x0a\" where the recording has \"*RSt\\x0a\""},
+        {"viQueryf", query, "t0=\"x\"", [] { return viQueryf(2, "*IDN?\n", "%t", text); },
+         "vi=2 where the recording has 3"},
+        {"viQueryf", query, "t0=\"x\"", [] { return viQueryf(3, "*IDn?\n", "%t", text); },
+         "writeFormat=\"*IDn?\\x0a\" where the recording has \"*IDN?\\x0a\""},
+        {"viQueryf", "vi=3 writeFormat=\"*IDN?\\x0a\" sent=\"*IDn?\\x0a\" readFormat=\"%t\"", "t0=\"x\"",
+         [] { return viQueryf(3, "*IDN?\n", "%t", text); }, "sent=\"*IDN?\\x0a\" where the recording has \"*IDn?\\x0a\""},
+        {"viQueryf", query, "t0=\"x\"", [] { return viQueryf(3, "*IDN?\n", "%T", text); },
+         "readFormat=\"%T\" where the recording has \"%t\""},
+        {"viQueryf", query, "t0=\"x\"", [] { return viQueryf(3, "*IDN?\n", "%t", nullptr); },
+         "t0 has no place, where the recorded call gave one"},
+        {"viScanf", scan, "t0=\"x\"", [] { return viScanf(2, "%t", text); }, "vi=2 where the recording has 3"},
+        {"viScanf", scan, "t0=\"x\"", [] { return viScanf(3, "%T", text); },
+         "readFormat=\"%T\" where the recording has \"%t\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.function) + ": " + c.detail);
+        start_replay(fixture("call.rec", "instrument-recording 1 driver=\"libvisa.so\"\n1 " + std::string(c.function) +
+                                             " status=0 ns=1 in" + (c.inputs.empty() ? "" : " " + c.inputs) + " out" +
+                                             (c.outputs.empty() ? "" : " " + c.outputs) + "\n"));
+        std::string where = "call.rec:2: replay diverged at call 1: " + c.detail + "; expected " + c.function +
+                            (c.inputs.empty() ? "" : " ") + c.inputs;
+        memset(text, 'x', sizeof text);
+        ViStatus status = c.call();
+        if (std::string(c.function) == "viStatusDesc") {
+            // The text asked for is why the replay stopped.
+            EXPECT_EQ(status, VI_SUCCESS);
+            EXPECT_EQ(std::string(text, strnlen(text, sizeof text)), where);
+        } else {
+            EXPECT_EQ(status, VI_ERROR_SYSTEM_ERROR);
+        }
+        auto lines = log();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].first.find(" diverged="), std::string::npos) << lines[0].first;
+        EXPECT_EQ(text_of(VI_ERROR_SYSTEM_ERROR), where);
+    }
+}
+
 // A call that the bridges never make is never answered from a recording.
 TEST_F(VisaReplay, OtherCallsFailUnderAReplay) {
     ASSERT_FALSE(record_session().empty());

@@ -389,6 +389,9 @@ TEST_F(AqDrv4Replay, EachComparedInputOfEachCallDivergesWhenItDiffers) {
     } cases[] = {
         {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR1", 0, 1, "", &vi); },
          "resourceName=\"PCI::INSTR1\" where the recording has \"PCI::INSTR0\""},
+        // A text is compared byte for byte: one letter's case differs.
+        {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::instr0", 0, 1, "", &vi); },
+         "resourceName=\"PCI::instr0\" where the recording has \"PCI::INSTR0\""},
         {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR0", 1, 1, "", &vi); },
          "idQuery=1 where the recording has 0"},
         {"InitWithOptions", init, [] { return AcqrsD1_InitWithOptions("PCI::INSTR0", 0, 0, "", &vi); },

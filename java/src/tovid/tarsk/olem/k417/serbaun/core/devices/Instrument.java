@@ -31,18 +31,20 @@ public abstract class Instrument {
     }
 
     /**
-     * The description given by the last {@code nativeInitialize}.
+     * The description last given to {@link #setDescription(String)}; a {@code nativeInitialize} that fails
+     * before it calls back leaves the one before.
      *
-     * @return the description, or {@code null} before any
+     * @return the description, or {@code null} before any was given
      */
     public String getDescription() {
         return description;
     }
 
     /**
-     * The channel count given by the last {@code nativeInitialize}.
+     * The channel count last given to {@link #setChannels(int)}; a {@code nativeInitialize} that fails
+     * before it calls back leaves the one before.
      *
-     * @return the count, or 0 before any
+     * @return the count, or 0 before any was given
      */
     public int getChannels() {
         return channels;

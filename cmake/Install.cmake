@@ -44,7 +44,8 @@ if(TARGET visasimcontrol)
 endif()
 install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulator_controls})
 
-install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar ${JAVA_OUTPUT_DIR}/instrument-check.jar
+install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/contract-javadoc.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar
+              ${JAVA_OUTPUT_DIR}/instrument-check.jar
         DESTINATION ${BRIDGE_INSTALL_JAVA})
 # The check's launcher, in bin/: beside the bridges on Windows.
 if(WIN32)

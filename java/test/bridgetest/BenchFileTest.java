@@ -225,6 +225,50 @@ class BenchFileTest {
         assertEquals("AcqrsD1_waitForEndOfAcquisition instrument=H timeout=10", Acqiris.log().get(1));
     }
 
+    /**
+     * The check that docs/behaviour.md gives an application for a forced trigger: the call took at least its
+     * timeout, on the monotonic clock, because the bridge forces only after a wait that timed out.
+     */
+    static boolean tookTheTimeout(long elapsedNanos, int timeoutMillis) {
+        return elapsedNanos >= timeoutMillis * 1_000_000L;
+    }
+
+    // Where the check does not apply: the simulated driver reports at once a wait that nothing would end, so
+    // a forced call returns long before its timeout; only the call log tells.
+
+    @Test
+    @EnabledIfSystemProperty(named = "bench", matches = "trigger-never")
+    @EnabledIf("bridgetest.Bridge#isDigitizer")
+    void theTimingCheckMissesTheForcedTriggerThatNeverComes() throws DeviceException {
+        Digitizer digitizer = openDigitizer();
+        long start = System.nanoTime();
+        assertEquals(1000, digitizer.getData(1, 1000, 1, 5000).length);
+        long elapsed = System.nanoTime() - start;
+        assertEquals(FORCED, Acqiris.calls());
+        assertFalse(tookTheTimeout(elapsed, 5000), "the driver waited out its timeout: " + elapsed + " ns");
+    }
+
+    // A trigger that comes late, after 300 ms: a shorter wait lasts its whole timeout and the call is forced, a
+    // longer one ends with the trigger. The timing check tells them apart, as the call log does.
+
+    @Test
+    @EnabledIfSystemProperty(named = "bench", matches = "trigger-late")
+    @EnabledIf("bridgetest.Bridge#isDigitizer")
+    void aCallThatTookItsTimeoutWasForced() throws DeviceException {
+        Digitizer digitizer = openDigitizer();
+        record Case(int timeout, boolean forced) {}
+        // The trigger at 300 ms lies far from both timeouts, so that a loaded machine does not move a call
+        // across the line: the forced call cannot end before its 100 ms, the other has 2.7 s to spare.
+        for (Case c : List.of(new Case(100, true), new Case(3000, false), new Case(100, true))) {
+            AcqirisSim.clearLog();
+            long start = System.nanoTime();
+            assertEquals(1000, digitizer.getData(1, 1000, 1, c.timeout()).length);
+            long elapsed = System.nanoTime() - start;
+            assertEquals(c.forced() ? FORCED : TRIGGERED, Acqiris.calls(), c.toString());
+            assertEquals(c.forced(), tookTheTimeout(elapsed, c.timeout()), c + ": " + elapsed + " ns");
+        }
+    }
+
     // A digitizer with little memory: 10,000 samples in at most 10 segments.
 
     @Test

@@ -19,6 +19,11 @@ set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/record)
 set(BRIDGE_INSTALL_JAVA ${CMAKE_INSTALL_DATADIR}/instrument-bridges/java)
 set(BRIDGE_INSTALL_MANIFEST ${CMAKE_INSTALL_DATADIR}/instrument-bridges/manifest.txt)
 
+# Every install strips the libraries, as the packages do (CPACK_STRIP_FILES), so that an installed tree
+# holds the very files of the package and the sums of either check the other; the build folder keeps the
+# libraries with their debugging information.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP 1)")
+
 # install_libraries(DESTINATION targets...): the DLL or shared object alone; an import library stays out
 # of the packages.
 function(install_libraries destination)
@@ -71,8 +76,8 @@ else()
   set(BRIDGE_PACKAGE_SYSTEM linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
-# The manifest of the installed tree, written last, once every other file is in place (and stripped, when
-# the install strips).
+# The manifest and the sums of the installed tree, written last, once every other file is in place and
+# stripped.
 find_program(BRIDGE_NM NAMES ${CMAKE_NM} nm)
 install(CODE "
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")

@@ -57,7 +57,7 @@ done
 # The manifest: every file once with its hash, every library with its driver and exports.
 if [ -f "$manifest" ]; then
   listed=$(awk '$1 == "sha256" { print $3 }' "$manifest" | sort)
-  present=$(cd "$prefix" && find . -type f ! -path ./share/instrument-bridges/manifest.txt | sed 's|^\./||' | sort)
+  present=$(cd "$prefix" && find . -type f ! -path ./share/instrument-bridges/manifest.txt ! -path ./share/instrument-bridges/SHA256SUMS | sed 's|^\./||' | sort)
   [ "$listed" = "$present" ] || fail "the manifest does not list exactly the installed files: $(diff <(echo "$listed") <(echo "$present") || true)"
   while read -r kind hash file; do
     [ "$kind" = sha256 ] || continue
@@ -74,6 +74,17 @@ if [ -f "$manifest" ]; then
     fail "the manifest does not list the simulated digitizer driver"
 else
   fail "no manifest"
+fi
+
+# The sums as a user checks them: every file but the sums themselves, each matching, from the tree's root.
+sums=share/instrument-bridges/SHA256SUMS
+if [ -f "$prefix/$sums" ]; then
+  summed=$(sed 's/^[0-9a-f]\{64\}  //' "$prefix/$sums" | sort)
+  present=$(cd "$prefix" && find . -type f ! -path "./$sums" | sed 's|^\./||' | sort)
+  [ "$summed" = "$present" ] || fail "SHA256SUMS does not list exactly the installed files: $(diff <(echo "$summed") <(echo "$present") || true)"
+  (cd "$prefix" && sha256sum --check --strict --quiet "$sums") || fail "sha256sum -c $sums fails in the installed tree"
+else
+  fail "no $sums"
 fi
 
 # A Java 8 application's view: compiled for Java 8 against the installed jars alone.

@@ -311,7 +311,7 @@ class BenchFileTest {
         assertEquals(BENCH_REFUSED, AcqirisSim.logStatuses()[0]);
         // What the driver's own message for the status says, as a failing call shows it.
         DeviceException e = assertThrows(DeviceException.class, () -> digitizer.configure(1000, 1, 1e-9, 0.0));
-        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table",
+        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table (did you mean channels?)",
                 e.getMessage());
         assertTrue(Acqiris.calls().contains("AcqrsD1_errorMessage"), Acqiris.calls().toString());
     }
@@ -323,7 +323,7 @@ class BenchFileTest {
         assertFalse(ScopeModel.underTest().newScope().initialize());
         assertEquals("viOpenDefaultRM", VisaSim.calls()[0]);
         assertEquals(VI_ERROR_SYSTEM_ERROR, VisaSim.callStatuses()[0]);
-        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table",
+        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table (did you mean channels?)",
                 VisaSim.statusText(VI_ERROR_SYSTEM_ERROR));
     }
 

@@ -23,6 +23,16 @@ set(BRIDGE_INSTALL_MANIFEST ${CMAKE_INSTALL_DATADIR}/instrument-bridges/manifest
 # holds the very files of the package and the sums of either check the other; the build folder keeps the
 # libraries with their debugging information.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP 1)")
+# Stripping a DLL writes the time into its header, unless SOURCE_DATE_EPOCH gives one: the build's, fixed
+# when it is configured, so that a package and an install of the same build strip to the same bytes.
+if(WIN32)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(strip_epoch $ENV{SOURCE_DATE_EPOCH})
+  else()
+    string(TIMESTAMP strip_epoch "%s" UTC)
+  endif()
+  install(CODE "set(ENV{SOURCE_DATE_EPOCH} ${strip_epoch})")
+endif()
 
 set(BRIDGE_INSTALL_INCLUDE ${CMAKE_INSTALL_INCLUDEDIR}/instrument-bridges)
 set(BRIDGE_INSTALL_BENCHES ${CMAKE_INSTALL_DATADIR}/instrument-bridges/benches)

@@ -19,10 +19,40 @@ set(BRIDGE_INSTALL_RECORDING ${BRIDGE_INSTALL_BRIDGES}/record)
 set(BRIDGE_INSTALL_JAVA ${CMAKE_INSTALL_DATADIR}/instrument-bridges/java)
 set(BRIDGE_INSTALL_MANIFEST ${CMAKE_INSTALL_DATADIR}/instrument-bridges/manifest.txt)
 
-# install_libraries(DESTINATION targets...): the DLL or shared object alone; an import library stays out
-# of the packages.
+# Every install strips the libraries, as the packages do (CPACK_STRIP_FILES), so that an installed tree
+# holds the very files of the package and the sums of either check the other; the build folder keeps the
+# libraries with their debugging information.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP 1)")
+# Stripping a DLL writes the time into its header, unless SOURCE_DATE_EPOCH gives one: the build's, fixed
+# when it is configured, so that a package and an install of the same build strip to the same bytes.
+if(WIN32)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(strip_epoch $ENV{SOURCE_DATE_EPOCH})
+  else()
+    string(TIMESTAMP strip_epoch "%s" UTC)
+  endif()
+  install(CODE "set(ENV{SOURCE_DATE_EPOCH} ${strip_epoch})")
+endif()
+
+set(BRIDGE_INSTALL_INCLUDE ${CMAKE_INSTALL_INCLUDEDIR}/instrument-bridges)
+set(BRIDGE_INSTALL_BENCHES ${CMAKE_INSTALL_DATADIR}/instrument-bridges/benches)
+# A client of the simulated drivers links them through find_package(instrument-bridges) or pkg-config, on
+# Linux; the Windows packages carry no import libraries.
+set(BRIDGE_INSTALL_CMAKE ${CMAKE_INSTALL_LIBDIR}/cmake/instrument-bridges)
+set(BRIDGE_INSTALL_PKGCONFIG ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# install_libraries(DESTINATION targets... [EXPORT]): the DLL or shared object alone; an import library
+# stays out of the packages. EXPORT: the targets of the CMake package configuration (Linux only).
 function(install_libraries destination)
-  install(TARGETS ${ARGN}
+  set(targets ${ARGN})
+  set(export)
+  if("EXPORT" IN_LIST targets)
+    list(REMOVE_ITEM targets EXPORT)
+    if(NOT WIN32)
+      set(export EXPORT instrument-bridges INCLUDES DESTINATION ${BRIDGE_INSTALL_INCLUDE})
+    endif()
+  endif()
+  install(TARGETS ${targets} ${export}
           LIBRARY DESTINATION ${destination}
           RUNTIME DESTINATION ${destination}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT import_libraries EXCLUDE_FROM_ALL)
@@ -33,7 +63,7 @@ set(simulated_drivers AqDrv4)
 if(TARGET visa)
   list(APPEND simulated_drivers visa)
 endif()
-install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers})
+install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulated_drivers} EXPORT)
 if(RECORDING_DRIVERS)
   install_libraries(${BRIDGE_INSTALL_RECORDING} ${RECORDING_DRIVERS})
 endif()
@@ -42,7 +72,60 @@ set(simulator_controls aqsimcontrol)
 if(TARGET visasimcontrol)
   list(APPEND simulator_controls visasimcontrol)
 endif()
-install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulator_controls})
+install_libraries(${BRIDGE_INSTALL_SIMULATED} ${simulator_controls} EXPORT)
+
+# The C declarations that a client of the simulated drivers compiles against, in a folder of their own:
+# the drivers' and, with the simulated VISA, vicalls.h, its include of drivers/visa.h made one of the file
+# beside it.
+set(client_headers ${CMAKE_SOURCE_DIR}/drivers/linkage.h ${CMAKE_SOURCE_DIR}/drivers/vitypes.h
+                   ${CMAKE_SOURCE_DIR}/drivers/aqdrv4.h)
+if(TARGET visa)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/visa/vicalls.h)
+  file(READ ${CMAKE_SOURCE_DIR}/sim/visa/vicalls.h vicalls)
+  string(REPLACE "#include \"../../drivers/visa.h\"" "#include \"visa.h\"" installed_vicalls "${vicalls}")
+  if(installed_vicalls STREQUAL vicalls)
+    message(FATAL_ERROR "sim/visa/vicalls.h does not include ../../drivers/visa.h, which its installed copy replaces")
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/include/vicalls.h CONTENT "${installed_vicalls}" @ONLY)
+  list(APPEND client_headers ${CMAKE_SOURCE_DIR}/drivers/visa.h ${CMAKE_BINARY_DIR}/include/vicalls.h)
+endif()
+install(FILES ${client_headers} DESTINATION ${BRIDGE_INSTALL_INCLUDE})
+
+# The example benches, for INSTRUMENT_BENCH.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/sim/benches/ DESTINATION ${BRIDGE_INSTALL_BENCHES} FILES_MATCHING PATTERN "*.toml")
+
+if(NOT WIN32)
+  include(CMakePackageConfigHelpers)
+  install(EXPORT instrument-bridges NAMESPACE instrument-bridges:: DESTINATION ${BRIDGE_INSTALL_CMAKE}
+          FILE instrument-bridges-targets.cmake)
+  configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/instrument-bridges-config.cmake.in
+                                ${CMAKE_BINARY_DIR}/instrument-bridges-config.cmake
+                                INSTALL_DESTINATION ${BRIDGE_INSTALL_CMAKE}
+                                PATH_VARS BRIDGE_INSTALL_INCLUDE BRIDGE_INSTALL_BRIDGES BRIDGE_INSTALL_SIMULATED
+                                          BRIDGE_INSTALL_JAVA BRIDGE_INSTALL_BENCHES)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/instrument-bridges-config-version.cmake
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/instrument-bridges-config.cmake
+                ${CMAKE_BINARY_DIR}/instrument-bridges-config-version.cmake
+          DESTINATION ${BRIDGE_INSTALL_CMAKE})
+  # pkg-config's files name the prefix from their own place, so that an unpacked package works wherever it is.
+  file(RELATIVE_PATH pkgconfig_to_prefix /prefix/${BRIDGE_INSTALL_PKGCONFIG} /prefix)
+  string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
+  foreach(library visa AqDrv4)
+    if(TARGET ${library})
+      string(TOLOWER ${library} pc_name)
+      set(pc_library ${library})
+      if(library STREQUAL visa)
+        set(pc_description "the simulated VISA library, with its TDS2012 and MSO7104 (vicalls.h)")
+      else()
+        set(pc_description "the simulated Acqiris digitizer driver AqDrv4 (aqdrv4.h)")
+      endif()
+      configure_file(${CMAKE_SOURCE_DIR}/cmake/instrument-bridges-driver.pc.in
+                     ${CMAKE_BINARY_DIR}/pkgconfig/instrument-bridges-${pc_name}.pc @ONLY)
+      install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/instrument-bridges-${pc_name}.pc DESTINATION ${BRIDGE_INSTALL_PKGCONFIG})
+    endif()
+  endforeach()
+endif()
 
 install(FILES ${JAVA_OUTPUT_DIR}/contract.jar ${JAVA_OUTPUT_DIR}/contract-javadoc.jar ${JAVA_OUTPUT_DIR}/simcontrol.jar
               ${JAVA_OUTPUT_DIR}/instrument-check.jar
@@ -72,8 +155,8 @@ else()
   set(BRIDGE_PACKAGE_SYSTEM linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
-# The manifest of the installed tree, written last, once every other file is in place (and stripped, when
-# the install strips).
+# The manifest and the sums of the installed tree, written last, once every other file is in place and
+# stripped.
 find_program(BRIDGE_NM NAMES ${CMAKE_NM} nm)
 install(CODE "
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h> /* static_assert, below, in C (C11) */
+#endif
 
 typedef int32_t ViInt32;
 typedef uint32_t ViUInt32;

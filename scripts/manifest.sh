@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Writes the manifest of an installed tree: every file with its SHA-256, and for every library its exports
 # and the driver it needs (what it links beyond the system's C and C++ runtimes). Paths are relative to the
-# tree's root; the manifest leaves itself out.
+# tree's root; the manifest leaves itself and the sums out. Beside it, SHA256SUMS gives every file's
+# SHA-256 (the manifest's too, but not its own) as `sha256sum -c` reads it, from the tree's root:
+#   HASH  PATH
+# The manifest's lines:
 #   sha256 HASH PATH
 #   library PATH driver NAME...|none
 #     export NAME                 (on Windows: export NAME @ORDINAL)
@@ -15,9 +18,10 @@ title=$5
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 relative=${manifest#"$root"/}
+sums=$(dirname "$relative")/SHA256SUMS
 # The system's runtimes, which every library needs and no driver is (the sanitizers' in a sanitized build).
 system='^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux.*|libasan\.so.*|libubsan\.so.*|KERNEL32\.dll|msvcrt\.dll)$'
-files=$(find . -type f ! -path "./$relative" | sed 's|^\./||' | LC_ALL=C sort)
+files=$(find . -type f ! -path "./$relative" ! -path "./$sums" | sed 's|^\./||' | LC_ALL=C sort)
 {
   echo "# $title: every file with its SHA-256; for every library its exports and the driver it needs."
   for file in $files; do
@@ -40,3 +44,7 @@ files=$(find . -type f ! -path "./$relative" | sed 's|^\./||' | LC_ALL=C sort)
   done
 } > "$manifest.tmp"
 mv "$manifest.tmp" "$manifest"
+for file in $files "$relative"; do
+  sha256sum "$file"
+done > "$sums.tmp"
+mv "$sums.tmp" "$sums"

@@ -60,6 +60,50 @@ std::string number(double value) {
     return out.str();
 }
 
+// The edit distance of two keys: the fewest letters inserted, deleted or replaced that make one the other.
+size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Whether written is close enough to key to be a misspelling of it: two edits at most (a swap of two
+// letters is two), one when both are of four letters or fewer (so that "x" is no misspelling of "on").
+bool misspelt(const std::string& written, const std::string& key) {
+    size_t distance = edit_distance(written, key);
+    return distance > 0 && distance <= (std::max(written.size(), key.size()) > 4 ? 2u : 1u);
+}
+
+// The valid keys nearest to an unknown one, for its refusal: " (did you mean channel or channels?)", or
+// nothing when none is close; a key longer than any of ours by far is no misspelling of one.
+std::string suggestion(const std::string& written, const std::set<std::string>& keys) {
+    if (written.size() > 64) return std::string();
+    size_t best = 3;
+    std::vector<std::string> nearest;
+    for (const std::string& key : keys) {
+        if (!misspelt(written, key)) continue;
+        size_t distance = edit_distance(written, key);
+        if (distance < best) {
+            best = distance;
+            nearest.clear();
+        }
+        if (distance == best) nearest.push_back(key);
+    }
+    if (nearest.empty()) return std::string();
+    std::string text = " (did you mean ";
+    for (size_t i = 0; i < nearest.size(); ++i) text += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i];
+    return text + "?)";
+}
+
 // Reads one table, knowing the file's name and the key path of the table ("digitizer[2]"); every key
 // it is asked for is marked as known, and finish() refuses the rest. The first refusal of a file is kept
 // in error, shared by all its readers; a read that is refused gives nothing, and the callers stop there.
@@ -159,11 +203,24 @@ public:
         return value;
     }
 
+    // Refuses a key that the table must hold and does not; but when a key of the table that is no key
+    // asked for so far is a misspelling of it, that key is what is wrong, and the refusal names it.
+    void missing(const std::string& key, const std::string& what = "is missing") const {
+        for (auto&& entry : table_) {
+            std::string written(entry.first.str());
+            if (known_.count(written) == 0 && misspelt(written, key)) {
+                refuse(entry.first.source(), key_path(written), "is not a key of this table (did you mean " + key + "?)");
+                return;
+            }
+        }
+        refuse(table_.source(), key_path(key), what);
+    }
+
     // Empty when refused.
     std::string required_text(const std::string& key, size_t longest) {
         bool present = table_.get(key) != nullptr;
         std::optional<std::string> value = text(key, longest);
-        if (!present) refuse(table_.source(), key_path(key), "is missing");
+        if (!present) missing(key);
         if (value && value->empty()) refuse(where(key), key_path(key), "is empty");
         return failed() ? std::string() : value.value_or("");
     }
@@ -204,7 +261,7 @@ public:
         for (auto&& entry : table_) {
             std::string key(entry.first.str());
             if (known_.count(key) == 0) {
-                refuse(entry.first.source(), key_path(key), "is not a key of this table");
+                refuse(entry.first.source(), key_path(key), "is not a key of this table" + suggestion(key, known_));
                 return;
             }
         }
@@ -253,7 +310,7 @@ Signal read_signal(TableReader& reader, int channels) {
     Signal signal;
     bool present = reader.has("channel");
     std::optional<int64_t> channel = reader.integer("channel", 1, channels);
-    if (!present) reader.refuse(reader.where(), reader.key_path("channel"), "is missing");
+    if (!present) reader.missing("channel");
     if (reader.failed()) return signal;
     signal.channel = static_cast<int>(*channel);
     signal.noise = reader.real("noise", 0.0, max_volts).value_or(0.0);
@@ -436,7 +493,7 @@ ViStatus read_status(TableReader& reader) {
     const toml::node* node = reader.find("status");
     std::string key = reader.key_path("status");
     if (node == nullptr) {
-        reader.refuse(reader.where(), key, "is missing");
+        reader.missing("status");
         return 0;
     }
     int64_t value = 0;
@@ -500,7 +557,7 @@ std::vector<Reply> read_replies(TableReader& driver) {
         reply.never = reader.boolean("never").value_or(false);
         if (reader.failed()) break;
         if (bytes && reply.never) reader.refuse(reader.where("never"), reader.key_path("never"), "cannot go with bytes");
-        if (!bytes && !reply.never) reader.refuse(reader.where(), reader.key_path("bytes"), "is missing (or never = true)");
+        if (!bytes && !reply.never) reader.missing("bytes", "is missing (or never = true)");
         reply.bytes = bytes.value_or("");
         reader.finish();
         result.push_back(std::move(reply));

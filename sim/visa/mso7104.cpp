@@ -135,7 +135,7 @@ const std::vector<double>& Mso7104::volts(int channel) const {
 
 // Picks, per channel, the smallest 1-2-5 scale that shows the signal within six divisions, centred.
 void Mso7104::autoscale() {
-    static const double steps[] = {0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10};
+    static const double steps[] = {0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5};
     for (int ch = 1; ch <= channel_count; ++ch) {
         double low = 0, high = 0;
         inputs_.range(ch, low, high);
@@ -330,7 +330,7 @@ void Mso7104::timebase_scale(const Unit& unit, Reply& reply) {
     }
     double value = 0;
     if (!parse_number(unit.first(), value)) return report(Error::illegal_parameter, unit);
-    if (value < 2e-9 || value > 50) return report(Error::data_out_of_range, unit);
+    if (!(value >= 2e-9 && value <= 50)) return report(Error::data_out_of_range, unit);
     timebase_ = value;
     for (int ch = 1; ch <= channel_count; ++ch) acquire(ch);
 }
@@ -379,9 +379,13 @@ void Mso7104::channel_scale(const Unit& unit, Reply& reply) {
         return;
     }
     double value = 0;
-    if (!parse_number(unit.first(), value) || value <= 0) return report(Error::illegal_parameter, unit);
+    if (!parse_number(unit.first(), value)) return report(Error::illegal_parameter, unit);
+    if (!(value >= min_scale && value <= max_scale)) return report(Error::data_out_of_range, unit);
     c->scale = value;
 }
+
+// The offset a scale allows at 1 MOhm: 2 V either side up to 200 mV/div, 50 V above.
+double Mso7104::max_offset(double scale) { return scale <= 0.2 ? 2.0 : 50.0; }
 
 void Mso7104::channel_offset(const Unit& unit, Reply& reply) {
     Channel* c = channel_of(unit);
@@ -392,6 +396,8 @@ void Mso7104::channel_offset(const Unit& unit, Reply& reply) {
     }
     double value = 0;
     if (!parse_number(unit.first(), value)) return report(Error::illegal_parameter, unit);
+    double highest = max_offset(c->scale);
+    if (!(value >= -highest && value <= highest)) return report(Error::data_out_of_range, unit);
     c->offset = value;
 }
 

@@ -15,6 +15,10 @@ class Mso7104 : public Instrument {
 public:
     static constexpr int channel_count = 4;
     static constexpr int record_length = 1000;
+    // A channel's scale at 1 MOhm, volts per division; the offset it allows, either side of 0 V.
+    static constexpr double min_scale = 0.002;
+    static constexpr double max_scale = 5.0;
+    static double max_offset(double scale);
 
     Mso7104(std::string resource, std::string serial);
 

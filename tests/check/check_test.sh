@@ -102,7 +102,7 @@ case $case in
   refused)
     # A bench file that the simulated drivers refuse: every bridge fails with their line, not as absent.
     bench=$sources/java/test/bridgetest/benches/refused.toml
-    refusal="FAIL the simulated drivers refused the bench file: ${bench//./\\.}:6: digitizer\[1\]\.chanels: is not a key of this table"
+    refusal="FAIL the simulated drivers refused the bench file: ${bench//./\\.}:6: digitizer\[1\]\.chanels: is not a key of this table \(did you mean channels\?\)"
     run 1 --simulated --bench "$bench"
     lines "dc440 $refusal" "dc222 $refusal" "dp210 $refusal" "tds2012 $refusal" "mso7104 $refusal" ;;
   driver-not-found)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the build's package with CPack and checks it as a user receives it: named with the version, one
 # top folder, the simulators' control libraries and classes, the front page and the guide, a manifest whose
-# hashes match every file, and nothing of the build machine's paths in any file. Leaves the package unpacked in OUT for the tests that use it.
+# hashes match every file, sums that `sha256sum -c` checks in it and in the tree `cmake --install` makes,
+# and nothing of the build machine's paths in any file. Leaves the package unpacked in OUT for the tests
+# that use it.
 # Usage: package_test.sh CPACK BUILD_DIR PACKAGE_NAME OUT PATH_THAT_MUST_NOT_APPEAR...
 set -eu
 cpack=$1
@@ -54,7 +56,7 @@ grep -q "^# Application developer's guide" "$root/share/doc/instrument-bridges/d
   fail "share/doc/instrument-bridges/docs/README.md is not the guide's index"
 if [ -f "$manifest" ]; then
   listed=$(awk '$1 == "sha256" { print $3 }' "$manifest" | sort)
-  present=$(cd "$root" && find . -type f ! -path ./share/instrument-bridges/manifest.txt | sed 's|^\./||' | sort)
+  present=$(cd "$root" && find . -type f ! -path ./share/instrument-bridges/manifest.txt ! -path ./share/instrument-bridges/SHA256SUMS | sed 's|^\./||' | sort)
   [ "$listed" = "$present" ] || fail "the manifest does not list exactly the packaged files"
   while read -r kind hash file; do
     [ "$kind" = sha256 ] || continue
@@ -64,6 +66,25 @@ if [ -f "$manifest" ]; then
   grep -q '^  export Java_' "$manifest" || fail "the manifest lists no bridge's exports"
 else
   fail "the package has no manifest"
+fi
+# The sums as a user checks them, in the unpacked package and in a tree that `cmake --install` makes of the
+# same build: the two hold the very same files.
+sums=share/instrument-bridges/SHA256SUMS
+if [ -f "$root/$sums" ]; then
+  summed=$(sed 's/^[0-9a-f]\{64\}  //' "$root/$sums" | sort)
+  present=$(cd "$root" && find . -type f ! -path "./$sums" | sed 's|^\./||' | sort)
+  [ "$summed" = "$present" ] || fail "SHA256SUMS does not list exactly the packaged files"
+  (cd "$root" && sha256sum --check --strict --quiet "$sums") || fail "sha256sum -c $sums fails in the package"
+  installed=$out.installed
+  rm -rf "$installed"
+  "$(dirname "$cpack")/cmake" --install "$build" --prefix "$installed" >"$out.install.log" 2>&1 ||
+    { cat "$out.install.log"; exit 1; }
+  (cd "$installed" && sha256sum --check --strict --quiet "$root/$sums") ||
+    fail "the tree that cmake --install makes does not hold the package's files"
+  cmp -s "$installed/$sums" "$root/$sums" || fail "the installed tree's SHA256SUMS is not the package's"
+  rm -rf "$installed"
+else
+  fail "the package has no $sums"
 fi
 for path in "$@"; do
   found=$(grep -rlF "$path" "$root" || true)

@@ -43,7 +43,7 @@ const char* const device_exception = "tovid/tarsk/olem/k417/serbaun/core/excepti
 // that it must refuse: a key misspelt, a folder in place of the file, a key nested 20,000 deep; empty for a
 // bench that it builds.
 std::string refusal_of(const std::string& bench) {
-    if (bench == "refused") return ":6: digitizer[1].chanels: is not a key of this table";
+    if (bench == "refused") return ":6: digitizer[1].chanels: is not a key of this table (did you mean channels?)";
     if (bench == "folder") return ":0: the bench file is a folder, not a regular file";
     if (bench == "deep-key") {
         return ":2: nested more than 32 levels deep (table headers, dotted keys, arrays and inline tables together)";

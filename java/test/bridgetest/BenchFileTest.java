@@ -186,17 +186,17 @@ class BenchFileTest {
         assertTrue(scope.initialize());
         scope.configure();
         double[] volts = scope.getData(1);
-        assertEquals("+1.00000000E+01", VisaSim.query(VisaSim.MSO7104_RESOURCE, ":CHANNEL1:SCALE?"));
+        assertEquals("+5.00000000E+00", VisaSim.query(VisaSim.MSO7104_RESOURCE, ":CHANNEL1:SCALE?"));
         byte[] reply = Visa.replyTo(":WAVEFORM:DATA?");
         assertEquals("#800001000", Visa.text(reply).substring(0, 10));
-        double step = 10.0 / 32;
+        double step = 5.0 / 32;
         int clipped = 0;
         for (int i = 0; i < 1000; i++) {
             int code = reply[10 + i] & 0xFF;
             boolean hole = i >= 100 && i < 150;
             // The instrument marks the holes, and nothing else, with 0.
             assertEquals(hole, code == 0, "point " + (i + 1) + ": code " + code);
-            // Java gets (code - 128) x step: -40 V for a hole, -39.6875 V and 39.6875 V where clipped.
+            // Java gets (code - 128) x step: -20 V for a hole, -19.84375 V and 19.84375 V where clipped.
             if (hole) {
                 assertEquals(-128 * step, volts[i], "point " + (i + 1));
             } else if (code == 1 || code == 255) {
@@ -204,7 +204,7 @@ class BenchFileTest {
                 clipped++;
             }
         }
-        // 50 V against 39.7 V: clipped over more than a third of each of the ten periods.
+        // 50 V against 19.8 V: clipped over more than a third of each of the ten periods.
         assertTrue(clipped > 300, "clipped points: " + clipped);
         assertEquals(127 * step, Arrays.stream(volts).max().getAsDouble());
         assertEquals(-128 * step, Arrays.stream(volts).min().getAsDouble());
@@ -355,7 +355,7 @@ class BenchFileTest {
         assertEquals(BENCH_REFUSED, AcqirisSim.logStatuses()[0]);
         // What the driver's own message for the status says, as a failing call shows it.
         DeviceException e = assertThrows(DeviceException.class, () -> digitizer.configure(1000, 1, 1e-9, 0.0));
-        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table",
+        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table (did you mean channels?)",
                 e.getMessage());
         assertTrue(Acqiris.calls().contains("AcqrsD1_errorMessage"), Acqiris.calls().toString());
     }
@@ -367,7 +367,7 @@ class BenchFileTest {
         assertFalse(ScopeModel.underTest().newScope().initialize());
         assertEquals("viOpenDefaultRM", VisaSim.calls()[0]);
         assertEquals(VI_ERROR_SYSTEM_ERROR, VisaSim.callStatuses()[0]);
-        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table",
+        assertEquals(System.getenv("INSTRUMENT_BENCH") + ":6: digitizer[1].chanels: is not a key of this table (did you mean channels?)",
                 VisaSim.statusText(VI_ERROR_SYSTEM_ERROR));
     }
 

@@ -150,13 +150,13 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
     const simtest::RefusalCase cases[] = {
         {"aqsim_stderr_syntax.toml", "[[digitizer]\n", "aqsim_stderr_syntax.toml:1: "},
         {"aqsim_stderr_key.toml", digitizer + "chanels = 2\n",
-         "aqsim_stderr_key.toml:4: digitizer[1].chanels: is not a key of this table"},
+         "aqsim_stderr_key.toml:4: digitizer[1].chanels: is not a key of this table (did you mean channels?)"},
         {"aqsim_stderr_type.toml", digitizer + "channels = \"two\"\n",
          "aqsim_stderr_type.toml:4: digitizer[1].channels: must be a whole number"},
         {"aqsim_stderr_resource.toml", digitizer + "[[digitizer]]\nmodel = \"DC222\"\nresource = \"r1\"\n",
          "aqsim_stderr_resource.toml:6: digitizer[2].resource: \"r1\" names a digitizer already on the bench"},
         {long_name, digitizer + "chanels = 2\n",
-         long_name + ":4: digitizer[1].chanels: is not a key of this table"},
+         long_name + ":4: digitizer[1].chanels: is not a key of this table (did you mean channels?)"},
         // What the file says is escaped: a newline and a colour code of TOML's escapes print no line of their own.
         {"aqsim_stderr_escaped.toml", digitizer + "\"chanels\\nall good\\u001b[0m\" = 2\n",
          "aqsim_stderr_escaped.toml:4: digitizer[1].chanels\\x0aall good\\x1b[0m: is not a key of this table"},

@@ -150,6 +150,53 @@ TEST_F(Mso, ChannelSwitchedOffGivesAnEmptyBlock) {
     EXPECT_EQ(ask(":SYSTEM:ERROR?").substr(0, 5), "-222,");
 }
 
+// A setting within the instrument's range (1 MOhm) is taken; beyond it, or INF or NAN, it is refused with
+// -222 and keeps its value: time base 2 ns to 50 s a division, channel scale 2 mV to 5 V a division,
+// offset within 2 V either side up to 200 mV/div and 50 V above.
+TEST_F(Mso, SettingsBeyondTheirRangesAreRefusedAndChangeNothing) {
+    const std::string taken = "+0,\"No error\"\n", refused = "-222,\"Data out of range\"\n";
+    const std::string zero = "+0.00000000E+00\n";
+    struct Case {
+        std::string setup, command, query, error, value;
+    } cases[] = {
+        {"", ":TIMEBASE:SCALE 2E-9", ":TIMEBASE:SCALE?", taken, "+2.00000000E-09\n"},
+        {"", ":TIMEBASE:SCALE 50", ":TIMEBASE:SCALE?", taken, "+5.00000000E+01\n"},
+        {"", ":TIMEBASE:SCALE 51", ":TIMEBASE:SCALE?", refused, "+1.00000000E-04\n"},
+        {"", ":TIMEBASE:SCALE 1E-9", ":TIMEBASE:SCALE?", refused, "+1.00000000E-04\n"},
+        {"", ":TIMEBASE:SCALE NAN", ":TIMEBASE:SCALE?", refused, "+1.00000000E-04\n"},
+        {"", ":CHANNEL1:SCALE 0.002", ":CHANNEL1:SCALE?", taken, "+2.00000000E-03\n"},
+        {"", ":CHANNEL1:SCALE 5", ":CHANNEL1:SCALE?", taken, "+5.00000000E+00\n"},
+        {"", ":CHANNEL1:SCALE 0.0019", ":CHANNEL1:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL1:SCALE 5.01", ":CHANNEL1:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE 1E9", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE 1E300", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE INF", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE -INF", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE NAN", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE 0", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {"", ":CHANNEL4:SCALE -1", ":CHANNEL4:SCALE?", refused, "+1.00000000E+00\n"},
+        {":CHANNEL2:SCALE 0.2", ":CHANNEL2:OFFSET -2", ":CHANNEL2:OFFSET?", taken, "-2.00000000E+00\n"},
+        {":CHANNEL2:SCALE 0.2", ":CHANNEL2:OFFSET 2.01", ":CHANNEL2:OFFSET?", refused, zero},
+        {":CHANNEL2:SCALE 0.5", ":CHANNEL2:OFFSET 2.01", ":CHANNEL2:OFFSET?", taken, "+2.01000000E+00\n"},
+        {":CHANNEL2:SCALE 5", ":CHANNEL2:OFFSET -50", ":CHANNEL2:OFFSET?", taken, "-5.00000000E+01\n"},
+        {":CHANNEL2:SCALE 5", ":CHANNEL2:OFFSET 50.1", ":CHANNEL2:OFFSET?", refused, zero},
+        {"", ":CHANNEL3:OFFSET 1E300", ":CHANNEL3:OFFSET?", refused, zero},
+        {"", ":CHANNEL3:OFFSET INF", ":CHANNEL3:OFFSET?", refused, zero},
+        {"", ":CHANNEL3:OFFSET -INF", ":CHANNEL3:OFFSET?", refused, zero},
+        {"", ":CHANNEL3:OFFSET NAN", ":CHANNEL3:OFFSET?", refused, zero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup + ";" + c.command);
+        ask("*RST;*CLS");
+        if (!c.setup.empty()) ask(c.setup);
+        ASSERT_EQ(ask(":SYSTEM:ERROR?"), taken);
+        ask(c.command);
+        EXPECT_EQ(ask(":SYSTEM:ERROR?"), c.error);
+        EXPECT_EQ(ask(":SYSTEM:ERROR?"), taken);  // one error, not one for each check
+        EXPECT_EQ(ask(c.query), c.value);
+    }
+}
+
 TEST_F(Mso, ChannelsBeyondFourAreRefused) {
     ask(":WAVEFORM:SOURCE CHAN5");
     EXPECT_EQ(ask(":WAVEFORM:SOURCE?"), "CHAN1\n");

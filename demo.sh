@@ -43,6 +43,6 @@ echo "The check's report: $output/check-report.md (and check-report.json beside 
 echo
 demo=0
 java -Djava.awt.headless=true -Djava.library.path="$build/bridges:$build/sim" \
-  -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar" \
+  -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar:/usr/share/java/org.jfree.svg.jar" \
   bridgedemo.Demo ${bench[@]+"${bench[@]}"} "$output" || demo=$?
 [ "$checked" = 0 ] && [ "$demo" = 0 ] || exit 1

@@ -4,6 +4,7 @@
 # folder), then opens every simulated instrument through its Java class, acquires a waveform from each,
 # prints a table of the results and writes a plot per instrument.
 #   bash demo.sh [--bench FILE] [OUTPUT-FOLDER]
+# CMAKE_BUILD_PARALLEL_LEVEL: the number of build jobs (else one per processor).
 # Exits with 1 when the check or the demo failed.
 # --bench FILE: the simulated drivers build their bench from that bench file (docs/bench-files.md), as
 # they do from INSTRUMENT_BENCH, which the demo otherwise passes on (made absolute); the check is given it too. On a bench file's bench,
@@ -25,7 +26,12 @@ esac
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+# As many build jobs as CMAKE_BUILD_PARALLEL_LEVEL says, as CMake itself takes it; else one per processor.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
+case "$jobs" in
+  ''|*[!0-9]*|0*) echo "demo.sh: CMAKE_BUILD_PARALLEL_LEVEL must be a whole number of build jobs from 1, not '$jobs'" >&2; exit 2 ;;
+esac
+cmake --build --preset default -j "$jobs" >/dev/null
 build=build/default
 # The simulated drivers stand where a lab machine has the vendor's: found by the system loader.
 export LD_LIBRARY_PATH="$PWD/$build/sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
@@ -43,6 +49,6 @@ echo "The check's report: $output/check-report.md (and check-report.json beside 
 echo
 demo=0
 java -Djava.awt.headless=true -Djava.library.path="$build/bridges:$build/sim" \
-  -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar" \
+  -cp "$build/java/demo.jar:$build/java/contract.jar:$build/java/simcontrol.jar:/usr/share/java/jfreechart.jar:/usr/share/java/jcommon.jar:/usr/share/java/org.jfree.svg.jar" \
   bridgedemo.Demo ${bench[@]+"${bench[@]}"} "$output" || demo=$?
 [ "$checked" = 0 ] && [ "$demo" = 0 ] || exit 1

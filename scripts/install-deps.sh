@@ -2,7 +2,9 @@
 # Installs the Debian packages that building and testing need, when they are missing.
 set -eu
 # libtomlplusplus-dev: the header-only TOML parser of the simulators' bench files.
-packages="cmake g++ make binutils openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libjfreechart-java clang libclang-rt-14-dev valgrind python3-pyvisa libtomlplusplus-dev pkg-config"
+# libjfreesvg-java: the demo writes each plot as SVG beside its PNG. pkg-config: the installed tree's test
+# builds the C examples as a client of the simulated libraries would.
+packages="cmake g++ make binutils openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libjfreechart-java libjfreesvg-java clang libclang-rt-14-dev valgrind python3-pyvisa libtomlplusplus-dev pkg-config"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

@@ -24,6 +24,9 @@ public final class Acquire {
     static final int SEGMENTS = 4;
     static final double SAMPLING_INTERVAL = 1e-9;
     static final double DELAY = 0.0;
+    /** Every digitizer channel's full scale and offset, in volts. */
+    static final double FULL_SCALE = 1.0;
+    static final double OFFSET = 0.0;
     static final int[] DIGITIZER_CHANNELS = {1, 2};
     /** How long a digitizer's acquisition may take to trigger before the bridge forces it, in milliseconds. */
     static final int TRIGGER_WAIT_MS = 1000;
@@ -120,8 +123,8 @@ public final class Acquire {
 
     /**
      * The digitizer device classes have the same native methods but no common type: they are called by name.
-     * Every channel is read with the same settings; the plot shows the first segment of each, the statistics
-     * cover all segments.
+     * Every channel is read with the same settings; the plot shows every segment, each in a panel of its own,
+     * and the statistics cover all segments.
      */
     private static void digitizer(String model, Instrument device, Object channel, Object trigger, File folder)
             throws Exception {
@@ -133,11 +136,12 @@ public final class Acquire {
         }
         try {
             Natives.call(device, "nativeConfigure", SAMPLES, SEGMENTS, SAMPLING_INTERVAL, DELAY);
-            for (int c : DIGITIZER_CHANNELS) Natives.call(channel, "nativeSetVertical", c, 1.0, 0.0, 3, 0);
+            for (int c : DIGITIZER_CHANNELS) Natives.call(channel, "nativeSetVertical", c, FULL_SCALE, OFFSET, 3, 0);
             Natives.call(trigger, "nativeSetTrigger", 0, 0, 10.0);
             File plot = new File(folder, model + ".png").getAbsoluteFile();
-            Chart chart = new Chart(model + " (" + device.getDescription() + "), segment 1 of " + SEGMENTS
-                    + ", simulated");
+            Chart chart = new Chart(Chart.title(model, device.getDescription()) + ", simulated: " + SEGMENTS
+                    + " segments of " + SAMPLES + " samples", "the first sample");
+            Chart.Range range = digitizerRange(model);
             int traces = 0;
             double[] seconds = new double[SAMPLES];
             for (int j = 0; j < SAMPLES; j++) seconds[j] = DELAY + j * SAMPLING_INTERVAL;
@@ -154,16 +158,61 @@ public final class Acquire {
                     note(model, "channel " + c + ": no trigger came within " + TRIGGER_WAIT_MS
                             + " ms: the bridge forced one");
                 }
-                double[] first = new double[SAMPLES];
-                System.arraycopy(waveform, 0, first, 0, SAMPLES);
-                chart.add(new Chart.Trace("channel " + c, seconds, first));
+                for (int s = 0; s < SEGMENTS; s++) {
+                    double[] segment = new double[SAMPLES];
+                    System.arraycopy(waveform, s * SAMPLES, segment, 0, SAMPLES);
+                    chart.add(new Chart.Trace(c, s + 1, seconds, segment, range));
+                }
                 System.out.println(new Table.Row(model, device.getDescription(), c, SAMPLES + " x " + SEGMENTS,
                         SAMPLING_INTERVAL, Statistics.of(waveform), nanos / 1e6, plot.getPath()).line());
             }
-            if (traces > 0) chart.writePng(plot);
+            if (traces > 0) write(chart, plot);
         } finally {
             Natives.call(device, "nativeClose");
         }
+    }
+
+    /** The plot as a PNG image and, beside it, as an SVG drawing of the same name. */
+    private static void write(Chart chart, File png) throws java.io.IOException {
+        chart.writePng(png);
+        chart.writeSvg(new File(Table.svg(png.getPath())));
+    }
+
+    /**
+     * A digitizer's raw range at FULL_SCALE and OFFSET: its lowest and highest codes (16 bits on the DC440, 8 on
+     * the others) times the gain, full scale over 2^bits; no holes.
+     */
+    static Chart.Range digitizerRange(String model) {
+        int bits = model.equals("DC440") ? 16 : 8;
+        double gain = FULL_SCALE / Math.pow(2, bits);
+        double half = Math.pow(2, bits - 1);
+        return new Chart.Range(-half * gain - OFFSET, (half - 1) * gain - OFFSET, Double.NaN, gain / 2);
+    }
+
+    /**
+     * The ends of an oscilloscope's code range in volts, for the channel just read, from the scaling that the
+     * simulated instrument gives for it: the TDS2012's signed bytes, 127 and -128, scaled by YMULT around YOFF,
+     * with no holes; the MSO7104's bytes, clipped at 1 and 255 and a hole at 0, scaled by its preamble.
+     */
+    static Chart.Range scopeRange(String model, String resource) {
+        if (model.equals("TDS2012")) {
+            double ymult = lastNumber(bridgesim.VisaSim.query(resource, "WFMPre:YMUlt?"));
+            double yoff = lastNumber(bridgesim.VisaSim.query(resource, "WFMPre:YOFf?"));
+            return new Chart.Range((-128 - yoff) * ymult, (127 - yoff) * ymult, Double.NaN, Math.abs(ymult) / 2);
+        }
+        String[] f = bridgesim.VisaSim.query(resource, ":WAVeform:PREamble?").trim().split(",");
+        if (f.length < 10) throw new IllegalArgumentException("not a waveform preamble: " + String.join(",", f));
+        double increment = Double.parseDouble(f[7]);
+        double origin = Double.parseDouble(f[8]);
+        double reference = Double.parseDouble(f[9]);
+        return new Chart.Range((1 - reference) * increment + origin, (255 - reference) * increment + origin,
+                (0 - reference) * increment + origin, Math.abs(increment) / 2);
+    }
+
+    /** The number at the end of a reply, which may carry its header ("WFMPRE:YMULT 4.0E-2"). */
+    private static double lastNumber(String reply) {
+        String text = reply.trim();
+        return Double.parseDouble(text.substring(text.lastIndexOf(' ') + 1));
     }
 
     /**
@@ -217,7 +266,8 @@ public final class Acquire {
         try {
             Natives.call(scope, "nativeConfigure");
             File plot = new File(folder, model + ".png").getAbsoluteFile();
-            Chart chart = new Chart(model + " (" + description + "), simulated");
+            // The oscilloscopes' records are placed on their trigger, at the centre of the screen.
+            Chart chart = new Chart(Chart.title(model, description) + ", simulated", "the trigger");
             int traces = 0;
             for (int c : channels) {
                 final int ch = c;
@@ -227,11 +277,11 @@ public final class Acquire {
                 if (waveform == null) continue;
                 traces++;
                 TimeBase time = TimeBase.of(model, resource, waveform.length);
-                chart.add(new Chart.Trace("channel " + c, time.seconds(waveform.length), waveform));
+                chart.add(new Chart.Trace(c, 1, time.seconds(waveform.length), waveform, scopeRange(model, resource)));
                 System.out.println(new Table.Row(model, description, c, waveform.length + " points", time.increment,
                         Statistics.of(waveform), nanos / 1e6, plot.getPath()).line());
             }
-            if (traces > 0) chart.writePng(plot);
+            if (traces > 0) write(chart, plot);
         } finally {
             Natives.call(scope, "nativeClose");
         }

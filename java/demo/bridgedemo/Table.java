@@ -14,6 +14,10 @@ final class Table {
     static final String HEADING = "Waveforms from SIMULATED instruments (simulated drivers, no hardware):";
     static final String[] HEADER = {"model", "description", "ch", "record", "interval", "min (V)", "max (V)",
         "mean (V)", "rms (V)", "std dev (V)", "p-p (V)", "read (ms)"};
+    /** What the columns hold, printed once under the table. */
+    static final String COLUMNS = "record: samples a segment x segments (digitizers) or points (oscilloscopes); "
+            + "interval: time between samples; min to p-p: over the whole record, every segment; "
+            + "read (ms): the time the bridge took to return the waveform.";
 
     static final class Row {
         final String[] cells;
@@ -82,8 +86,17 @@ final class Table {
         for (int w : widths) rule.append(repeat('-', w)).append("  ");
         out.println(rule.toString().trim());
         for (Row row : rows) printRow(out, row.cells, widths);
+        out.println(COLUMNS);
         out.println();
-        for (String plot : plots()) out.println("plot: " + plot);
+        for (String plot : plots()) {
+            out.println("plot: " + plot);
+            out.println("plot: " + svg(plot));
+        }
+    }
+
+    /** The SVG drawing written beside a PNG plot. */
+    static String svg(String png) {
+        return png.replaceAll("[.]png$", ".svg");
     }
 
     private static void printRow(PrintStream out, String[] cells, int[] widths) {

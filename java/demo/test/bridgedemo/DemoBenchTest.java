@@ -17,6 +17,8 @@ import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 /**
  * The demo on bench files, run as demo.sh runs it: a JVM of its own on the build's bridges and simulated drivers,
@@ -114,6 +116,7 @@ class DemoBenchTest {
         return Paths.get(System.getProperty("benches"), name);
     }
 
+    /** Each model's plot, as a PNG and as an SVG, in the output folder. */
     void assertPlots(Run run, TreeSet<String> models) {
         TreeSet<String> plots = new TreeSet<>();
         for (String line : run.lines()) {
@@ -121,9 +124,16 @@ class DemoBenchTest {
             Path plot = Paths.get(line.substring("plot: ".length()));
             assertTrue(Files.isRegularFile(plot), line);
             assertEquals(folder.toAbsolutePath(), plot.getParent());
-            plots.add(plot.getFileName().toString().replace(".png", ""));
+            plots.add(plot.getFileName().toString());
         }
-        assertEquals(models, plots, run.output());
+        TreeSet<String> expected = new TreeSet<>();
+        for (String model : models) expected.addAll(List.of(model + ".png", model + ".svg"));
+        assertEquals(expected, plots, run.output());
+    }
+
+    /** The text of a model's SVG plot: its title, axis labels and legend. */
+    String svg(String model) throws IOException {
+        return Files.readString(folder.resolve(model + ".svg"));
     }
 
     static TreeSet<String> set(String... items) {
@@ -139,6 +149,30 @@ class DemoBenchTest {
         assertEquals(Map.of("MSO7104", "listed after the TDS2012 at " + TDS2012 + FIRST_LISTED), run.skipped());
         assertEquals(List.of(), run.told());
         assertPlots(run, set("DC440", "DC222", "DP210", "TDS2012"));
+        // Every segment of a digitizer in a panel; nothing clipped on the default bench.
+        String dc440 = svg("DC440");
+        assertTrue(dc440.contains(">DC440, simulated: 4 segments of 500 samples<"), dc440);
+        for (int s = 1; s <= 4; s++) assertTrue(dc440.contains(">segment " + s + " (V)<"), "segment " + s);
+        assertTrue(!dc440.contains(">segment 5 (V)<"));
+        assertTrue(svg("TDS2012").contains(">TDS2012 (TEKTRONIX, serial C010001, firmware "), svg("TDS2012"));
+        for (String model : List.of("DC440", "DC222", "DP210", "TDS2012")) {
+            assertTrue(!svg(model).contains(Chart.CLIPPED) && !svg(model).contains(Chart.NO_DATA), model);
+        }
+    }
+
+    /**
+     * The example benches that clip: each instrument's plot tells its clipped points, and the MSO7104's its holes,
+     * from the ends of the code range that the instrument gave for the channel.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"clipping-input.toml, DC440, false", "clipping-tds2012.toml, TDS2012, false",
+        "clipping-mso7104.toml, MSO7104, true"})
+    void clippedPointsAndHolesAreToldInThePlot(String bench, String model, boolean holes) throws Exception {
+        Run run = demo(example(bench), model);
+        assertEquals(0, run.exit(), run.output());
+        assertPlots(run, set(model));
+        assertTrue(svg(model).contains(">" + Chart.CLIPPED + "<"), model);
+        assertEquals(holes, svg(model).contains(">" + Chart.NO_DATA + "<"), model);
     }
 
     @Test

@@ -12,6 +12,7 @@
 #include "../bench.h"
 #include "../bench_text.h"
 #include "../message_text.h"
+#include "refusal_told.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ using simcommon::bench::parse;
 using simcommon::bench::Shape;
 
 std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) + "/" + name; }
-
-// Whether a message is one line of printable ASCII, no longer than a message may be.
-::testing::AssertionResult one_printable_line(const std::string& message) {
-    for (char c : message) {
-        if (c < 0x20 || c > 0x7E) return ::testing::AssertionFailure() << "a byte " << int(c) << " in: " << message;
-    }
-    if (message.size() > simcommon::message_limit) {
-        return ::testing::AssertionFailure() << message.size() << " bytes: " << message.substr(0, 200);
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::string repeated(const std::string& part, int times) {
     std::string out;
@@ -674,7 +664,7 @@ TEST(BenchFile, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
         SCOPED_TRACE(c.what);
         Loaded loaded = parse(c.text, "bad.toml");
         EXPECT_FALSE(loaded.bench);
-        EXPECT_TRUE(one_printable_line(loaded.error));
+        EXPECT_TRUE(simtest::one_printable_line(loaded.error));
         if (c.error.back() == ' ') {
             EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;  // the parser's own words follow
             EXPECT_GT(loaded.error.size(), c.error.size());
@@ -700,12 +690,12 @@ TEST(BenchFile, TheFilesNameIsEscapedAndTheMessageBounded) {
 
     const std::string deep_folder = repeated("folder/", 300);
     Loaded long_name = parse("colour = 1\n", deep_folder + "bench.toml");
-    EXPECT_TRUE(one_printable_line(long_name.error));
+    EXPECT_TRUE(simtest::one_printable_line(long_name.error));
     EXPECT_EQ(long_name.error, "..." + deep_folder.substr(deep_folder.size() - 243) +
                                    "bench.toml:1: colour: is not a key of this table");
     // Escaped, a name of 256 bytes is four times as long: the message is cut at its bound.
     Loaded escaped = parse("colour = 1\n", std::string(256, '\x7f'));
-    EXPECT_TRUE(one_printable_line(escaped.error));
+    EXPECT_TRUE(simtest::one_printable_line(escaped.error));
     EXPECT_GT(escaped.error.size(), simcommon::message_limit - 4);
     EXPECT_EQ(escaped.error.substr(escaped.error.size() - 7), "\\x7f...");  // not within an escape
 }

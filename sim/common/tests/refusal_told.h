@@ -1,4 +1,5 @@
-// What a simulated driver tells on stderr when it refuses a bench file: the check that the driver tests share.
+// What a simulated driver tells on stderr when it refuses a bench file, and the one printable line that every
+// refusal of outside input is: the checks that the loaders' and the drivers' tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +8,21 @@
 #include <functional>
 #include <string>
 
+#include "../message_text.h"
+
 namespace simtest {
+
+// Whether a message is one line of printable ASCII, no longer than a message may be.
+inline ::testing::AssertionResult one_printable_line(const std::string& message) {
+    for (char c : message) {
+        if (c < 0x20 || c > 0x7E) return ::testing::AssertionFailure() << "a byte " << int(c) << " in: " << message;
+    }
+    if (message.size() > simcommon::message_limit) {
+        return ::testing::AssertionFailure() << message.size() << " bytes: " << message.substr(0, 200);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 
 // A bench file that a driver refuses: its name, its text, and the line told for it on stderr (without its
 // newline; for a syntax error, how the line starts).
@@ -31,7 +46,7 @@ inline std::string refusal_told(const std::string& file, const std::string& text
     EXPECT_EQ(told.find('\n'), told.size() - 1) << told;  // one line
     std::string line = told.substr(0, told.size() - 1);
     // Of printable ASCII: what the file holds besides is escaped.
-    for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "a byte " << int(c) << " in: " << line;
+    EXPECT_TRUE(one_printable_line(line));
     if (expected.back() == ' ') {
         EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
         EXPECT_GT(line.size(), expected.size()) << line;

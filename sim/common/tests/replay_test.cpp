@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../message_text.h"
+#include "refusal_told.h"
 
 namespace {
 
@@ -180,17 +181,6 @@ TEST(RecordingReader, NumbersAsIntegersAndReals) {
     EXPECT_FALSE(simcommon::replay::integer_of(word, integer));
 }
 
-// Whether a message is one line of printable ASCII, no longer than a message may be.
-::testing::AssertionResult one_printable_line(const std::string& message) {
-    for (char c : message) {
-        if (c < 0x20 || c > 0x7E) return ::testing::AssertionFailure() << "a byte " << int(c) << " in: " << message;
-    }
-    if (message.size() > simcommon::message_limit) {
-        return ::testing::AssertionFailure() << message.size() << " bytes: " << message.substr(0, 200);
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // What the file says reaches the message escaped as the recording itself escapes a text, and cut: a NUL in a
 // token neither cuts the message nor a terminal's colour code reaches the screen.
 TEST(RecordingReader, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
@@ -217,7 +207,7 @@ TEST(RecordingReader, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
         Loaded loaded = parse(c.text);
         EXPECT_FALSE(loaded.recording);
         EXPECT_EQ(loaded.error, c.error);
-        EXPECT_TRUE(one_printable_line(loaded.error));
+        EXPECT_TRUE(simtest::one_printable_line(loaded.error));
     }
     // The file's name, and what the environment says, the same way.
     EXPECT_EQ(simcommon::replay::parse("", "lab\nr.rec").error, "lab\\x0ar.rec:1: an empty file, not an instrument recording");

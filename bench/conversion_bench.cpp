@@ -76,46 +76,46 @@ void convertSamples(Path path, const Raw* raw, size_t count, double* out) {
     const double gain = 1.0 / 256.0;
     const double offset = 0.01;
     switch (path) {
-    case Path::plain: conversion::samplesPlain(raw, count, gain, offset, out); break;
-    case Path::sse2_cached: conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Path::plain: conversion::samples_plain(raw, count, gain, offset, out); break;
+    case Path::sse2_cached: conversion::samples_sse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
     case Path::sse2_streaming:
-        conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        conversion::samples_sse2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
 #ifdef CONVERSION_AVX2_KERNELS
-    case Path::avx2_cached: conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Path::avx2_cached: conversion::samples_avx2(raw, count, gain, offset, out, conversion::Stores::cached); break;
     case Path::avx2_streaming:
-        conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        conversion::samples_avx2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
 #else
     case Path::avx2_cached:
     case Path::avx2_streaming: break;
 #endif
-    case Path::dispatched: convertDigitizerSamples(raw, count, gain, offset, out); break;
+    case Path::dispatched: convert_digitizer_samples(raw, count, gain, offset, out); break;
     }
 }
 
 void convertLevels(Path path, const uint8_t* levels, size_t count, double* out) {
     const double increment = 0.004, origin = -0.1, reference = 128.0;
     switch (path) {
-    case Path::plain: conversion::levelsPlain(levels, count, increment, origin, reference, out); break;
+    case Path::plain: conversion::levels_plain(levels, count, increment, origin, reference, out); break;
     case Path::sse2_cached:
-        conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
+        conversion::levels_sse2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
         break;
     case Path::sse2_streaming:
-        conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        conversion::levels_sse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
 #ifdef CONVERSION_AVX2_KERNELS
     case Path::avx2_cached:
-        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
+        conversion::levels_avx2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
         break;
     case Path::avx2_streaming:
-        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        conversion::levels_avx2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
 #else
     case Path::avx2_cached:
     case Path::avx2_streaming: break;
 #endif
-    case Path::dispatched: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
+    case Path::dispatched: convert_preamble_levels(levels, count, increment, origin, reference, out); break;
     }
 }
 
@@ -123,7 +123,7 @@ void convertLevels(Path path, const uint8_t* levels, size_t count, double* out) 
 bool skipped(benchmark::State& state, Path path) {
     bool avx2 = path == Path::avx2_cached || path == Path::avx2_streaming;
 #ifdef CONVERSION_AVX2_KERNELS
-    if (!avx2 || conversion::processorHasAvx2()) return false;
+    if (!avx2 || conversion::processor_has_avx2()) return false;
 #else
     if (!avx2) return false;
 #endif
@@ -170,7 +170,7 @@ void tds2012Points(benchmark::State& state) {
     float ymult = 0.04f;
     for (auto _ : state) {
         benchmark::DoNotOptimize(points.data());
-        for (size_t i = 0; i < count; ++i) out.data[i] = convertCurvePoint(points[i], yoffset, ymult);
+        for (size_t i = 0; i < count; ++i) out.data[i] = convert_curve_point(points[i], yoffset, ymult);
         benchmark::DoNotOptimize(out.data);
         benchmark::ClobberMemory();
     }
@@ -222,7 +222,7 @@ void thresholdPairs(const std::vector<int64_t>& sweep) {
                 if (variant == 4) memcpy(out.data, from.data(), count * sizeof(double));
                 if (variant == 5) memset(out.data, 0, count * sizeof(double));
 #ifdef CONVERSION_SSE2_KERNELS
-                if (variant == 6) conversion::samplesSse2(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
+                if (variant == 6) conversion::samples_sse2(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
 #endif
                 benchmark::DoNotOptimize(out.data);
                 benchmark::ClobberMemory();
@@ -274,12 +274,12 @@ void printKernelChoice() {
         bool sse2, avx2;
     };
 #ifdef CONVERSION_AVX2_KERNELS
-    const bool avx2 = conversion::processorHasAvx2();
+    const bool avx2 = conversion::processor_has_avx2();
 #else
     const bool avx2 = false;
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
-    const bool sse2 = conversion::processorHasSse2();
+    const bool sse2 = conversion::processor_has_sse2();
 #else
     const bool sse2 = false;
 #endif
@@ -287,8 +287,8 @@ void printKernelChoice() {
                                     {"SSE2 without AVX2", true, false}, {"without SSE2", false, false}};
     printf("\nkernel chosen (cached stores | streaming stores):");
     for (const Processor& p : processors) {
-        printf(" %s %s | %s;", p.name, kernelName(conversion::kernelFor(p.sse2, p.avx2, conversion::Stores::cached)),
-               kernelName(conversion::kernelFor(p.sse2, p.avx2, conversion::Stores::streaming)));
+        printf(" %s %s | %s;", p.name, kernelName(conversion::kernel_for(p.sse2, p.avx2, conversion::Stores::cached)),
+               kernelName(conversion::kernel_for(p.sse2, p.avx2, conversion::Stores::streaming)));
     }
     printf("\n");
 }

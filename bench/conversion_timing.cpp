@@ -30,8 +30,8 @@ double bestNsPerSample(Convert convert, size_t count) {
 int main() {
 #ifdef CONVERSION_SSE2_KERNELS
     using conversion::Stores;
-    printf("%zu-bit build, processor has SSE2: %s\n", sizeof(void*) * 8, conversion::processorHasSse2() ? "yes" : "no");
-    if (!conversion::processorHasSse2()) return 0;
+    printf("%zu-bit build, processor has SSE2: %s\n", sizeof(void*) * 8, conversion::processor_has_sse2() ? "yes" : "no");
+    if (!conversion::processor_has_sse2()) return 0;
     printf("samples\tstores\tint16_plain\tint16_sse2\tint8_plain\tint8_sse2\tlevels_plain\tlevels_sse2\n");
     for (size_t count : {size_t{1000}, size_t{10000}, size_t{65536}, size_t{1000000}, size_t{10000000}}) {
         std::vector<int16_t> raw16(count);
@@ -45,17 +45,17 @@ int main() {
         // One double into a buffer, as a Java array's elements are as often 8 as 16 bytes from alignment.
         std::vector<double> storage(count + 2);
         double* out = storage.data() + 1;
-        const Stores stores = conversion::storesFor(count);
+        const Stores stores = conversion::stores_for(count);
         const double gain = 1.0 / 256.0, offset = 0.01, increment = 0.004, origin = -0.1, reference = 128.0;
         printf("%zu\t%s\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", count, stores == Stores::cached ? "cached" : "streaming",
-               bestNsPerSample([&] { conversion::samplesPlain(raw16.data(), count, gain, offset, out); }, count),
-               bestNsPerSample([&] { conversion::samplesSse2(raw16.data(), count, gain, offset, out, stores); }, count),
-               bestNsPerSample([&] { conversion::samplesPlain(raw8.data(), count, gain, offset, out); }, count),
-               bestNsPerSample([&] { conversion::samplesSse2(raw8.data(), count, gain, offset, out, stores); }, count),
-               bestNsPerSample([&] { conversion::levelsPlain(levels.data(), count, increment, origin, reference, out); },
+               bestNsPerSample([&] { conversion::samples_plain(raw16.data(), count, gain, offset, out); }, count),
+               bestNsPerSample([&] { conversion::samples_sse2(raw16.data(), count, gain, offset, out, stores); }, count),
+               bestNsPerSample([&] { conversion::samples_plain(raw8.data(), count, gain, offset, out); }, count),
+               bestNsPerSample([&] { conversion::samples_sse2(raw8.data(), count, gain, offset, out, stores); }, count),
+               bestNsPerSample([&] { conversion::levels_plain(levels.data(), count, increment, origin, reference, out); },
                                count),
                bestNsPerSample(
-                   [&] { conversion::levelsSse2(levels.data(), count, increment, origin, reference, out, stores); },
+                   [&] { conversion::levels_sse2(levels.data(), count, increment, origin, reference, out, stores); },
                    count));
         fflush(stdout);
     }

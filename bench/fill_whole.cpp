@@ -8,7 +8,7 @@ bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues value
         throw_out_of_memory(env, "the JVM could not lend the waveform's elements");
         return false;
     }
-    values.write_next(static_cast<jdouble*>(elements), count, conversion::storesFor(count));
+    values.write_next(static_cast<jdouble*>(elements), count, conversion::stores_for(count));
     env->ReleasePrimitiveArrayCritical(array, elements, 0);
     return true;
 }

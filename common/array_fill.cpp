@@ -19,7 +19,7 @@ constexpr size_t values_per_hold = size_t{1} << 17;
 
 bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues values) {
     // Streaming stores or not is a matter of the whole output, which leaves the cache however it is cut.
-    const conversion::Stores stores = conversion::storesFor(count);
+    const conversion::Stores stores = conversion::stores_for(count);
     size_t first = 0;
     do {
         const size_t n = count - first < values_per_hold ? count - first : values_per_hold;

@@ -51,7 +51,7 @@ inline double rounded(double value) {
 #endif
 
 template <class Raw>
-void digitizerPlain(const Raw* raw, size_t count, double gain, double offset, double* out) {
+void digitizer_plain(const Raw* raw, size_t count, double gain, double offset, double* out) {
     DoublePrecision precision;
     for (size_t i = 0; i < count; ++i) out[i] = rounded(static_cast<double>(raw[i]) * gain) - offset;
 }
@@ -61,28 +61,28 @@ void digitizerPlain(const Raw* raw, size_t count, double gain, double offset, do
 constexpr bool sse2 = true;
 #else
 // Asked once, when the library is loaded.
-const bool sse2 = processorHasSse2();
+const bool sse2 = processor_has_sse2();
 #endif
 #else
 constexpr bool sse2 = false;
 #endif
 #ifdef CONVERSION_AVX2_KERNELS
-const bool avx2 = processorHasAvx2();
+const bool avx2 = processor_has_avx2();
 #else
 constexpr bool avx2 = false;
 #endif
 
 }  // namespace
 
-void samplesPlain(const int8_t* raw, size_t count, double gain, double offset, double* out) {
-    digitizerPlain(raw, count, gain, offset, out);
+void samples_plain(const int8_t* raw, size_t count, double gain, double offset, double* out) {
+    digitizer_plain(raw, count, gain, offset, out);
 }
 
-void samplesPlain(const int16_t* raw, size_t count, double gain, double offset, double* out) {
-    digitizerPlain(raw, count, gain, offset, out);
+void samples_plain(const int16_t* raw, size_t count, double gain, double offset, double* out) {
+    digitizer_plain(raw, count, gain, offset, out);
 }
 
-void levelsPlain(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+void levels_plain(const uint8_t* levels, size_t count, double increment, double origin, double reference,
                  double* out) {
     DoublePrecision precision;
     for (size_t i = 0; i < count; ++i) {
@@ -91,7 +91,7 @@ void levelsPlain(const uint8_t* levels, size_t count, double increment, double o
 }
 
 #ifdef CONVERSION_SSE2_KERNELS
-bool processorHasSse2() {
+bool processor_has_sse2() {
 #if defined(__x86_64__) || defined(_M_X64)
     return true;
 #elif defined(__GNUC__)
@@ -107,7 +107,7 @@ bool processorHasSse2() {
 #endif
 
 #ifdef CONVERSION_AVX2_KERNELS
-bool processorHasAvx2() {
+bool processor_has_avx2() {
 #if defined(__GNUC__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
@@ -131,7 +131,7 @@ bool processorHasAvx2() {
 }
 #endif
 
-Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores) {
+Kernel kernel_for(bool has_sse2, bool has_avx2, Stores stores) {
 #ifdef CONVERSION_AVX2_KERNELS
     if (has_avx2) return Kernel::avx2;
 #else
@@ -160,43 +160,43 @@ Kernel chosen(Stores stores) {
     (void)stores;
     return Kernel::sse2;
 #else
-    return kernelFor(sse2, avx2, stores);
+    return kernel_for(sse2, avx2, stores);
 #endif
 }
 
 template <class Raw>
-void chosenSamples(const Raw* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+void chosen_samples(const Raw* raw, size_t count, double gain, double offset, double* out, Stores stores) {
     switch (chosen(stores)) {
 #ifdef CONVERSION_AVX2_KERNELS
-    case Kernel::avx2: return samplesAvx2(raw, count, gain, offset, out, stores);
+    case Kernel::avx2: return samples_avx2(raw, count, gain, offset, out, stores);
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
-    case Kernel::sse2: return samplesSse2(raw, count, gain, offset, out, stores);
+    case Kernel::sse2: return samples_sse2(raw, count, gain, offset, out, stores);
 #endif
-    default: return samplesPlain(raw, count, gain, offset, out);
+    default: return samples_plain(raw, count, gain, offset, out);
     }
 }
 
 }  // namespace
 
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
-    chosenSamples(raw, count, gain, offset, out, stores);
+    chosen_samples(raw, count, gain, offset, out, stores);
 }
 
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
-    chosenSamples(raw, count, gain, offset, out, stores);
+    chosen_samples(raw, count, gain, offset, out, stores);
 }
 
 void levels(const uint8_t* levels, size_t count, double increment, double origin, double reference, double* out,
             Stores stores) {
     switch (chosen(stores)) {
 #ifdef CONVERSION_AVX2_KERNELS
-    case Kernel::avx2: return levelsAvx2(levels, count, increment, origin, reference, out, stores);
+    case Kernel::avx2: return levels_avx2(levels, count, increment, origin, reference, out, stores);
 #endif
 #ifdef CONVERSION_SSE2_KERNELS
-    case Kernel::sse2: return levelsSse2(levels, count, increment, origin, reference, out, stores);
+    case Kernel::sse2: return levels_sse2(levels, count, increment, origin, reference, out, stores);
 #endif
-    default: return levelsPlain(levels, count, increment, origin, reference, out);
+    default: return levels_plain(levels, count, increment, origin, reference, out);
     }
 }
 

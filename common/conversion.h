@@ -30,38 +30,38 @@ enum class Stores { cached, streaming };
 constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
 
 // The kind of store for an output of count doubles.
-inline Stores storesFor(size_t count) {
+inline Stores stores_for(size_t count) {
     return count > streaming_threshold_bytes / sizeof(double) ? Stores::streaming : Stores::cached;
 }
 
 // raw × gain − offset, the product rounded to double before the subtraction.
-void samplesPlain(const int8_t* raw, size_t count, double gain, double offset, double* out);
-void samplesPlain(const int16_t* raw, size_t count, double gain, double offset, double* out);
+void samples_plain(const int8_t* raw, size_t count, double gain, double offset, double* out);
+void samples_plain(const int16_t* raw, size_t count, double gain, double offset, double* out);
 // (level − reference) × increment + origin, each step rounded to double.
-void levelsPlain(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+void levels_plain(const uint8_t* levels, size_t count, double increment, double origin, double reference,
                  double* out);
 
 #ifdef CONVERSION_SSE2_KERNELS
 // True when the processor runs SSE2: always on x86-64, asked of the processor (cpuid) on 32-bit x86.
-bool processorHasSse2();
+bool processor_has_sse2();
 
-// The same formulas two doubles at a time; only to be called when processorHasSse2(). Streaming stores
+// The same formulas two doubles at a time; only to be called when processor_has_sse2(). Streaming stores
 // are fenced before the kernel returns, so the caller may hand the output over at once.
-void samplesSse2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
-void samplesSse2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
-void levelsSse2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+void samples_sse2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samples_sse2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levels_sse2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
                 double* out, Stores stores);
 #endif
 
 #ifdef CONVERSION_AVX2_KERNELS
 // True when the processor runs AVX2 and the system keeps its registers (cpuid and xgetbv).
-bool processorHasAvx2();
+bool processor_has_avx2();
 
-// The same formulas four doubles at a time; only to be called when processorHasAvx2(). Streaming stores
+// The same formulas four doubles at a time; only to be called when processor_has_avx2(). Streaming stores
 // are fenced before the kernel returns.
-void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
-void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
-void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+void samples_avx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void samples_avx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
+void levels_avx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
                 double* out, Stores stores);
 #endif
 
@@ -74,9 +74,9 @@ enum class Kernel { plain, sse2, avx2 };
 // Without AVX2, SSE2 for streaming stores; for cached ones, on x86-64 the plain loop, which the compiler
 // vectorises at -O3 and which converts faster than the SSE2 kernel while the output stays in cache, and on
 // 32-bit x86 SSE2, four to eight times as fast in cache as the plain loop there (the x87 unit). A processor without SSE2 gets the plain loop, whose one kind of store goes through the cache.
-Kernel kernelFor(bool has_sse2, bool has_avx2, Stores stores);
+Kernel kernel_for(bool has_sse2, bool has_avx2, Stores stores);
 
-// The kernel that kernelFor chooses for this processor, run with the stores given. Every kernel takes an
+// The kernel that kernel_for chooses for this processor, run with the stores given. Every kernel takes an
 // output that is 8-byte aligned, as every Java array's elements are.
 void samples(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
 void samples(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores);
@@ -87,18 +87,18 @@ void levels(const uint8_t* levels, size_t count, double increment, double origin
 
 // Digitizer raw values (signed 8- or 16-bit) into volts: raw × gain − offset, the product formed first.
 template <class Raw>
-inline void convertDigitizerSamples(const Raw* raw, size_t count, double gain, double offset, double* out) {
-    conversion::samples(raw, count, gain, offset, out, conversion::storesFor(count));
+inline void convert_digitizer_samples(const Raw* raw, size_t count, double gain, double offset, double* out) {
+    conversion::samples(raw, count, gain, offset, out, conversion::stores_for(count));
 }
 
 // MSO7104 levels (unsigned bytes) into the channel's unit with the preamble's increment, origin and
 // reference: (level − reference) × increment + origin.
-inline void convertPreambleLevels(const uint8_t* levels, size_t count, double increment, double origin,
+inline void convert_preamble_levels(const uint8_t* levels, size_t count, double increment, double origin,
                                   double reference, double* out) {
-    conversion::levels(levels, count, increment, origin, reference, out, conversion::storesFor(count));
+    conversion::levels(levels, count, increment, origin, reference, out, conversion::stores_for(count));
 }
 
 // One TDS2012 curve point (a signed byte) into the channel's unit with YOFF and YMULT.
-inline double convertCurvePoint(int8_t point, float yoffset, float ymult) {
+inline double convert_curve_point(int8_t point, float yoffset, float ymult) {
     return (static_cast<double>(point) - static_cast<double>(yoffset)) * static_cast<double>(ymult);
 }

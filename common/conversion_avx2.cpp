@@ -1,6 +1,6 @@
 // The AVX2 conversion kernels of x86-64: where the output stays in cache they convert about twice as fast
 // as SSE2 (measured with bench/conversion_bench); beyond it their streaming stores do at least as well as
-// SSE2's. Same operations, same order as the plain loop; run only after processorHasAvx2().
+// SSE2's. Same operations, same order as the plain loop; run only after processor_has_avx2().
 #include "conversion.h"
 
 #ifdef CONVERSION_AVX2_KERNELS
@@ -51,13 +51,13 @@ inline __m256i widen(const uint8_t* levels) {
 
 // One value in the low lane of a vector, the other lanes zero.
 template <class Raw, class Formula>
-inline void convertOne(Raw raw, const Formula& formula, double* out) {
+inline void convert_one(Raw raw, const Formula& formula, double* out) {
     __m256d value = _mm256_set_pd(0.0, 0.0, 0.0, static_cast<double>(raw));
     _mm_store_sd(out, _mm256_castpd256_pd128(formula(value)));
 }
 
 template <bool streaming, class Raw, class Formula>
-void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& formula, double* out) {
+void convert_from(size_t first, const Raw* raw, size_t count, const Formula& formula, double* out) {
     size_t i = first;
     for (; count - i >= 8; i += 8) {
         __m256i values = widen(raw + i);
@@ -71,7 +71,7 @@ void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& form
             _mm256_storeu_pd(out + i + 4, high);
         }
     }
-    for (; i < count; ++i) convertOne(raw[i], formula, out + i);
+    for (; i < count; ++i) convert_one(raw[i], formula, out + i);
 }
 
 template <class Raw, class Formula>
@@ -79,13 +79,13 @@ void convert(const Raw* raw, size_t count, const Formula& formula, double* out, 
     size_t i = 0;
     // Up to three head elements bring the 8-byte aligned output to 32 bytes, so that no store splits a
     // cache line and the streaming stores have the alignment they need.
-    for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) convertOne(raw[i], formula, out + i);
+    for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) convert_one(raw[i], formula, out + i);
     if (stores == Stores::streaming) {
-        convertFrom<true>(i, raw, count, formula, out);
+        convert_from<true>(i, raw, count, formula, out);
         // The stores are weakly ordered: all of them reach memory before whatever the caller does next.
         _mm_sfence();
     } else {
-        convertFrom<false>(i, raw, count, formula, out);
+        convert_from<false>(i, raw, count, formula, out);
     }
     // Leaves the upper halves of the registers clear for SSE code that follows.
     _mm256_zeroupper();
@@ -93,15 +93,15 @@ void convert(const Raw* raw, size_t count, const Formula& formula, double* out, 
 
 }  // namespace
 
-void samplesAvx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+void samples_avx2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
     convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out, stores);
 }
 
-void samplesAvx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+void samples_avx2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
     convert(raw, count, Digitizer{_mm256_set1_pd(gain), _mm256_set1_pd(offset)}, out, stores);
 }
 
-void levelsAvx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+void levels_avx2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
                 double* out, Stores stores) {
     convert(levels, count, Levels{_mm256_set1_pd(increment), _mm256_set1_pd(origin), _mm256_set1_pd(reference)},
             out, stores);

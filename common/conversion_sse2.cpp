@@ -1,7 +1,7 @@
 // The SSE2 conversion kernels: eight raw values widened to 32-bit integers, converted two at a time to
 // double and put through the same operations, in the same order, as the plain loop. The only file of a
 // 32-bit x86 bridge built with SSE2 (and SSE2 arithmetic for its scalar doubles); it runs only after
-// processorHasSse2().
+// processor_has_sse2().
 #include "conversion.h"
 
 #ifdef CONVERSION_SSE2_KERNELS
@@ -61,12 +61,12 @@ inline void put(double* out, __m128d pair) {
 
 // One value in the low lane, with scalar SSE2 arithmetic, never the x87 unit.
 template <class Raw, class Formula>
-inline void convertOne(Raw raw, const Formula& formula, double* out) {
+inline void convert_one(Raw raw, const Formula& formula, double* out) {
     _mm_store_sd(out, formula(_mm_cvtsi32_sd(_mm_setzero_pd(), raw)));
 }
 
 template <bool streaming, class Raw, class Formula>
-void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& formula, double* out) {
+void convert_from(size_t first, const Raw* raw, size_t count, const Formula& formula, double* out) {
     size_t i = first;
     for (; count - i >= 8; i += 8) {
         __m128i low, high;
@@ -76,7 +76,7 @@ void convertFrom(size_t first, const Raw* raw, size_t count, const Formula& form
         put<streaming>(out + i + 4, formula(_mm_cvtepi32_pd(high)));
         put<streaming>(out + i + 6, formula(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE))));
     }
-    for (; i < count; ++i) convertOne(raw[i], formula, out + i);
+    for (; i < count; ++i) convert_one(raw[i], formula, out + i);
 }
 
 template <class Raw, class Formula>
@@ -84,30 +84,30 @@ void convert(const Raw* raw, size_t count, const Formula& formula, double* out, 
     size_t first = 0;
     // A Java array's elements are 8-byte aligned; the vector stores need 16.
     if ((reinterpret_cast<uintptr_t>(out) & 15) != 0 && count > 0) {
-        convertOne(raw[0], formula, out);
+        convert_one(raw[0], formula, out);
         first = 1;
     }
     if (stores == Stores::streaming) {
-        convertFrom<true>(first, raw, count, formula, out);
+        convert_from<true>(first, raw, count, formula, out);
         // The stores are weakly ordered: all of them reach memory before whatever the caller does next
         // (releasing the elements to the JVM).
         _mm_sfence();
     } else {
-        convertFrom<false>(first, raw, count, formula, out);
+        convert_from<false>(first, raw, count, formula, out);
     }
 }
 
 }  // namespace
 
-void samplesSse2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+void samples_sse2(const int8_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
     convert(raw, count, Digitizer{_mm_set1_pd(gain), _mm_set1_pd(offset)}, out, stores);
 }
 
-void samplesSse2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
+void samples_sse2(const int16_t* raw, size_t count, double gain, double offset, double* out, Stores stores) {
     convert(raw, count, Digitizer{_mm_set1_pd(gain), _mm_set1_pd(offset)}, out, stores);
 }
 
-void levelsSse2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
+void levels_sse2(const uint8_t* levels, size_t count, double increment, double origin, double reference,
                 double* out, Stores stores) {
     convert(levels, count, Levels{_mm_set1_pd(increment), _mm_set1_pd(origin), _mm_set1_pd(reference)}, out,
             stores);

@@ -44,7 +44,7 @@ bool read_points(JNIEnv* env, jdoubleArray waveform, ViInt32 samples, float yoff
     for (ViInt32 i = 0; i < samples; ++i) {
         char c = 0;
         if (!scan(failure, "%c", &c)) return false;  // the elements are released as they are
-        native_waveform.get()[i] = convertCurvePoint(static_cast<int8_t>(c), yoffset, ymult);
+        native_waveform.get()[i] = convert_curve_point(static_cast<int8_t>(c), yoffset, ymult);
     }
     return true;
 }

@@ -91,7 +91,7 @@ enum class Kernel { plain, sse2_cached, sse2_streaming, avx2_cached, avx2_stream
 std::vector<Kernel> kernelsHere() {
     std::vector<Kernel> kernels = {Kernel::plain, Kernel::sse2_cached, Kernel::sse2_streaming, Kernel::chosen};
 #ifdef CONVERSION_AVX2_KERNELS
-    if (conversion::processorHasAvx2()) {
+    if (conversion::processor_has_avx2()) {
         kernels.push_back(Kernel::avx2_cached);
         kernels.push_back(Kernel::avx2_streaming);
     }
@@ -115,46 +115,46 @@ const char* nameOf(Kernel kernel) {
 template <class Raw>
 void runSamples(Kernel kernel, const Raw* raw, size_t count, double gain, double offset, double* out) {
     switch (kernel) {
-    case Kernel::plain: conversion::samplesPlain(raw, count, gain, offset, out); break;
-    case Kernel::sse2_cached: conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Kernel::plain: conversion::samples_plain(raw, count, gain, offset, out); break;
+    case Kernel::sse2_cached: conversion::samples_sse2(raw, count, gain, offset, out, conversion::Stores::cached); break;
     case Kernel::sse2_streaming:
-        conversion::samplesSse2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        conversion::samples_sse2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
 #ifdef CONVERSION_AVX2_KERNELS
-    case Kernel::avx2_cached: conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::cached); break;
+    case Kernel::avx2_cached: conversion::samples_avx2(raw, count, gain, offset, out, conversion::Stores::cached); break;
     case Kernel::avx2_streaming:
-        conversion::samplesAvx2(raw, count, gain, offset, out, conversion::Stores::streaming);
+        conversion::samples_avx2(raw, count, gain, offset, out, conversion::Stores::streaming);
         break;
 #else
     case Kernel::avx2_cached:
     case Kernel::avx2_streaming: break;
 #endif
-    case Kernel::chosen: convertDigitizerSamples(raw, count, gain, offset, out); break;
+    case Kernel::chosen: convert_digitizer_samples(raw, count, gain, offset, out); break;
     }
 }
 
 void runLevels(Kernel kernel, const uint8_t* levels, size_t count, double increment, double origin, double reference,
                double* out) {
     switch (kernel) {
-    case Kernel::plain: conversion::levelsPlain(levels, count, increment, origin, reference, out); break;
+    case Kernel::plain: conversion::levels_plain(levels, count, increment, origin, reference, out); break;
     case Kernel::sse2_cached:
-        conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
+        conversion::levels_sse2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
         break;
     case Kernel::sse2_streaming:
-        conversion::levelsSse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        conversion::levels_sse2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
 #ifdef CONVERSION_AVX2_KERNELS
     case Kernel::avx2_cached:
-        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
+        conversion::levels_avx2(levels, count, increment, origin, reference, out, conversion::Stores::cached);
         break;
     case Kernel::avx2_streaming:
-        conversion::levelsAvx2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
+        conversion::levels_avx2(levels, count, increment, origin, reference, out, conversion::Stores::streaming);
         break;
 #else
     case Kernel::avx2_cached:
     case Kernel::avx2_streaming: break;
 #endif
-    case Kernel::chosen: convertPreambleLevels(levels, count, increment, origin, reference, out); break;
+    case Kernel::chosen: convert_preamble_levels(levels, count, increment, origin, reference, out); break;
     }
 }
 
@@ -344,15 +344,15 @@ void knownValues() {
 // on both sides of the threshold.
 void largeOutput() {
     const size_t threshold = conversion::streaming_threshold_bytes / sizeof(double);
-    check(conversion::storesFor(threshold) == conversion::Stores::cached, "the threshold itself is cached");
-    check(conversion::storesFor(threshold + 1) == conversion::Stores::streaming, "above the threshold, streaming");
-    check(conversion::storesFor(0) == conversion::Stores::cached, "an empty output is cached");
+    check(conversion::stores_for(threshold) == conversion::Stores::cached, "the threshold itself is cached");
+    check(conversion::stores_for(threshold + 1) == conversion::Stores::streaming, "above the threshold, streaming");
+    check(conversion::stores_for(0) == conversion::Stores::cached, "an empty output is cached");
 
     const size_t count = threshold + 4099;
     std::vector<int16_t> raw(count);
     for (size_t i = 0; i < count; ++i) raw[i] = static_cast<int16_t>(i * 7919u);
     GuardedOutput out(count, 1);
-    convertDigitizerSamples(raw.data(), count, -0.1, 0.01, out.data());
+    convert_digitizer_samples(raw.data(), count, -0.1, 0.01, out.data());
     compareOutput("large int16 output", out.data(), count, [&](size_t i) { return digitizerFormula(raw[i], -0.1, 0.01); },
                   false, false);
     check(out.guardsIntact(), "large int16 output: nothing written outside it");
@@ -360,7 +360,7 @@ void largeOutput() {
     std::vector<uint8_t> levels(count);
     for (size_t i = 0; i < count; ++i) levels[i] = static_cast<uint8_t>(i * 31u);
     GuardedOutput level_out(count, 0);
-    convertPreambleLevels(levels.data(), count, 0.004, -0.1, 128.0, level_out.data());
+    convert_preamble_levels(levels.data(), count, 0.004, -0.1, 128.0, level_out.data());
     compareOutput("large levels output", level_out.data(), count,
                   [&](size_t i) { return levelsFormula(levels[i], 0.004, -0.1, 128.0); }, false, false);
     check(level_out.guardsIntact(), "large levels output: nothing written outside it");
@@ -391,7 +391,7 @@ void kernelChoice() {
     for (const Case& c : cases) {
         std::string what = std::string("kernel for ") + (c.sse2 ? "SSE2" : "no SSE2") + (c.avx2 ? " and AVX2" : "") +
                            (c.stores == Stores::cached ? ", cached stores" : ", streaming stores");
-        check(conversion::kernelFor(c.sse2, c.avx2, c.stores) == c.expected, what);
+        check(conversion::kernel_for(c.sse2, c.avx2, c.stores) == c.expected, what);
     }
 }
 
@@ -408,7 +408,7 @@ void x87ControlRestored() {
     __asm__ volatile("fldcw %0" : : "m"(extended));
     int16_t raw[5] = {1, 2, 3, 4, 5};
     double out[5];
-    conversion::samplesPlain(raw, 5, 0.1, 0.3, out);
+    conversion::samples_plain(raw, 5, 0.1, 0.3, out);
     check(x87Control() == extended, "the x87 control word is restored after the plain loop");
     check(bitsOf(out[2]) == bitsOf(digitizerFormula(3, 0.1, 0.3)), "the plain loop rounds as double under 64-bit precision");
 }
@@ -420,9 +420,9 @@ int main() {
 #if defined(__GNUC__) && defined(__i386__)
     x87ControlRestored();  // first: it leaves the x87 unit at 64-bit precision for the rest
 #endif
-    check(conversion::processorHasSse2(), "this test runs on a processor with SSE2");
+    check(conversion::processor_has_sse2(), "this test runs on a processor with SSE2");
 #ifdef CONVERSION_AVX2_KERNELS
-    if (!conversion::processorHasAvx2()) printf("no AVX2 on this processor: its kernels are not tested\n");
+    if (!conversion::processor_has_avx2()) printf("no AVX2 on this processor: its kernels are not tested\n");
 #endif
     kernelChoice();
     everyRawValue<int16_t>("int16");

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "aqsim.h"
-#include "signal.h"
+#include "quantise.h"
 
 namespace aqsim {
 namespace {

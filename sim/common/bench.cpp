@@ -605,67 +605,7 @@ Bench read_bench(const std::string& file, const toml::table& root, std::string& 
 // What a UTF-8 editor (Notepad, as a rule) may write before the text; TOML takes it there.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-double unit_noise(uint64_t key) {
-    // splitmix64: a well-mixed 64-bit value for each key, mapped onto [-1, 1].
-    uint64_t z = key + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) / static_cast<double>(uint64_t{1} << 52) - 1.0;
-}
-
 }  // namespace
-
-double clean_volts(const Signal& signal, double t) {
-    const double two_pi = 6.283185307179586;
-    double volts = 0.0;
-    for (const Wave& wave : signal.waves) {
-        double cycles = wave.frequency * t + wave.phase / 360.0;
-        double fraction = cycles - floor(cycles);
-        double a = wave.amplitude;
-        switch (wave.shape) {
-            case Shape::sine: volts += a * sin(two_pi * fraction); break;
-            case Shape::square: volts += fraction < 0.5 ? a : -a; break;
-            case Shape::triangle: volts += a * (1.0 - 4.0 * fabs(fraction - 0.5)); break;
-            case Shape::sawtooth: volts += a * (2.0 * fraction - 1.0); break;
-            case Shape::pulse: volts += fraction < wave.duty ? a : 0.0; break;
-            case Shape::dc: volts += a; break;
-            case Shape::noise: break;
-        }
-        volts += wave.offset;
-    }
-    return volts;
-}
-
-double noise_volts(double bound, uint64_t key) { return bound * unit_noise(key); }
-
-void clean_range(const Signal& signal, double& low, double& high) {
-    low = 0.0;
-    high = 0.0;
-    for (const Wave& wave : signal.waves) {
-        double a = wave.amplitude;
-        switch (wave.shape) {
-            case Shape::sine:
-            case Shape::square:
-            case Shape::triangle:
-            case Shape::sawtooth:
-                low -= a;
-                high += a;
-                break;
-            case Shape::pulse:
-                if (wave.duty > 0.0) high += a;
-                if (wave.duty >= 1.0) low += a;
-                break;
-            case Shape::dc:
-                low += a;
-                high += a;
-                break;
-            case Shape::noise: break;
-        }
-        low += wave.offset;
-        high += wave.offset;
-    }
-}
 
 std::string canonical_model(const std::string& name, const std::vector<const char*>& models) {
     for (const char* model : models) {

@@ -11,42 +11,16 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
+#include "signal.h"
 
 namespace simcommon {
 namespace bench {
 
-enum class Shape { sine, square, triangle, sawtooth, pulse, dc, noise };
-
-// One term of a channel's signal, in volts and seconds.
-struct Wave {
-    Shape shape = Shape::sine;
-    double amplitude = 0.0;  // peak, volts; for noise the bound of a uniform noise
-    double frequency = 0.0;  // hertz
-    double offset = 0.0;     // volts
-    double phase = 0.0;      // degrees
-    double duty = 0.5;       // pulse: the fraction of a period at +amplitude
-};
-
-// Record points, from 1, that an acquisition leaves unfilled: first to last, both included.
-struct Hole {
-    int first = 1;
-    int last = 1;
-};
-
-// What one input carries: the sum of its waves, plus a uniform noise of at most noise volts.
-struct Signal {
-    int channel = 1;
-    std::vector<Wave> waves;
-    double noise = 0.0;
-    std::vector<Hole> holes;  // the MSO7104's only
-};
-
-// The noiseless volts of signal at time t.
-double clean_volts(const Signal& signal, double t);
-// Noise in [-bound, bound], the same for the same key.
-double noise_volts(double bound, uint64_t key);
-// The noiseless extremes that signal can reach, as bounds (a sum of waves may never reach them).
-void clean_range(const Signal& signal, double& low, double& high);
+// A bench file's signals are the signal module's.
+using simcommon::Hole;
+using simcommon::Shape;
+using simcommon::Signal;
+using simcommon::Wave;
 
 struct Digitizer {
     std::string model;  // as the driver names it: "DC440", "DC222", "DP210"

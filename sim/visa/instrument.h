@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "event_queue.h"
-#include "signals.h"
+#include "inputs.h"
 
 namespace visasim {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "signals.h"
+#include "inputs.h"
 
 namespace visasim {
 namespace {

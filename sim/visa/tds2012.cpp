@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "signals.h"
+#include "inputs.h"
 
 namespace visasim {
 namespace {

@@ -119,8 +119,8 @@ never = true
     EXPECT_EQ(signal.waves[0].duty, 0.25);
     EXPECT_EQ(signal.waves[1].shape, Shape::dc);
     // 0.3 V for the first quarter of each microsecond, 0 V after, with 0.1 V beneath.
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(signal, 0.1e-6), 0.4);
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(signal, 1.5e-6), 0.1);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(signal, 0.1e-6), 0.4);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(signal, 1.5e-6), 0.1);
 
     ASSERT_TRUE(bench.usb);
     ASSERT_EQ(bench.usb->size(), 2u);
@@ -194,15 +194,15 @@ amplitude = 0.7
     EXPECT_EQ(sawtooth.holes[1].first, 500);
     EXPECT_EQ(sawtooth.holes[1].last, 500);
     // A quarter period in from its phase, the sawtooth is three quarters up: 2 x 0.5 - 0.5 V.
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(sawtooth, 0.5e-3), 0.5);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(sawtooth, 0.5e-3), 0.5);
     // A channel named with nothing else carries 0 V, not the built-in signal.
     EXPECT_EQ(mso.signals[1].channel, 1);
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(mso.signals[1], 0.3e-3), 0.0);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(mso.signals[1], 0.3e-3), 0.0);
     const auto& tds = (*loaded.bench->usb)[1];
     ASSERT_EQ(tds.signals.size(), 1u);
     EXPECT_EQ(tds.signals[0].channel, 2);
     EXPECT_TRUE(tds.signals[0].holes.empty());
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(tds.signals[0], 1.0), 0.7);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(tds.signals[0], 1.0), 0.7);
 }
 
 // The bounds that autoscaling fits a bench signal into.
@@ -229,7 +229,7 @@ TEST(BenchFile, TheRangeOfASignalBoundsEveryShape) {
         ASSERT_TRUE(loaded.bench) << loaded.error;
         double low = NAN;
         double high = NAN;
-        simcommon::bench::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
+        simcommon::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
         EXPECT_DOUBLE_EQ(low, c.low) << c.waves;
         EXPECT_DOUBLE_EQ(high, c.high) << c.waves;
     }
@@ -269,7 +269,7 @@ TEST(BenchFile, TheSignalShapesOverOnePeriod) {
         Loaded loaded = parse(text, "shape.toml");
         ASSERT_TRUE(loaded.bench) << loaded.error;
         const auto& signal = loaded.bench->digitizers->front().signals.front();
-        EXPECT_NEAR(simcommon::bench::clean_volts(signal, c.at * 1e-3), c.volts, 1e-9) << c.shape << " at " << c.at;
+        EXPECT_NEAR(simcommon::clean_volts(signal, c.at * 1e-3), c.volts, 1e-9) << c.shape << " at " << c.at;
         // Only a noise wave adds to the noise bound.
         EXPECT_EQ(signal.noise, std::string(c.shape) == "noise" ? 1.0 : 0.0) << c.shape;
     }
@@ -279,11 +279,11 @@ TEST(BenchFile, NoiseStaysWithinItsBoundAndRepeats) {
     double lowest = 0.0;
     double highest = 0.0;
     for (uint64_t key = 0; key < 10000; ++key) {
-        double volts = simcommon::bench::noise_volts(0.5, key);
+        double volts = simcommon::noise_volts(0.5, key);
         ASSERT_LE(fabs(volts), 0.5);
         lowest = fmin(lowest, volts);
         highest = fmax(highest, volts);
-        ASSERT_EQ(volts, simcommon::bench::noise_volts(0.5, key));
+        ASSERT_EQ(volts, simcommon::noise_volts(0.5, key));
     }
     // It spreads over the bound, not around one value.
     EXPECT_LT(lowest, -0.45);

@@ -21,22 +21,6 @@ namespace simcommon {
 namespace bench {
 namespace {
 
-const std::vector<const char*> digitizer_models = {"DC440", "DC222", "DP210"};
-const std::vector<const char*> usb_models = {"TDS2012", "MSO7104"};
-// The inputs of each USB model, and the points of the MSO7104's record (where its holes may lie).
-constexpr int tds2012_channels = 2;
-constexpr int mso7104_channels = 4;
-constexpr int mso7104_record_points = 1000;
-
-// The facts of a digitizer model that bound its keys: raw width, channels, memory.
-struct DigitizerLimits {
-    const char* model;
-    int bits;
-};
-const DigitizerLimits digitizer_limits[] = {{"DC440", 16}, {"DC222", 8}, {"DP210", 8}};
-constexpr int max_digitizer_channels = 2;
-constexpr int64_t max_memory_samples = int64_t{32} * 1024 * 1024;
-constexpr int max_memory_segments = 1000;
 constexpr int64_t max_ms = 600000;  // ten minutes
 constexpr double max_volts = 1000.0;
 constexpr double max_frequency = 1e10;
@@ -358,7 +342,7 @@ std::vector<Hole> read_holes(TableReader& reader, int points) {
     return holes;
 }
 
-std::vector<Digitizer> read_digitizers(TableReader& top) {
+std::vector<Digitizer> read_digitizers(TableReader& top, const Family& family) {
     std::vector<Digitizer> result;
     std::vector<const toml::table*> tables = top.tables("digitizer");
     std::set<std::string> resources;
@@ -367,16 +351,13 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
         Digitizer digitizer;
         std::string model = reader.required_text("model", 32);
         if (reader.failed()) break;
-        digitizer.model = canonical_model(model, digitizer_models);
-        if (digitizer.model.empty()) {
+        const ModelFacts* facts = find_model(family, model);
+        if (facts == nullptr) {
             reader.refuse(reader.where("model"), reader.key_path("model"),
-                          quoted_excerpt(model) + " is not a digitizer model (DC440, DC222, DP210)");
+                          quoted_excerpt(model) + " is not a digitizer model " + model_list(family));
             break;
         }
-        int model_bits = 8;
-        for (const DigitizerLimits& limits : digitizer_limits) {
-            if (digitizer.model == limits.model) model_bits = limits.bits;
-        }
+        digitizer.model = facts->name;
         digitizer.resource = reader.required_text("resource", 255);
         if (reader.failed()) break;
         if (!resources.insert(lower(digitizer.resource)).second) {
@@ -384,14 +365,14 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
                           quoted_excerpt(digitizer.resource) + " names a digitizer already on the bench");
             break;
         }
-        if (auto channels = reader.integer("channels", 1, max_digitizer_channels)) {
+        if (auto channels = reader.integer("channels", 1, facts->channels)) {
             digitizer.channels = static_cast<int>(*channels);
         }
-        digitizer.memory_samples = reader.integer("memory_samples", 1000, max_memory_samples);
-        if (auto segments = reader.integer("memory_segments", 1, max_memory_segments)) {
+        digitizer.memory_samples = reader.integer("memory_samples", 1000, facts->memory_samples);
+        if (auto segments = reader.integer("memory_segments", 1, facts->memory_segments)) {
             digitizer.memory_segments = static_cast<int>(*segments);
         }
-        if (auto bits = reader.integer("bits", 1, model_bits)) digitizer.bits = static_cast<int>(*bits);
+        if (auto bits = reader.integer("bits", 1, facts->bits)) digitizer.bits = static_cast<int>(*bits);
         if (const toml::node* ranges = reader.find("full_scale")) {
             std::string key = reader.key_path("full_scale");
             const toml::array* array = ranges->as_array();
@@ -405,7 +386,7 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
             }
         }
         if (reader.failed()) break;
-        int channels = digitizer.channels.value_or(max_digitizer_channels);
+        int channels = digitizer.channels.value_or(facts->channels);
         std::vector<const toml::table*> inputs = reader.tables("channel");
         std::set<int> seen;
         for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
@@ -426,7 +407,7 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
     return result;
 }
 
-std::vector<UsbInstrument> read_usb(TableReader& top) {
+std::vector<UsbInstrument> read_usb(TableReader& top, const Family& family) {
     std::vector<UsbInstrument> result;
     std::vector<const toml::table*> tables = top.tables("usb");
     std::set<std::string> resources;
@@ -435,15 +416,16 @@ std::vector<UsbInstrument> read_usb(TableReader& top) {
         UsbInstrument instrument;
         std::string model = reader.required_text("model", 32);
         if (reader.failed()) break;
-        instrument.model = canonical_model(model, usb_models);
-        if (instrument.model.empty()) {
+        const ModelFacts* facts = find_model(family, model);
+        if (facts == nullptr) {
             reader.refuse(reader.where("model"), reader.key_path("model"),
-                          quoted_excerpt(model) + " is not a USB instrument model (TDS2012, MSO7104)");
+                          quoted_excerpt(model) + " is not a USB instrument model " + model_list(family));
             break;
         }
+        instrument.model = facts->name;
         std::optional<std::string> serial = reader.text("serial", 64);
         if (reader.failed()) break;
-        instrument.serial = serial ? *serial : (instrument.model == "MSO7104" ? "MY47000001" : "C010001");
+        instrument.serial = serial ? *serial : facts->default_serial;
         if (instrument.serial.empty()) {
             reader.refuse(reader.where("serial"), reader.key_path("serial"), "is empty");
             break;
@@ -463,22 +445,22 @@ std::vector<UsbInstrument> read_usb(TableReader& top) {
             break;
         }
         instrument.identification = reader.text("identification", 255);
-        bool mso = instrument.model == "MSO7104";
         std::vector<const toml::table*> inputs = reader.tables("channel");
         std::set<int> seen;
         for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
             TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
-            Signal signal = read_signal(input, mso ? mso7104_channels : tds2012_channels);
+            Signal signal = read_signal(input, facts->channels);
             if (input.failed()) break;
             if (!seen.insert(signal.channel).second) {
                 input.refuse(input.where("channel"), input.key_path("channel"),
                              "channel " + std::to_string(signal.channel) + " is described twice");
                 break;
             }
-            if (mso) {
-                signal.holes = read_holes(input, mso7104_record_points);
+            if (facts->record_points > 0) {
+                signal.holes = read_holes(input, facts->record_points);
             } else if (input.has("holes")) {
-                input.refuse(input.where("holes"), input.key_path("holes"), "the TDS2012 marks no holes in its records");
+                input.refuse(input.where("holes"), input.key_path("holes"),
+                             std::string("the ") + facts->name + " marks no holes in its records");
             }
             input.finish();
             instrument.signals.push_back(std::move(signal));
@@ -566,12 +548,12 @@ std::vector<Reply> read_replies(TableReader& driver) {
 }
 
 // The bench of a parsed file, or error set to the file's first refusal.
-Bench read_bench(const std::string& file, const toml::table& root, std::string& error) {
+Bench read_bench(const std::string& file, const toml::table& root, const Families& models, std::string& error) {
     TableReader top(file, root, "", error);
     Bench bench;
     bench.file = file;
-    if (top.has("digitizer")) bench.digitizers = read_digitizers(top);
-    if (top.has("usb")) bench.usb = read_usb(top);
+    if (top.has("digitizer")) bench.digitizers = read_digitizers(top, models.digitizers);
+    if (top.has("usb")) bench.usb = read_usb(top, models.usb);
     if (const toml::table* trigger = top.table("trigger")) {
         TableReader reader = top.inner(*trigger, "trigger");
         bench.trigger_never = reader.boolean("never").value_or(false);
@@ -607,14 +589,22 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string canonical_model(const std::string& name, const std::vector<const char*>& models) {
-    for (const char* model : models) {
-        if (lower(name) == lower(model)) return model;
+const ModelFacts* find_model(const Family& family, const std::string& name) {
+    for (const ModelFacts& model : family.models) {
+        if (lower(name) == lower(model.name)) return &model;
     }
-    return "";
+    return nullptr;
 }
 
-Loaded parse(const std::string& text, const std::string& name) {
+std::string model_list(const Family& family) {
+    std::string list;
+    for (const ModelFacts& model : family.models) list += (list.empty() ? "(" : ", ") + std::string(model.name);
+    return list + ")";
+}
+
+Loaded parse(const std::string& text, const std::string& name) { return parse(text, name, families()); }
+
+Loaded parse(const std::string& text, const std::string& name, const Families& models) {
     Loaded loaded;
     std::string file = shown_name(name);
     std::string_view body = text;
@@ -645,7 +635,7 @@ Loaded parse(const std::string& text, const std::string& name) {
         return loaded;
     }
     std::string error;
-    Bench bench = read_bench(file, parsed.table(), error);
+    Bench bench = read_bench(file, parsed.table(), models, error);
     if (error.empty()) {
         loaded.bench = std::move(bench);
     } else {
@@ -675,6 +665,11 @@ Loaded from_environment() {
     const char* path = getenv("INSTRUMENT_BENCH");
     if (path == nullptr || *path == '\0') return Loaded{};
     return load_file(path);
+}
+
+const Loaded& default_bench() {
+    static const Loaded loaded = parse(default_text(), "sim/benches/default.toml");
+    return loaded;
 }
 
 void report(const std::string& error) {

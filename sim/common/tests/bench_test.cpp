@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -777,6 +778,75 @@ TEST(BenchFile, TheEnvironmentNamesTheFile) {
     ASSERT_TRUE(set.bench) << set.error;
     EXPECT_EQ(set.bench->digitizers->front().memory_samples, 10000);
     unsetenv("INSTRUMENT_BENCH");
+}
+
+}  // namespace
+
+namespace {
+
+// The loader knows no model: what it takes and refuses comes from the families' tables it is given.
+TEST(BenchFile, TheModelsAndTheirLimitsComeFromTheTablesGiven) {
+    simcommon::bench::Families made_up;
+    simcommon::bench::ModelFacts zx;
+    zx.name = "ZX1";
+    zx.channels = 4;
+    zx.bits = 12;
+    zx.memory_samples = 5000;
+    zx.memory_segments = 7;
+    simcommon::bench::ModelFacts yy = zx;
+    yy.name = "YY2";
+    made_up.digitizers.models = {zx, yy};
+    simcommon::bench::ModelFacts plain;
+    plain.name = "SCOPE9";
+    plain.channels = 3;
+    plain.default_serial = "S9";
+    simcommon::bench::ModelFacts marking = plain;
+    marking.name = "SCOPE10";
+    marking.record_points = 50;
+    made_up.usb.models = {plain, marking};
+
+    const std::string zx1 = "[[digitizer]]\nmodel = \"zx1\"\nresource = \"R\"\n";
+    struct Case {
+        std::string text;
+        const char* refusal;  // "" when taken
+    } cases[] = {
+        {zx1 + "channels = 4\nbits = 12\nmemory_samples = 5000\nmemory_segments = 7\n", ""},
+        {zx1 + "channels = 5\n", "t.toml:4: digitizer[1].channels: 5 is outside 1 to 4"},
+        {zx1 + "bits = 13\n", "t.toml:4: digitizer[1].bits: 13 is outside 1 to 12"},
+        {zx1 + "memory_samples = 5001\n", "t.toml:4: digitizer[1].memory_samples: 5001 is outside 1000 to 5000"},
+        {zx1 + "memory_segments = 8\n", "t.toml:4: digitizer[1].memory_segments: 8 is outside 1 to 7"},
+        {zx1 + "[[digitizer.channel]]\nchannel = 4\n", ""},
+        {"[[digitizer]]\nmodel = \"DC440\"\nresource = \"R\"\n",
+         "t.toml:2: digitizer[1].model: \"DC440\" is not a digitizer model (ZX1, YY2)"},
+        {"[[usb]]\nmodel = \"TDS2012\"\n", "t.toml:2: usb[1].model: \"TDS2012\" is not a USB instrument model (SCOPE9, SCOPE10)"},
+        {"[[usb]]\nmodel = \"scope9\"\n[[usb.channel]]\nchannel = 3\n", ""},
+        {"[[usb]]\nmodel = \"SCOPE9\"\n[[usb.channel]]\nchannel = 1\nholes = [[1, 2]]\n",
+         "t.toml:5: usb[1].channel[1].holes: the SCOPE9 marks no holes in its records"},
+        {"[[usb]]\nmodel = \"SCOPE10\"\n[[usb.channel]]\nchannel = 1\nholes = [[1, 51]]\n",
+         "t.toml:5: usb[1].channel[1].holes: [1, 51] is not a span of points 1 to 50"},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = simcommon::bench::parse(c.text, "t.toml", made_up);
+        EXPECT_EQ(loaded.error, c.refusal) << c.text;
+    }
+    Loaded taken = simcommon::bench::parse(zx1 + "[[usb]]\nmodel = \"Scope9\"\n", "t.toml", made_up);
+    ASSERT_TRUE(taken.bench) << taken.error;
+    EXPECT_EQ(taken.bench->digitizers->at(0).model, "ZX1");
+    EXPECT_EQ(taken.bench->usb->at(0).model, "SCOPE9");
+    EXPECT_EQ(taken.bench->usb->at(0).serial, "S9");
+}
+
+// The default bench is sim/benches/default.toml byte for byte, and a valid bench.
+TEST(DefaultBench, IsTheFileAsTheBuildEmbeddedIt) {
+    std::ifstream in(std::string(BENCH_EXAMPLES_DIR) + "/default.toml", std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(simcommon::bench::default_text(), file);
+    const Loaded& loaded = simcommon::bench::default_bench();
+    ASSERT_TRUE(loaded.bench) << loaded.error;
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_TRUE(loaded.bench->digitizers);
+    EXPECT_TRUE(loaded.bench->usb);
 }
 
 }  // namespace

@@ -61,13 +61,13 @@ std::vector<std::string> mso_events(Instrument& mso) {
 const Model models[] = {
     {"TDS2012",
      [] {
-         auto tds = std::make_unique<visasim::Tds2012>("USB0::0x0699::0x0368::C1::INSTR", "C1");
+         auto tds = std::make_unique<visasim::Tds2012>(*visasim::find_usb_model("TDS2012"), "USB0::0x0699::0x0368::C1::INSTR", "C1");
          ask(*tds, "HEADER OFF");
          return std::unique_ptr<Instrument>(std::move(tds));
      },
      "TEKTRONIX,TDS 2012,C1,CF:91.1CT FV:v22.01", "HEADER ON", [](int value) { return std::to_string(value); }, tds_events},
     {"MSO7104",
-     [] { return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>("USB0::0x0957::0x175D::M1::INSTR", "M1")); },
+     [] { return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>(*visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::M1::INSTR", "M1")); },
      "AGILENT TECHNOLOGIES,MSO7104A,M1,05.50.0000", "", [](int value) { return (value >= 0 ? "+" : "") + std::to_string(value); },
      mso_events},
 };
@@ -238,12 +238,12 @@ TEST_P(CommonCommands, AResponseHeldBackComesWhenItsWorkIsFinishedAndAClearDrops
 }
 
 TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
-    visasim::Tds2012 tds{"USB0::0x0699::0x0368::C1::INSTR", "C1"};
+    visasim::Tds2012 tds{*visasim::find_usb_model("TDS2012"), "USB0::0x0699::0x0368::C1::INSTR", "C1"};
     ask(tds, "HEADER OFF;*IDN;*RST?;DATA:ENCDG NONSENSE");
     EXPECT_EQ(ask(tds, "ALLEV?"),
               "113,\"Undefined header; Query only - *IDN\",113,\"Undefined header; Command not found - *RST?\","
               "224,\"Illegal parameter value - DATA:ENCDG NONSENSE\"\n");
-    visasim::Mso7104 mso{"USB0::0x0957::0x175D::M1::INSTR", "M1"};
+    visasim::Mso7104 mso{*visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::M1::INSTR", "M1"};
     ask(mso, "*IDN;*RST?;:WAV:FORM NONSENSE");
     EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-113,\"Undefined header\"\n");
     EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-113,\"Undefined header\"\n");

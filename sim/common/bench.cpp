@@ -342,6 +342,46 @@ std::vector<Hole> read_holes(TableReader& reader, int points) {
     return holes;
 }
 
+// The facts of the model a table names, in any letter case; null after refusing a name the family lacks.
+const ModelFacts* read_model(TableReader& reader, const Family& family, const char* noun) {
+    std::string model = reader.required_text("model", 32);
+    if (reader.failed()) return nullptr;
+    const ModelFacts* facts = find_model(family, model);
+    if (facts == nullptr) {
+        reader.refuse(reader.where("model"), reader.key_path("model"),
+                      quoted_excerpt(model) + " is not a " + noun + " " + model_list(family));
+    }
+    return facts;
+}
+
+// The inputs an instrument's [[...channel]] tables describe, each channel (1 to channels) once. With
+// marking, an oscilloscope's: holes where its records mark them, a refusal of them where they do not; a
+// digitizer's tables know no such key.
+std::vector<Signal> read_inputs(TableReader& reader, int channels, const ModelFacts* marking) {
+    std::vector<Signal> result;
+    std::vector<const toml::table*> inputs = reader.tables("channel");
+    std::set<int> seen;
+    for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
+        TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
+        Signal signal = read_signal(input, channels);
+        if (input.failed()) break;
+        if (!seen.insert(signal.channel).second) {
+            input.refuse(input.where("channel"), input.key_path("channel"),
+                         "channel " + std::to_string(signal.channel) + " is described twice");
+            break;
+        }
+        if (marking != nullptr && marking->record_points > 0) {
+            signal.holes = read_holes(input, marking->record_points);
+        } else if (marking != nullptr && input.has("holes")) {
+            input.refuse(input.where("holes"), input.key_path("holes"),
+                         std::string("the ") + marking->name + " marks no holes in its records");
+        }
+        input.finish();
+        result.push_back(std::move(signal));
+    }
+    return result;
+}
+
 std::vector<Digitizer> read_digitizers(TableReader& top, const Family& family) {
     std::vector<Digitizer> result;
     std::vector<const toml::table*> tables = top.tables("digitizer");
@@ -349,14 +389,8 @@ std::vector<Digitizer> read_digitizers(TableReader& top, const Family& family) {
     for (size_t i = 0; i < tables.size() && !top.failed(); ++i) {
         TableReader reader = top.inner(*tables[i], indexed("digitizer", i));
         Digitizer digitizer;
-        std::string model = reader.required_text("model", 32);
-        if (reader.failed()) break;
-        const ModelFacts* facts = find_model(family, model);
-        if (facts == nullptr) {
-            reader.refuse(reader.where("model"), reader.key_path("model"),
-                          quoted_excerpt(model) + " is not a digitizer model " + model_list(family));
-            break;
-        }
+        const ModelFacts* facts = read_model(reader, family, "digitizer model");
+        if (facts == nullptr) break;
         digitizer.model = facts->name;
         digitizer.resource = reader.required_text("resource", 255);
         if (reader.failed()) break;
@@ -386,21 +420,7 @@ std::vector<Digitizer> read_digitizers(TableReader& top, const Family& family) {
             }
         }
         if (reader.failed()) break;
-        int channels = digitizer.channels.value_or(facts->channels);
-        std::vector<const toml::table*> inputs = reader.tables("channel");
-        std::set<int> seen;
-        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
-            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
-            Signal signal = read_signal(input, channels);
-            if (input.failed()) break;
-            if (!seen.insert(signal.channel).second) {
-                input.refuse(input.where("channel"), input.key_path("channel"),
-                             "channel " + std::to_string(signal.channel) + " is described twice");
-                break;
-            }
-            input.finish();
-            digitizer.signals.push_back(std::move(signal));
-        }
+        digitizer.signals = read_inputs(reader, digitizer.channels.value_or(facts->channels), nullptr);
         reader.finish();
         result.push_back(std::move(digitizer));
     }
@@ -414,14 +434,8 @@ std::vector<UsbInstrument> read_usb(TableReader& top, const Family& family) {
     for (size_t i = 0; i < tables.size() && !top.failed(); ++i) {
         TableReader reader = top.inner(*tables[i], indexed("usb", i));
         UsbInstrument instrument;
-        std::string model = reader.required_text("model", 32);
-        if (reader.failed()) break;
-        const ModelFacts* facts = find_model(family, model);
-        if (facts == nullptr) {
-            reader.refuse(reader.where("model"), reader.key_path("model"),
-                          quoted_excerpt(model) + " is not a USB instrument model " + model_list(family));
-            break;
-        }
+        const ModelFacts* facts = read_model(reader, family, "USB instrument model");
+        if (facts == nullptr) break;
         instrument.model = facts->name;
         std::optional<std::string> serial = reader.text("serial", 64);
         if (reader.failed()) break;
@@ -445,26 +459,7 @@ std::vector<UsbInstrument> read_usb(TableReader& top, const Family& family) {
             break;
         }
         instrument.identification = reader.text("identification", 255);
-        std::vector<const toml::table*> inputs = reader.tables("channel");
-        std::set<int> seen;
-        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
-            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
-            Signal signal = read_signal(input, facts->channels);
-            if (input.failed()) break;
-            if (!seen.insert(signal.channel).second) {
-                input.refuse(input.where("channel"), input.key_path("channel"),
-                             "channel " + std::to_string(signal.channel) + " is described twice");
-                break;
-            }
-            if (facts->record_points > 0) {
-                signal.holes = read_holes(input, facts->record_points);
-            } else if (input.has("holes")) {
-                input.refuse(input.where("holes"), input.key_path("holes"),
-                             std::string("the ") + facts->name + " marks no holes in its records");
-            }
-            input.finish();
-            instrument.signals.push_back(std::move(signal));
-        }
+        instrument.signals = read_inputs(reader, facts->channels, facts);
         reader.finish();
         result.push_back(std::move(instrument));
     }

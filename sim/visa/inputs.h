@@ -22,7 +22,9 @@ public:
         return simcommon::scope_volts(find(channel), channel, t, seed, index);
     }
     // The noiseless extremes of a channel's input (a described one's widened by its noise), for autoscaling.
-    void range(int channel, double& low, double& high) const { simcommon::scope_range(find(channel), channel, low, high); }
+    void range(int channel, double& low, double& high) const {
+        simcommon::scope_range(find(channel), channel, low, high);
+    }
     // Whether the acquisition leaves record point number point (from 1) of the channel unfilled.
     bool hole(int channel, int point) const;
 

@@ -49,7 +49,9 @@ std::vector<std::string> described(const std::vector<simcommon::bench::Digitizer
         AqSegmentDescriptor segment{};
         EXPECT_EQ(AcqrsD1_readData(handle, 1, &request, raw.data(), &desc, &segment), AQSIM_SUCCESS);
         uint64_t hash = 0xCBF29CE484222325ull;
-        for (size_t i = 0; i < static_cast<size_t>(500 * bytes_per_value); ++i) hash = (hash ^ raw[i]) * 0x100000001B3ull;
+        for (size_t i = 0; i < static_cast<size_t>(500 * bytes_per_value); ++i) {
+            hash = (hash ^ raw[i]) * 0x100000001B3ull;
+        }
         char line[400];
         snprintf(line, sizeof line, "%s %s %d %d %d %d %016llx", digitizer.resource.c_str(), name, serial, bus, slot,
                  channels, static_cast<unsigned long long>(hash));

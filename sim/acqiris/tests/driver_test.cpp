@@ -240,7 +240,8 @@ TEST_F(DriverTest, ABridgesReadGivesTheSignalInVolts) {
             }
             double volts = raw * desc.vGain - desc.vOffset;
             double expected = simcommon::digitizer_clean_volts(1, 2, i / 50, i % 50, 0.5);
-            ASSERT_NEAR(volts, expected, 0.5 * simcommon::digitizer_noise_amplitude + desc.vGain) << c.resource << " value " << i;
+            ASSERT_NEAR(volts, expected, 0.5 * simcommon::digitizer_noise_amplitude + desc.vGain)
+                << c.resource << " value " << i;
         }
     }
 }

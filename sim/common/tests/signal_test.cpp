@@ -48,7 +48,8 @@ TEST(DigitizerInput, IsTheSameForTheSameSampleAndDiffersBetweenSegmentsChannelsA
     EXPECT_GT(fabs(here - digitizer_clean_volts(4, 2, 9, 0, 1.0)), 0.01);   // other channel
     EXPECT_GT(fabs(here - digitizer_clean_volts(5, 1, 9, 0, 1.0)), 0.01);   // next acquisition
     for (int64_t segment = 0; segment < 50; ++segment) {
-        EXPECT_NE(digitizer_clean_volts(1, 1, segment, 0, 1.0), digitizer_clean_volts(1, 1, segment + 1, 0, 1.0)) << segment;
+        EXPECT_NE(digitizer_clean_volts(1, 1, segment, 0, 1.0), digitizer_clean_volts(1, 1, segment + 1, 0, 1.0))
+            << segment;
     }
 }
 

@@ -12,24 +12,10 @@
 
 #include "../../common/bench.h"
 #include "../../drivers/visa.h"
+#include "direct_query.h"
 #include "visasim.h"
 
 namespace {
-
-std::string ask(const std::string& resource, const std::string& command) {
-    std::vector<unsigned char> reply(200000);
-    std::size_t length = 0;
-    EXPECT_GE(visasim_query(resource.c_str(), command.c_str(), reply.data(), reply.size(), &length), 0) << command;
-    return std::string(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(std::min(length, reply.size())));
-}
-
-std::string digest(const std::string& bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001B3ull;
-    char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
 
 // What a search lists, and of each instrument: its identification, maker and model attributes, and the
 // digest of its first curve on channel 1 (the query either model knows, in its own words).

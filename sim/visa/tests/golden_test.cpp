@@ -9,28 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "direct_query.h"
 #include "visasim.h"
 
 namespace {
 
 const char* const tds_resource = "USB0::0x0699::0x0368::C010001::INSTR";
 const char* const mso_resource = "USB0::0x0957::0x175D::MY47000001::INSTR";
-
-std::string ask(const char* resource, const std::string& command) {
-    std::vector<unsigned char> reply(200000);
-    std::size_t length = 0;
-    EXPECT_GE(visasim_query(resource, command.c_str(), reply.data(), reply.size(), &length), 0) << command;
-    return std::string(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(std::min(length, reply.size())));
-}
-
-// FNV-1a over the bytes, 64 bits, in hex.
-std::string digest(const std::string& reply) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (unsigned char c : reply) hash = (hash ^ c) * 0x100000001B3ull;
-    char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
 
 // Each channel's curve: the TDS2012's in two-byte binary, the MSO7104's in ASCII (volts, its finest form).
 std::vector<std::string> curves(bool autoscale) {
@@ -40,7 +25,9 @@ std::vector<std::string> curves(bool autoscale) {
         ask(tds_resource, "DATA:SOURCE CH" + std::to_string(channel) + ";ENCDG RIBINARY;WIDTH 2");
         result.push_back("TDS2012 CH" + std::to_string(channel) + " " + digest(ask(tds_resource, "CURVE?")));
     }
-    for (int channel = 1; channel <= 4; ++channel) ask(mso_resource, ":CHANNEL" + std::to_string(channel) + ":DISPLAY ON");
+    for (int channel = 1; channel <= 4; ++channel) {
+        ask(mso_resource, ":CHANNEL" + std::to_string(channel) + ":DISPLAY ON");
+    }
     if (autoscale) ask(mso_resource, ":AUTOSCALE");
     ask(mso_resource, ":DIGITIZE");
     for (int channel = 1; channel <= 4; ++channel) {

@@ -61,13 +61,17 @@ std::vector<std::string> mso_events(Instrument& mso) {
 const Model models[] = {
     {"TDS2012",
      [] {
-         auto tds = std::make_unique<visasim::Tds2012>(*visasim::find_usb_model("TDS2012"), "USB0::0x0699::0x0368::C1::INSTR", "C1");
+         auto tds = std::make_unique<visasim::Tds2012>(*visasim::find_usb_model("TDS2012"),
+                                                       "USB0::0x0699::0x0368::C1::INSTR", "C1");
          ask(*tds, "HEADER OFF");
          return std::unique_ptr<Instrument>(std::move(tds));
      },
      "TEKTRONIX,TDS 2012,C1,CF:91.1CT FV:v22.01", "HEADER ON", [](int value) { return std::to_string(value); }, tds_events},
     {"MSO7104",
-     [] { return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>(*visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::M1::INSTR", "M1")); },
+     [] {
+         return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>(
+             *visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::M1::INSTR", "M1"));
+     },
      "AGILENT TECHNOLOGIES,MSO7104A,M1,05.50.0000", "", [](int value) { return (value >= 0 ? "+" : "") + std::to_string(value); },
      mso_events},
 };

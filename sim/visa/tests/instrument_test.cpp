@@ -2,6 +2,7 @@
 // and its standard event status register, the same on each instrument but for its own wording.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -10,6 +11,7 @@
 
 #include "mso7104.h"
 #include "tds2012.h"
+#include "usb_bus.h"
 
 using visasim::Instrument;
 
@@ -258,5 +260,41 @@ TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
 
 INSTANTIATE_TEST_SUITE_P(BothInstruments, CommonCommands, ::testing::ValuesIn(models),
                          [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Every row of the model table, those to come included, makes its instrument on the bus under the
+// resource name of its ids, answers as the row says, and reaches the bench loader with its limits.
+TEST(UsbModels, EveryRowReachesTheBusTheInstrumentAndTheBenchLoader) {
+    simcommon::bench::Family family = visasim::usb_family();
+    ASSERT_EQ(family.models.size(), visasim::usb_model_count);
+    for (std::size_t i = 0; i < visasim::usb_model_count; ++i) {
+        const visasim::UsbModel& model = visasim::usb_models[i];
+        SCOPED_TRACE(model.name);
+        visasim::UsbBus bus;
+        std::string resource;
+        std::shared_ptr<Instrument> device;
+        ASSERT_EQ(bus.attach(model.name, "S1", resource, device), visasim::UsbBus::attached);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "USB0::0x%04X::0x%04X::S1::INSTR", model.vendor, model.product);
+        EXPECT_EQ(resource, expected);
+        EXPECT_EQ(device->manufacturer_name(), model.manufacturer);
+        EXPECT_EQ(device->model_name(), model.model_name);
+        EXPECT_EQ(ask(*device, "*IDN?"), std::string(model.idn_before) + "S1" + model.idn_after + "\n");
+        EXPECT_EQ(bus.attach(model.name, "s1", resource, device), visasim::UsbBus::taken);
+        EXPECT_EQ(visasim::find_usb_model(model.name), &model);
+        EXPECT_STREQ(family.models[i].name, model.name);
+        EXPECT_EQ(family.models[i].channels, model.channels);
+        EXPECT_EQ(family.models[i].record_points, model.holes ? model.record_points : 0);
+        EXPECT_STREQ(family.models[i].default_serial, model.default_serial);
+    }
+    visasim::UsbBus bus;
+    std::string resource;
+    std::shared_ptr<Instrument> device;
+    EXPECT_EQ(bus.attach("tds2012", "S1", resource, device), visasim::UsbBus::bad_model);
+    EXPECT_EQ(bus.attach("DSO1", "S1", resource, device), visasim::UsbBus::bad_model);
+}
 
 }  // namespace

@@ -52,15 +52,17 @@
 extern "C" {
 #endif
 
-// Back to the state at load: DC440 at "PCI::BUS29::SLOT14", DC222 at "PCI::BUS29::SLOT15", DP210 at
-// "PCI::INSTR0", all with default settings; no sessions, faults, overrides or log entries; handles
+// Back to the state at load: the default bench (sim/benches/default.toml, as the build embedded it: DC440
+// at "PCI::BUS29::SLOT14", DC222 at "PCI::BUS29::SLOT15", DP210 at "PCI::INSTR0"), all with default
+// settings; no sessions, faults, overrides or log entries; handles
 // count from 1 again. When INSTRUMENT_BENCH names a bench file, the bench it describes instead (read
 // anew), or none at all when it is refused (see AQSIM_ERR_BENCH).
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_reset(void);
 // Removes every digitizer; their sessions become invalid.
 SIM_CONTROL_API void SIM_CONTROL_CALL aqsim_remove_all(void);
-// Installs a digitizer of model "DC440", "DC222" or "DP210" at resource, replacing (and invalidating the
-// sessions of) one already there. 0, or -1 for an unknown model or an empty resource name.
+// Installs a digitizer of a model of the table (models.cpp: "DC440", "DC222", "DP210") at resource,
+// replacing (and invalidating the sessions of) one already there. 0, or -1 for an unknown model or an
+// empty resource name.
 SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_install(const char* resource, const char* model);
 // 0, or -1 when no digitizer is installed there.
 SIM_CONTROL_API int32_t SIM_CONTROL_CALL aqsim_remove(const char* resource);

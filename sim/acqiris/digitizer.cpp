@@ -1,37 +1,19 @@
 #include "digitizer.h"
 
 #include <math.h>
-#include <string.h>
 
 #include <algorithm>
 #include <thread>
 
 #include "aqsim.h"
-#include "signal.h"
+#include "quantise.h"
 
 namespace aqsim {
 namespace {
 
-// 32 Mi samples: room for 10,000,000 samples in one segment or 100 segments of 100,000.
-constexpr int64_t memory_samples = int64_t{32} * 1024 * 1024;
-
-const ModelInfo models[] = {
-    {"DC440", 16, 1, 2, 1000, memory_samples, 32, 44000},
-    {"DC222", 8, 0, 2, 1000, memory_samples, 64, 22200},
-    {"DP210", 8, 0, 2, 1000, memory_samples, 64, 21000},
-};
-
 bool in_range(ViInt32 value, ViInt32 lowest, ViInt32 highest) { return value >= lowest && value <= highest; }
 
 }  // namespace
-
-const ModelInfo* find_model(const char* name) {
-    if (name == nullptr) return nullptr;
-    for (const ModelInfo& model : models) {
-        if (strcmp(model.name, name) == 0) return &model;
-    }
-    return nullptr;
-}
 
 Digitizer::Digitizer(const ModelInfo& model, ViInt32 serial, ViInt32 bus, ViInt32 slot)
     : model_(model), name_(model.name), serial_(serial), bus_(bus), slot_(slot) {}

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "aqsim.h"
-#include "signal.h"
+#include "../common/signal.h"
+#include "quantise.h"
 
 namespace aqsim {
 namespace {
@@ -117,16 +118,8 @@ void read_data(const Digitizer& digitizer, ViInt32 channel, const AqReadParamete
         const int shift = model.bits - adc_bits;
         for (int64_t j = 0; j < request.nbrSamplesInSeg; ++j) {
             int64_t sample = int64_t{request.firstSampleInSeg} + j;
-            double volts;
-            if (input != nullptr) {
-                // Segments a microsecond apart, as their time stamps say.
-                double t = static_cast<double>(segment) * 1e-6 + static_cast<double>(sample) * settings.sampling_interval;
-                uint64_t key = (acquisition.number * 4 + static_cast<uint64_t>(channel)) * 0x100000000ull +
-                               static_cast<uint64_t>(segment) * 0x1000000ull + static_cast<uint64_t>(sample);
-                volts = simcommon::bench::clean_volts(*input, t) + simcommon::bench::noise_volts(input->noise, key);
-            } else {
-                volts = signal_volts(acquisition.number, channel, segment, sample, vertical.full_scale);
-            }
+            double volts = simcommon::digitizer_volts(input, acquisition.number, channel, segment, sample,
+                                                      settings.sampling_interval, vertical.full_scale);
             // An ADC of fewer bits than the raw width gives its codes in the top bits.
             int32_t code = quantise(volts, vertical.offset, vertical.full_scale, adc_bits);
             put_raw(rawData, bytes, k * request.segmentOffset + j, static_cast<int32_t>(code * (int32_t{1} << shift)));

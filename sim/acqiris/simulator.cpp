@@ -59,15 +59,25 @@ void Simulator::reset() {
     if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
-    if (!loaded.bench) return install_defaults();
-    std::string error = build(*loaded.bench);
+    const simcommon::bench::Loaded& defaults = simcommon::bench::default_bench();
+    if (!defaults.error.empty()) return refuse_bench(defaults.error);
+    std::string error = build(loaded.bench ? *loaded.bench : *defaults.bench);
     if (!error.empty()) refuse_bench(error);
 }
 
-void Simulator::install_defaults() {
-    install("PCI::BUS29::SLOT14", "DC440");
-    install("PCI::BUS29::SLOT15", "DC222");
-    install("PCI::INSTR0", "DP210");
+void Simulator::install_all(const std::vector<simcommon::bench::Digitizer>& digitizers) {
+    for (const simcommon::bench::Digitizer& entry : digitizers) {
+        install(entry.resource, entry.model.c_str());
+        Digitizer* digitizer = installed(entry.resource);
+        ModelInfo model = digitizer->model();
+        if (entry.channels) model.channels = *entry.channels;
+        if (entry.memory_samples) model.memory = *entry.memory_samples;
+        if (entry.memory_segments) model.max_segments = *entry.memory_segments;
+        if (entry.bits) model.resolution = *entry.bits;
+        digitizer->set_model(model);
+        digitizer->set_full_scales(entry.full_scales);
+        digitizer->set_signals(entry.signals);
+    }
 }
 
 std::string Simulator::build(const simcommon::bench::Bench& bench) {
@@ -91,21 +101,12 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
             faults.fail(name, fault.status, fault.nth);
         }
     }
-    if (!bench.digitizers) {
-        install_defaults();
-    } else {
-        for (const simcommon::bench::Digitizer& entry : *bench.digitizers) {
-            install(entry.resource, entry.model.c_str());
-            Digitizer* digitizer = installed(entry.resource);
-            ModelInfo model = digitizer->model();
-            if (entry.channels) model.channels = *entry.channels;
-            if (entry.memory_samples) model.memory = *entry.memory_samples;
-            if (entry.memory_segments) model.max_segments = *entry.memory_segments;
-            if (entry.bits) model.resolution = *entry.bits;
-            digitizer->set_model(model);
-            digitizer->set_full_scales(entry.full_scales);
-            digitizer->set_signals(entry.signals);
-        }
+    // A bench that names no digitizer keeps the default bench's.
+    const simcommon::bench::Loaded& defaults = simcommon::bench::default_bench();
+    if (bench.digitizers) {
+        install_all(*bench.digitizers);
+    } else if (defaults.bench && defaults.bench->digitizers) {
+        install_all(*defaults.bench->digitizers);
     }
     TriggerRule rule;
     rule.never = bench.trigger_never;

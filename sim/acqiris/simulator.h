@@ -29,7 +29,7 @@ class Simulator : public simcommon::DriverCore {
 public:
     Simulator();
 
-    // The state at load: the three default digitizers and nothing else, or the bench that INSTRUMENT_BENCH
+    // The state at load: the default bench (sim/benches/default.toml, embedded), or the bench that INSTRUMENT_BENCH
     // names, or no bench and every call refused when that file is not valid. When INSTRUMENT_REPLAY names a
     // recording, no digitizer at all: the driver calls are answered from the recording (INSTRUMENT_BENCH is
     // not read), or refused when it is not valid; a replay under way goes on (see replay::start).
@@ -66,7 +66,8 @@ public:
     std::condition_variable changed;
 
 private:
-    void install_defaults();
+    // Installs each digitizer of a bench with what the bench says of it beyond its model.
+    void install_all(const std::vector<simcommon::bench::Digitizer>& digitizers);
     // Builds the bench; empty, or the refusal with nothing built.
     std::string build(const simcommon::bench::Bench& bench);
     void refuse_bench(const std::string& error);

@@ -21,22 +21,6 @@ namespace simcommon {
 namespace bench {
 namespace {
 
-const std::vector<const char*> digitizer_models = {"DC440", "DC222", "DP210"};
-const std::vector<const char*> usb_models = {"TDS2012", "MSO7104"};
-// The inputs of each USB model, and the points of the MSO7104's record (where its holes may lie).
-constexpr int tds2012_channels = 2;
-constexpr int mso7104_channels = 4;
-constexpr int mso7104_record_points = 1000;
-
-// The facts of a digitizer model that bound its keys: raw width, channels, memory.
-struct DigitizerLimits {
-    const char* model;
-    int bits;
-};
-const DigitizerLimits digitizer_limits[] = {{"DC440", 16}, {"DC222", 8}, {"DP210", 8}};
-constexpr int max_digitizer_channels = 2;
-constexpr int64_t max_memory_samples = int64_t{32} * 1024 * 1024;
-constexpr int max_memory_segments = 1000;
 constexpr int64_t max_ms = 600000;  // ten minutes
 constexpr double max_volts = 1000.0;
 constexpr double max_frequency = 1e10;
@@ -358,25 +342,56 @@ std::vector<Hole> read_holes(TableReader& reader, int points) {
     return holes;
 }
 
-std::vector<Digitizer> read_digitizers(TableReader& top) {
+// The facts of the model a table names, in any letter case; null after refusing a name the family lacks.
+const ModelFacts* read_model(TableReader& reader, const Family& family, const char* noun) {
+    std::string model = reader.required_text("model", 32);
+    if (reader.failed()) return nullptr;
+    const ModelFacts* facts = find_model(family, model);
+    if (facts == nullptr) {
+        reader.refuse(reader.where("model"), reader.key_path("model"),
+                      quoted_excerpt(model) + " is not a " + noun + " " + model_list(family));
+    }
+    return facts;
+}
+
+// The inputs an instrument's [[...channel]] tables describe, each channel (1 to channels) once. With
+// marking, an oscilloscope's: holes where its records mark them, a refusal of them where they do not; a
+// digitizer's tables know no such key.
+std::vector<Signal> read_inputs(TableReader& reader, int channels, const ModelFacts* marking) {
+    std::vector<Signal> result;
+    std::vector<const toml::table*> inputs = reader.tables("channel");
+    std::set<int> seen;
+    for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
+        TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
+        Signal signal = read_signal(input, channels);
+        if (input.failed()) break;
+        if (!seen.insert(signal.channel).second) {
+            input.refuse(input.where("channel"), input.key_path("channel"),
+                         "channel " + std::to_string(signal.channel) + " is described twice");
+            break;
+        }
+        if (marking != nullptr && marking->record_points > 0) {
+            signal.holes = read_holes(input, marking->record_points);
+        } else if (marking != nullptr && input.has("holes")) {
+            input.refuse(input.where("holes"), input.key_path("holes"),
+                         std::string("the ") + marking->name + " marks no holes in its records");
+        }
+        input.finish();
+        result.push_back(std::move(signal));
+    }
+    return result;
+}
+
+std::vector<Digitizer> read_digitizers(TableReader& top, const Family& family) {
     std::vector<Digitizer> result;
     std::vector<const toml::table*> tables = top.tables("digitizer");
     std::set<std::string> resources;
     for (size_t i = 0; i < tables.size() && !top.failed(); ++i) {
         TableReader reader = top.inner(*tables[i], indexed("digitizer", i));
         Digitizer digitizer;
-        std::string model = reader.required_text("model", 32);
-        if (reader.failed()) break;
-        digitizer.model = canonical_model(model, digitizer_models);
-        if (digitizer.model.empty()) {
-            reader.refuse(reader.where("model"), reader.key_path("model"),
-                          quoted_excerpt(model) + " is not a digitizer model (DC440, DC222, DP210)");
-            break;
-        }
-        int model_bits = 8;
-        for (const DigitizerLimits& limits : digitizer_limits) {
-            if (digitizer.model == limits.model) model_bits = limits.bits;
-        }
+        const ModelFacts* facts = read_model(reader, family, "digitizer model");
+        if (facts == nullptr) break;
+        digitizer.model = facts->name;
         digitizer.resource = reader.required_text("resource", 255);
         if (reader.failed()) break;
         if (!resources.insert(lower(digitizer.resource)).second) {
@@ -384,14 +399,14 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
                           quoted_excerpt(digitizer.resource) + " names a digitizer already on the bench");
             break;
         }
-        if (auto channels = reader.integer("channels", 1, max_digitizer_channels)) {
+        if (auto channels = reader.integer("channels", 1, facts->channels)) {
             digitizer.channels = static_cast<int>(*channels);
         }
-        digitizer.memory_samples = reader.integer("memory_samples", 1000, max_memory_samples);
-        if (auto segments = reader.integer("memory_segments", 1, max_memory_segments)) {
+        digitizer.memory_samples = reader.integer("memory_samples", 1000, facts->memory_samples);
+        if (auto segments = reader.integer("memory_segments", 1, facts->memory_segments)) {
             digitizer.memory_segments = static_cast<int>(*segments);
         }
-        if (auto bits = reader.integer("bits", 1, model_bits)) digitizer.bits = static_cast<int>(*bits);
+        if (auto bits = reader.integer("bits", 1, facts->bits)) digitizer.bits = static_cast<int>(*bits);
         if (const toml::node* ranges = reader.find("full_scale")) {
             std::string key = reader.key_path("full_scale");
             const toml::array* array = ranges->as_array();
@@ -405,45 +420,26 @@ std::vector<Digitizer> read_digitizers(TableReader& top) {
             }
         }
         if (reader.failed()) break;
-        int channels = digitizer.channels.value_or(max_digitizer_channels);
-        std::vector<const toml::table*> inputs = reader.tables("channel");
-        std::set<int> seen;
-        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
-            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
-            Signal signal = read_signal(input, channels);
-            if (input.failed()) break;
-            if (!seen.insert(signal.channel).second) {
-                input.refuse(input.where("channel"), input.key_path("channel"),
-                             "channel " + std::to_string(signal.channel) + " is described twice");
-                break;
-            }
-            input.finish();
-            digitizer.signals.push_back(std::move(signal));
-        }
+        digitizer.signals = read_inputs(reader, digitizer.channels.value_or(facts->channels), nullptr);
         reader.finish();
         result.push_back(std::move(digitizer));
     }
     return result;
 }
 
-std::vector<UsbInstrument> read_usb(TableReader& top) {
+std::vector<UsbInstrument> read_usb(TableReader& top, const Family& family) {
     std::vector<UsbInstrument> result;
     std::vector<const toml::table*> tables = top.tables("usb");
     std::set<std::string> resources;
     for (size_t i = 0; i < tables.size() && !top.failed(); ++i) {
         TableReader reader = top.inner(*tables[i], indexed("usb", i));
         UsbInstrument instrument;
-        std::string model = reader.required_text("model", 32);
-        if (reader.failed()) break;
-        instrument.model = canonical_model(model, usb_models);
-        if (instrument.model.empty()) {
-            reader.refuse(reader.where("model"), reader.key_path("model"),
-                          quoted_excerpt(model) + " is not a USB instrument model (TDS2012, MSO7104)");
-            break;
-        }
+        const ModelFacts* facts = read_model(reader, family, "USB instrument model");
+        if (facts == nullptr) break;
+        instrument.model = facts->name;
         std::optional<std::string> serial = reader.text("serial", 64);
         if (reader.failed()) break;
-        instrument.serial = serial ? *serial : (instrument.model == "MSO7104" ? "MY47000001" : "C010001");
+        instrument.serial = serial ? *serial : facts->default_serial;
         if (instrument.serial.empty()) {
             reader.refuse(reader.where("serial"), reader.key_path("serial"), "is empty");
             break;
@@ -463,26 +459,7 @@ std::vector<UsbInstrument> read_usb(TableReader& top) {
             break;
         }
         instrument.identification = reader.text("identification", 255);
-        bool mso = instrument.model == "MSO7104";
-        std::vector<const toml::table*> inputs = reader.tables("channel");
-        std::set<int> seen;
-        for (size_t c = 0; c < inputs.size() && !reader.failed(); ++c) {
-            TableReader input = reader.inner(*inputs[c], indexed(reader.key_path("channel"), c));
-            Signal signal = read_signal(input, mso ? mso7104_channels : tds2012_channels);
-            if (input.failed()) break;
-            if (!seen.insert(signal.channel).second) {
-                input.refuse(input.where("channel"), input.key_path("channel"),
-                             "channel " + std::to_string(signal.channel) + " is described twice");
-                break;
-            }
-            if (mso) {
-                signal.holes = read_holes(input, mso7104_record_points);
-            } else if (input.has("holes")) {
-                input.refuse(input.where("holes"), input.key_path("holes"), "the TDS2012 marks no holes in its records");
-            }
-            input.finish();
-            instrument.signals.push_back(std::move(signal));
-        }
+        instrument.signals = read_inputs(reader, facts->channels, facts);
         reader.finish();
         result.push_back(std::move(instrument));
     }
@@ -566,12 +543,12 @@ std::vector<Reply> read_replies(TableReader& driver) {
 }
 
 // The bench of a parsed file, or error set to the file's first refusal.
-Bench read_bench(const std::string& file, const toml::table& root, std::string& error) {
+Bench read_bench(const std::string& file, const toml::table& root, const Families& models, std::string& error) {
     TableReader top(file, root, "", error);
     Bench bench;
     bench.file = file;
-    if (top.has("digitizer")) bench.digitizers = read_digitizers(top);
-    if (top.has("usb")) bench.usb = read_usb(top);
+    if (top.has("digitizer")) bench.digitizers = read_digitizers(top, models.digitizers);
+    if (top.has("usb")) bench.usb = read_usb(top, models.usb);
     if (const toml::table* trigger = top.table("trigger")) {
         TableReader reader = top.inner(*trigger, "trigger");
         bench.trigger_never = reader.boolean("never").value_or(false);
@@ -605,76 +582,24 @@ Bench read_bench(const std::string& file, const toml::table& root, std::string& 
 // What a UTF-8 editor (Notepad, as a rule) may write before the text; TOML takes it there.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-double unit_noise(uint64_t key) {
-    // splitmix64: a well-mixed 64-bit value for each key, mapped onto [-1, 1].
-    uint64_t z = key + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) / static_cast<double>(uint64_t{1} << 52) - 1.0;
-}
-
 }  // namespace
 
-double clean_volts(const Signal& signal, double t) {
-    const double two_pi = 6.283185307179586;
-    double volts = 0.0;
-    for (const Wave& wave : signal.waves) {
-        double cycles = wave.frequency * t + wave.phase / 360.0;
-        double fraction = cycles - floor(cycles);
-        double a = wave.amplitude;
-        switch (wave.shape) {
-            case Shape::sine: volts += a * sin(two_pi * fraction); break;
-            case Shape::square: volts += fraction < 0.5 ? a : -a; break;
-            case Shape::triangle: volts += a * (1.0 - 4.0 * fabs(fraction - 0.5)); break;
-            case Shape::sawtooth: volts += a * (2.0 * fraction - 1.0); break;
-            case Shape::pulse: volts += fraction < wave.duty ? a : 0.0; break;
-            case Shape::dc: volts += a; break;
-            case Shape::noise: break;
-        }
-        volts += wave.offset;
+const ModelFacts* find_model(const Family& family, const std::string& name) {
+    for (const ModelFacts& model : family.models) {
+        if (lower(name) == lower(model.name)) return &model;
     }
-    return volts;
+    return nullptr;
 }
 
-double noise_volts(double bound, uint64_t key) { return bound * unit_noise(key); }
-
-void clean_range(const Signal& signal, double& low, double& high) {
-    low = 0.0;
-    high = 0.0;
-    for (const Wave& wave : signal.waves) {
-        double a = wave.amplitude;
-        switch (wave.shape) {
-            case Shape::sine:
-            case Shape::square:
-            case Shape::triangle:
-            case Shape::sawtooth:
-                low -= a;
-                high += a;
-                break;
-            case Shape::pulse:
-                if (wave.duty > 0.0) high += a;
-                if (wave.duty >= 1.0) low += a;
-                break;
-            case Shape::dc:
-                low += a;
-                high += a;
-                break;
-            case Shape::noise: break;
-        }
-        low += wave.offset;
-        high += wave.offset;
-    }
+std::string model_list(const Family& family) {
+    std::string list;
+    for (const ModelFacts& model : family.models) list += (list.empty() ? "(" : ", ") + std::string(model.name);
+    return list + ")";
 }
 
-std::string canonical_model(const std::string& name, const std::vector<const char*>& models) {
-    for (const char* model : models) {
-        if (lower(name) == lower(model)) return model;
-    }
-    return "";
-}
+Loaded parse(const std::string& text, const std::string& name) { return parse(text, name, families()); }
 
-Loaded parse(const std::string& text, const std::string& name) {
+Loaded parse(const std::string& text, const std::string& name, const Families& models) {
     Loaded loaded;
     std::string file = shown_name(name);
     std::string_view body = text;
@@ -705,7 +630,7 @@ Loaded parse(const std::string& text, const std::string& name) {
         return loaded;
     }
     std::string error;
-    Bench bench = read_bench(file, parsed.table(), error);
+    Bench bench = read_bench(file, parsed.table(), models, error);
     if (error.empty()) {
         loaded.bench = std::move(bench);
     } else {
@@ -735,6 +660,11 @@ Loaded from_environment() {
     const char* path = getenv("INSTRUMENT_BENCH");
     if (path == nullptr || *path == '\0') return Loaded{};
     return load_file(path);
+}
+
+const Loaded& default_bench() {
+    static const Loaded loaded = parse(default_text(), "sim/benches/default.toml");
+    return loaded;
 }
 
 void report(const std::string& error) {

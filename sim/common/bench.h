@@ -11,45 +11,45 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
+#include "signal.h"
 
 namespace simcommon {
 namespace bench {
 
-enum class Shape { sine, square, triangle, sawtooth, pulse, dc, noise };
+// A bench file's signals are the signal module's.
+using simcommon::Hole;
+using simcommon::Shape;
+using simcommon::Signal;
+using simcommon::Wave;
 
-// One term of a channel's signal, in volts and seconds.
-struct Wave {
-    Shape shape = Shape::sine;
-    double amplitude = 0.0;  // peak, volts; for noise the bound of a uniform noise
-    double frequency = 0.0;  // hertz
-    double offset = 0.0;     // volts
-    double phase = 0.0;      // degrees
-    double duty = 0.5;       // pulse: the fraction of a period at +amplitude
+// What a family's model table tells the loader of one model: the facts that bound a bench file's keys.
+struct ModelFacts {
+    const char* name = "";       // as the table writes it; a file may write it in any letter case
+    int channels = 1;
+    int bits = 0;                // digitizers: the raw width, the most that bits may be
+    int64_t memory_samples = 0;  // digitizers: the most that memory_samples may be
+    int memory_segments = 0;     // digitizers: the most that memory_segments may be
+    int record_points = 0;       // USB: the points of a record where holes may lie; 0 for a model without holes
+    const char* default_serial = "";  // USB: the serial where a file gives none
 };
 
-// Record points, from 1, that an acquisition leaves unfilled: first to last, both included.
-struct Hole {
-    int first = 1;
-    int last = 1;
+// A family's models, in the order a refusal lists them.
+struct Family {
+    std::vector<ModelFacts> models;
 };
 
-// What one input carries: the sum of its waves, plus a uniform noise of at most noise volts.
-struct Signal {
-    int channel = 1;
-    std::vector<Wave> waves;
-    double noise = 0.0;
-    std::vector<Hole> holes;  // the MSO7104's only
+// What a file is checked against: the models of every family, so that a file that one simulated driver
+// refuses the other refuses too.
+struct Families {
+    Family digitizers;
+    Family usb;
 };
 
-// The noiseless volts of signal at time t.
-double clean_volts(const Signal& signal, double t);
-// Noise in [-bound, bound], the same for the same key.
-double noise_volts(double bound, uint64_t key);
-// The noiseless extremes that signal can reach, as bounds (a sum of waves may never reach them).
-void clean_range(const Signal& signal, double& low, double& high);
+// The families of the simulated drivers (families.cpp).
+const Families& families();
 
 struct Digitizer {
-    std::string model;  // as the driver names it: "DC440", "DC222", "DP210"
+    std::string model;  // as the family's table writes it
     std::string resource;
     std::optional<int> channels;
     std::optional<int64_t> memory_samples;
@@ -60,7 +60,7 @@ struct Digitizer {
 };
 
 struct UsbInstrument {
-    std::string model;  // "TDS2012", "MSO7104"
+    std::string model;  // as the family's table writes it
     std::string serial;
     std::optional<std::string> identification;
     std::vector<Signal> signals;  // the inputs it describes; the others keep the built-in signals
@@ -106,6 +106,8 @@ struct Loaded {
 };
 
 // name: what the messages call the file. The text may be of any size; its nesting is bounded (bench_text.h).
+// Without families: those of the simulated drivers.
+Loaded parse(const std::string& text, const std::string& name, const Families& models);
 Loaded parse(const std::string& text, const std::string& name);
 // Only a regular file of at most max_file_bytes, refused by its size before it is read (input_file.h).
 Loaded load_file(const std::string& path);
@@ -113,11 +115,18 @@ Loaded load_file(const std::string& path);
 // What INSTRUMENT_BENCH names: no bench and no error when it is unset or empty.
 Loaded from_environment();
 
+// The default bench: sim/benches/default.toml as the build embedded it (default_bench.cpp, generated),
+// and what it says, read once; a refusal when an edited file is no valid bench.
+const std::string& default_text();
+const Loaded& default_bench();
+
 // Writes a refusal to stderr, once per process for the same message.
 void report(const std::string& error);
 
-// The model of that name in any letter case, as written in models, or empty.
-std::string canonical_model(const std::string& name, const std::vector<const char*>& models);
+// The model of that name in any letter case, or null.
+const ModelFacts* find_model(const Family& family, const std::string& name);
+// The family's names for a refusal: "(DC440, DC222, DP210)".
+std::string model_list(const Family& family);
 
 }  // namespace bench
 }  // namespace simcommon

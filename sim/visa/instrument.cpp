@@ -97,8 +97,8 @@ bool parse_number(const std::string& text, double& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-Instrument::Instrument(std::string resource, std::size_t event_capacity)
-    : resource_(std::move(resource)), events_(event_capacity) {
+Instrument::Instrument(const UsbModel& model, std::string resource, std::string serial, std::size_t event_capacity)
+    : model_(model), resource_(std::move(resource)), serial_(std::move(serial)), events_(event_capacity) {
     add_command("*IDN", [this](const Unit& unit, Reply& reply) { identify(unit, reply); });
     add_command("*RST", [this](const Unit& unit, Reply& reply) { reset_command(unit, reply); });
     add_command("*CLS", [this](const Unit& unit, Reply& reply) { clear_status(unit, reply); });

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "event_queue.h"
-#include "signals.h"
+#include "inputs.h"
+#include "models.h"
 
 namespace visasim {
 
@@ -44,8 +45,8 @@ using MessageLog = std::function<void(const std::string& message, const std::vec
 
 class Instrument {
 public:
-    // event_capacity: how many events the error/event queue holds.
-    Instrument(std::string resource, std::size_t event_capacity);
+    // model: its row of the model table; event_capacity: how many events the error/event queue holds.
+    Instrument(const UsbModel& model, std::string resource, std::string serial, std::size_t event_capacity);
     virtual ~Instrument() = default;
     Instrument(const Instrument&) = delete;
     Instrument& operator=(const Instrument&) = delete;
@@ -76,9 +77,9 @@ public:
     // Whether a response message waits in the output queue.
     bool response_waiting() const { return !output_.empty(); }
 
-    // What a VISA session tells of the instrument: its maker's and its model's names.
-    virtual std::string manufacturer_name() const = 0;
-    virtual std::string model_name() const = 0;
+    // What a VISA session tells of the instrument: its maker's and its model's names, from its row.
+    std::string manufacturer_name() const { return model_.manufacturer; }
+    std::string model_name() const { return model_.model_name; }
 
     // Connects the inputs to what inputs carries; from the next acquisition on, the records show it.
     virtual void connect(const Inputs& inputs) { (void)inputs; }
@@ -125,8 +126,8 @@ protected:
     virtual bool truncation() const = 0;
     // A '#' node without digits: its value (SCPI: 1) or -1 when the suffix is required.
     virtual int default_suffix() const = 0;
-    // The reply to *IDN?.
-    virtual std::string identification() const = 0;
+    // The reply to *IDN?, from its row and serial.
+    std::string identification() const { return model_.idn_before + serial_ + model_.idn_after; }
     // *RST: the settings of power-up; the event queue and its register stay as they are.
     virtual void reset() = 0;
     // The event that the instrument queues for error, found in unit.
@@ -172,7 +173,9 @@ private:
     // *ESE and *SRE: a mask of 0 to 255; the query gives it.
     void mask_command(const Unit& unit, Reply& reply, int& mask);
 
+    const UsbModel& model_;
     std::string resource_;
+    std::string serial_;
     std::vector<Entry> commands_;
     EventQueue events_;
     int event_enable_ = 0;

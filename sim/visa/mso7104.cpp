@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "signals.h"
+#include "inputs.h"
 
 namespace visasim {
 namespace {
@@ -52,13 +52,11 @@ const Instrument::Command<Mso7104> Mso7104::commands[] = {
     {"STOP", &Mso7104::run_or_stop},
 };
 
-Mso7104::Mso7104(std::string resource, std::string serial)
-    : Instrument(std::move(resource), error_capacity), serial_(std::move(serial)) {
+Mso7104::Mso7104(const UsbModel& model, std::string resource, std::string serial)
+    : Instrument(model, std::move(resource), std::move(serial), error_capacity) {
     add_commands(commands);
     power_up();
 }
-
-std::string Mso7104::identification() const { return "AGILENT TECHNOLOGIES,MSO7104A," + serial_ + ",05.50.0000"; }
 
 void Mso7104::reset() {
     for (Channel& c : channels_) {

@@ -20,7 +20,7 @@ public:
     static constexpr double max_scale = 5.0;
     static double max_offset(double scale);
 
-    Mso7104(std::string resource, std::string serial);
+    Mso7104(const UsbModel& model, std::string resource, std::string serial);
 
     // Agilent's NR3 form: "+1.56250000E-02".
     static std::string number(double value);
@@ -41,9 +41,6 @@ private:
 
     bool truncation() const override { return false; }
     int default_suffix() const override { return 1; }
-    std::string identification() const override;
-    std::string manufacturer_name() const override { return "Agilent Technologies"; }
-    std::string model_name() const override { return "MSO7104A"; }
     void reset() override;
     Event event_for(Error error, const Unit& unit) const override;
     std::string integer_reply(long value) const override;
@@ -80,7 +77,6 @@ private:
     // RUN and STOP: the acquisition runs on its own, so neither changes anything.
     void run_or_stop(const Unit& unit, Reply& reply);
 
-    std::string serial_;
     Inputs inputs_;
     std::array<Channel, channel_count> channels_;
     double timebase_ = 100e-6;  // seconds per division

@@ -57,11 +57,21 @@ void Simulator::reset() {
         return;
     }
     std::string error;
-    std::vector<std::string> models = attached_at_start(error);
-    if (!error.empty()) return refuse_bench(error);
-    std::string resource;
-    for (const std::string& model : models) {
-        attach(model, model == "MSO7104" ? "MY47000001" : "C010001", resource);
+    std::vector<std::string> models;
+    if (listed_at_start(models, error)) {
+        if (!error.empty()) return refuse_bench(error);
+        std::string resource;
+        for (const std::string& model : models) attach(model, find_usb_model(model.c_str())->default_serial, resource);
+    } else {
+        // Without a bench file, the default bench is the whole bench; beside one, it gives the instruments.
+        const simcommon::bench::Loaded& defaults = simcommon::bench::default_bench();
+        if (!defaults.error.empty()) return refuse_bench(defaults.error);
+        if (!loaded.bench) {
+            error = build(*defaults.bench);
+            if (!error.empty()) refuse_bench(error);
+            return;
+        }
+        if (defaults.bench->usb) attach_all(*defaults.bench->usb);
     }
     if (loaded.bench) {
         error = build(*loaded.bench);
@@ -91,14 +101,8 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
     }
     if (bench.usb) {
         bus.detach_all();
-        for (const simcommon::bench::UsbInstrument& entry : *bench.usb) {
-            std::string resource;
-            attach(entry.model, entry.serial, resource);
-            if (entry.identification) identifications_[resource] = *entry.identification;
-            if (!entry.signals.empty()) {
-                if (std::shared_ptr<Instrument> device = bus.find(resource)) device->connect(Inputs(entry.signals));
-            }
-        }
+        identifications_.clear();
+        attach_all(*bench.usb);
     }
     for (const simcommon::bench::Reply& reply : bench.visa_replies) {
         bench_replies_.push_back({reply.command, std::vector<std::uint8_t>(reply.bytes.begin(), reply.bytes.end()),
@@ -119,7 +123,18 @@ void Simulator::refuse_bench(const std::string& error) {
     status_texts[VI_ERROR_SYSTEM_ERROR] = error.substr(0, 255);
 }
 
-std::vector<std::string> Simulator::attached_at_start(std::string& error) {
+void Simulator::attach_all(const std::vector<simcommon::bench::UsbInstrument>& instruments) {
+    for (const simcommon::bench::UsbInstrument& entry : instruments) {
+        std::string resource;
+        attach(entry.model, entry.serial, resource);
+        if (entry.identification) identifications_[resource] = *entry.identification;
+        if (!entry.signals.empty()) {
+            if (std::shared_ptr<Instrument> device = bus.find(resource)) device->connect(Inputs(entry.signals));
+        }
+    }
+}
+
+bool Simulator::listed_at_start(std::vector<std::string>& models, std::string& error) {
     // The instruments on the bus at load and after reset, in listing order: VISASIM_INSTRUMENTS, a comma-
     // separated list of models ("MSO7104", "" for none), lets a machine without hardware offer just the
     // instrument its application expects, since a bridge opens the first USB instrument listed.
@@ -127,8 +142,8 @@ std::vector<std::string> Simulator::attached_at_start(std::string& error) {
 #pragma warning(suppress : 4996)
 #endif
     const char* chosen = std::getenv("VISASIM_INSTRUMENTS");
-    std::string list = chosen != nullptr ? chosen : "TDS2012,MSO7104";
-    std::vector<std::string> models;
+    if (chosen == nullptr) return false;
+    std::string list = chosen;
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(',', start);
@@ -137,15 +152,17 @@ std::vector<std::string> Simulator::attached_at_start(std::string& error) {
         start = end + 1;
         // An empty entry (a trailing comma, or "" for an empty bus) names nothing.
         if (name.empty()) continue;
-        std::string model = simcommon::bench::canonical_model(name, {"TDS2012", "MSO7104"});
-        if (model.empty()) {
-            error = "VISASIM_INSTRUMENTS: " + simcommon::quoted_excerpt(name) +
-                    " is not a USB instrument model (TDS2012, MSO7104)";
-            return {};
+        const simcommon::bench::Family& family = simcommon::bench::families().usb;
+        const simcommon::bench::ModelFacts* model = simcommon::bench::find_model(family, name);
+        if (model == nullptr) {
+            error = "VISASIM_INSTRUMENTS: " + simcommon::quoted_excerpt(name) + " is not a USB instrument model " +
+                    simcommon::bench::model_list(family);
+            models.clear();
+            return true;
         }
-        models.push_back(model);
+        models.push_back(model->name);
     }
-    return models;
+    return true;
 }
 
 int Simulator::attach(const std::string& model, const std::string& serial, std::string& resource) {

@@ -59,9 +59,12 @@ public:
 
 private:
     Simulator();
-    // The models attached at load and by reset, from VISASIM_INSTRUMENTS (default: TDS2012, MSO7104), in
-    // the letter case the bus knows them by; or the refusal of a model it does not know.
-    static std::vector<std::string> attached_at_start(std::string& error);
+    // Whether VISASIM_INSTRUMENTS lists the models attached at load and by reset (else the default bench's
+    // USB instruments are); models in the letter case the bus knows them by, or error set to the refusal
+    // of a model it does not know.
+    static bool listed_at_start(std::vector<std::string>& models, std::string& error);
+    // Attaches each instrument of a bench with its serial, identification and signals, after those attached.
+    void attach_all(const std::vector<simcommon::bench::UsbInstrument>& instruments);
     // Builds the bench of a bench file; empty, or the refusal with nothing built.
     std::string build(const simcommon::bench::Bench& bench);
     void refuse_bench(const std::string& error);

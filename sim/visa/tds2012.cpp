@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "signals.h"
+#include "inputs.h"
 
 namespace visasim {
 namespace {
@@ -79,14 +79,12 @@ void Tds2012::connect(const Inputs& inputs) {
     record_inputs();
 }
 
-Tds2012::Tds2012(std::string resource, std::string serial)
-    : Instrument(std::move(resource), event_capacity), serial_(std::move(serial)) {
+Tds2012::Tds2012(const UsbModel& model, std::string resource, std::string serial)
+    : Instrument(model, std::move(resource), std::move(serial), event_capacity) {
     add_commands(commands);
     power_up();
     record_inputs();
 }
-
-std::string Tds2012::identification() const { return "TEKTRONIX,TDS 2012," + serial_ + ",CF:91.1CT FV:v22.01"; }
 
 void Tds2012::reset() {
     header_ = true;

@@ -16,7 +16,7 @@ public:
     static constexpr int channel_count = 2;
     static constexpr int record_length = 2500;
 
-    Tds2012(std::string resource, std::string serial);
+    Tds2012(const UsbModel& model, std::string resource, std::string serial);
 
     // Tektronix's number format: the shortest mantissa that gives back the value, e.g. "2.5E1", "4.0E-2".
     static std::string number(double value);
@@ -27,9 +27,6 @@ private:
 
     bool truncation() const override { return true; }
     int default_suffix() const override { return -1; }
-    std::string identification() const override;
-    std::string manufacturer_name() const override { return "Tektronix, Inc."; }
-    std::string model_name() const override { return "TDS 2012"; }
     void reset() override;
     Event event_for(Error error, const Unit& unit) const override;
 
@@ -70,7 +67,6 @@ private:
     void curve(const Unit& unit, Reply& reply);
     void all_events(const Unit& unit, Reply& reply);
 
-    std::string serial_;
     Inputs inputs_;
     std::array<std::vector<int>, channel_count> records_;
     bool header_ = true;

@@ -1,6 +1,7 @@
 #include "usb_bus.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "mso7104.h"
 #include "tds2012.h"
@@ -18,22 +19,35 @@ bool serial_valid(const std::string& serial) {
 
 bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
+// The factory of each row's virtual instrument, in the table's order.
+using Factory = std::shared_ptr<Instrument> (*)(const UsbModel& model, const std::string& resource,
+                                                 const std::string& serial);
+#define VISASIM_USB_FACTORY_ROW(name, vendor, product, serial, maker, model, before, after, channels, points, holes, \
+                                instrument)                                                                      \
+    [](const UsbModel& row, const std::string& resource, const std::string& number) -> std::shared_ptr<Instrument> { \
+        static_assert(instrument::channel_count == (channels) && instrument::record_length == (points),           \
+                      "a model's row and its instrument's class differ in channels or record points");           \
+        return std::make_shared<instrument>(row, resource, number);                                               \
+    },
+const Factory factories[] = {VISASIM_USB_MODELS(VISASIM_USB_FACTORY_ROW)};
+#undef VISASIM_USB_FACTORY_ROW
+
+std::string resource_name(const UsbModel& model, const std::string& serial) {
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "USB0::0x%04X::0x%04X::", model.vendor, model.product);
+    return ids + serial + "::INSTR";
+}
+
 }  // namespace
 
 UsbBus::AttachResult UsbBus::attach(const std::string& model, const std::string& serial, std::string& resource,
                                     std::shared_ptr<Instrument>& device) {
     if (!serial_valid(serial)) return bad_model;
-    // USB vendor and product ids: Tektronix 0x0699 (TDS2012 0x0368), Agilent 0x0957 (MSO7104A 0x175D).
-    if (model == "TDS2012") {
-        resource = "USB0::0x0699::0x0368::" + serial + "::INSTR";
-    } else if (model == "MSO7104") {
-        resource = "USB0::0x0957::0x175D::" + serial + "::INSTR";
-    } else {
-        return bad_model;
-    }
+    const UsbModel* row = find_usb_model(model.c_str());
+    if (row == nullptr) return bad_model;
+    resource = resource_name(*row, serial);
     if (find(resource)) return taken;
-    if (model == "TDS2012") device = std::make_shared<Tds2012>(resource, serial);
-    else device = std::make_shared<Mso7104>(resource, serial);
+    device = factories[row - usb_models](*row, resource, serial);
     devices_.push_back(device);
     return attached;
 }

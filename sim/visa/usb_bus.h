@@ -13,7 +13,7 @@ class UsbBus {
 public:
     enum AttachResult { attached = 0, bad_model = -1, taken = -2 };
 
-    // Makes an instrument of model ("TDS2012", "MSO7104") with serial and attaches it last.
+    // Makes an instrument of the model table's model of that name (models.h) with serial and attaches it last.
     AttachResult attach(const std::string& model, const std::string& serial, std::string& resource,
                         std::shared_ptr<Instrument>& device);
     bool detach(const std::string& resource);

@@ -13,15 +13,16 @@
 extern "C" {
 #endif
 
-// Back to the load state: a TDS2012 (serial C010001) then an MSO7104 (serial MY47000001) attached, both
-// at power-up, no faults or reply overrides, logs cleared, every session closed, timeout 2000 ms.
+// Back to the load state: the default bench (sim/benches/default.toml, as the build embedded it: a
+// TDS2012, serial C010001, then an MSO7104, serial MY47000001) attached, or the models VISASIM_INSTRUMENTS
+// lists, all at power-up; no faults or reply overrides, logs cleared, every session closed, timeout 2000 ms.
 SIM_CONTROL_API void SIM_CONTROL_CALL visasim_reset(void);
 SIM_CONTROL_API void SIM_CONTROL_CALL visasim_detach_all(void);
 
-// Attaches a new instrument ("TDS2012" or "MSO7104", at power-up) after those attached; writes its
-// resource name, terminated, into resource. 0 on success; -1 for an unknown model or a serial that is
-// empty, longer than 32 characters or holds other than letters and digits; -2 when that resource is
-// attached already; -3 when size cannot hold the name.
+// Attaches a new instrument (a model of the table in models.h: "TDS2012", "MSO7104"; at power-up) after
+// those attached; writes its resource name, terminated, into resource. 0 on success; -1 for an unknown
+// model or a serial that is empty, longer than 32 characters or holds other than letters and digits; -2
+// when that resource is attached already; -3 when size cannot hold the name.
 SIM_CONTROL_API int SIM_CONTROL_CALL visasim_attach(const char* model, const char* serial, char* resource, size_t size);
 // Takes an instrument off the bus (its open sessions fail with VI_ERROR_CONN_LOST from then on).
 // 1 when it was attached, 0 otherwise.

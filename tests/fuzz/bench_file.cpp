@@ -42,7 +42,7 @@ void check(const uint8_t* data, size_t size) {
             for (const auto& signal : digitizer.signals) {
                 if (signal.channel < 1 || signal.channel > digitizer.channels.value_or(2)) abort();
                 // Any time at all gives a finite voltage.
-                double volts = simcommon::bench::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                double volts = simcommon::clean_volts(signal, 1e-3 * static_cast<double>(size));
                 if (!(volts > -1e6 && volts < 1e6)) abort();
             }
         }
@@ -57,7 +57,7 @@ void check(const uint8_t* data, size_t size) {
                 for (const auto& hole : signal.holes) {
                     if (hole.first < 1 || hole.first > hole.last || hole.last > 1000) abort();
                 }
-                double volts = simcommon::bench::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                double volts = simcommon::clean_volts(signal, 1e-3 * static_cast<double>(size));
                 if (!(volts > -1e6 && volts < 1e6)) abort();
             }
         }

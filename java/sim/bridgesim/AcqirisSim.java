@@ -35,18 +35,22 @@ public final class AcqirisSim {
     /** What a call made to fail with a negative status writes into its integer outputs. */
     public static final int POISON_INT = 0x7FFFFFF0;
 
+    /** The default bench's digitizers (sim/benches/default.toml), as {@link #reset()} installs them. */
     public static final String DC440_RESOURCE = "PCI::BUS29::SLOT14";
     public static final String DC222_RESOURCE = "PCI::BUS29::SLOT15";
     public static final String DP210_RESOURCE = "PCI::INSTR0";
 
     private AcqirisSim() {}
 
-    /** The state at load: the three default digitizers, no faults, overrides, sessions or log. */
+    /** The state at load: the default bench's three digitizers, no faults, overrides, sessions or log. */
     public static native void reset();
 
     public static native void removeAll();
 
-    /** Model "DC440", "DC222" or "DP210"; IllegalArgumentException for another or an empty resource. */
+    /**
+     * A model of the simulated driver's table (sim/acqiris/models.cpp: "DC440", "DC222", "DP210");
+     * IllegalArgumentException for another or an empty resource.
+     */
     public static native void install(String resource, String model);
 
     /** Whether a digitizer was installed there. */

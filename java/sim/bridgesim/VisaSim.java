@@ -34,7 +34,7 @@ public final class VisaSim {
     public static final int VI_ERROR_USER_BUF = 0xBFFF0071;
     public static final int VI_ERROR_CONN_LOST = 0xBFFF00A6;
 
-    /** Resource names of the two instruments that {@link #reset()} attaches, in this order. */
+    /** The default bench's two instruments (sim/benches/default.toml), in the order {@link #reset()} attaches them. */
     public static final String TDS2012_RESOURCE = "USB0::0x0699::0x0368::C010001::INSTR";
     public static final String MSO7104_RESOURCE = "USB0::0x0957::0x175D::MY47000001::INSTR";
 
@@ -42,15 +42,18 @@ public final class VisaSim {
 
     private VisaSim() {}
 
-    /** Load state: a TDS2012 then an MSO7104 at power-up; no faults, overrides or logs; no sessions; 2000 ms. */
+    /**
+     * Load state: the default bench (a TDS2012 then an MSO7104) at power-up; no faults, overrides or logs; no
+     * sessions; 2000 ms.
+     */
     public static native void reset();
 
     public static native void detachAll();
 
     /**
-     * Attaches a new instrument at power-up after those attached; model "TDS2012" or "MSO7104", serial of 1 to
-     * 32 letters and digits. Returns its resource name. IllegalArgumentException for an unknown model, a bad
-     * serial or a resource name already attached.
+     * Attaches a new instrument at power-up after those attached; model one of the table in sim/visa/models.h
+     * ("TDS2012", "MSO7104"), serial of 1 to 32 letters and digits. Returns its resource name.
+     * IllegalArgumentException for an unknown model, a bad serial or a resource name already attached.
      */
     public static native String attach(String model, String serial);
 

@@ -36,6 +36,27 @@ TEST(Models, AreTheThreeDigitizersWithTheirWidths) {
     EXPECT_EQ(find_model(nullptr), nullptr);
 }
 
+// Every row, those to come included, fits what the driver holds per digitizer, and the loader is told
+// each row's limits.
+TEST(Models, EveryRowFitsTheDriverAndReachesTheBenchLoader) {
+    simcommon::bench::Family family = digitizer_family();
+    ASSERT_EQ(family.models.size(), model_count);
+    for (size_t i = 0; i < model_count; ++i) {
+        const ModelInfo& model = models[i];
+        SCOPED_TRACE(model.name);
+        EXPECT_GE(model.channels, 1);
+        EXPECT_LE(model.channels, max_channels);
+        EXPECT_TRUE(model.bits == 8 || model.bits == 16);
+        EXPECT_EQ(model.data_type, model.bits == 16 ? 1 : 0);
+        EXPECT_EQ(find_model(model.name), &model);
+        EXPECT_STREQ(family.models[i].name, model.name);
+        EXPECT_EQ(family.models[i].channels, model.channels);
+        EXPECT_EQ(family.models[i].bits, model.bits);
+        EXPECT_EQ(family.models[i].memory_samples, model.memory);
+        EXPECT_EQ(family.models[i].memory_segments, model.max_segments);
+    }
+}
+
 TEST_F(DigitizerTest, MemoryTakesWhatFitsAndRefusesTheRestUnchanged) {
     struct Case {
         ViInt32 samples, segments;

@@ -8,11 +8,15 @@
 
 #include "../aqsim.h"
 #include "../readout.h"
-#include "../signal.h"
+#include "../../common/signal.h"
+#include "../quantise.h"
 
 namespace {
 
 using namespace aqsim;
+using simcommon::digitizer_clean_volts;
+using simcommon::digitizer_noise_amplitude;
+using simcommon::digitizer_volts;
 
 constexpr unsigned char untouched_byte = 0xA5;
 
@@ -93,7 +97,7 @@ TEST_F(ReadoutTest, SegmentKStartsAtKTimesTheSegmentOffset) {
         for (int j = 0; j < 30; ++j) {
             size_t index = static_cast<size_t>(k * 30 + j);
             if (j < 20) {
-                double volts = signal_volts(1, 1, k, j, vertical.full_scale);
+                double volts = digitizer_volts(nullptr, 1, 1, k, j, 1e-9, vertical.full_scale);
                 EXPECT_EQ(raw16(index), quantise(volts, vertical.offset, vertical.full_scale, 16)) << k << "/" << j;
             } else if (k < 3) {
                 EXPECT_EQ(raw[2 * index], untouched_byte) << "gap of segment " << k << " written";
@@ -116,7 +120,8 @@ TEST_F(ReadoutTest, ADescriptorTellsHowToTurnRawValuesIntoVolts) {
     for (int k = 0; k < 4; ++k) {
         for (int j = 0; j < 50; ++j) {
             double volts = raw16(static_cast<size_t>(k * 50 + j)) * desc.vGain - desc.vOffset;
-            EXPECT_NEAR(volts, clean_volts(1, 1, k, j, 0.5), noise_amplitude * 0.5 + desc.vGain) << k << "/" << j;
+            EXPECT_NEAR(volts, digitizer_clean_volts(1, 1, k, j, 0.5), digitizer_noise_amplitude * 0.5 + desc.vGain)
+                << k << "/" << j;
         }
     }
     AqSegmentDescriptor record[4];
@@ -161,7 +166,9 @@ TEST_F(ReadoutTest, EightBitModelsWriteOneByteAValue) {
     EXPECT_EQ(desc.vGain, 0.5 / 256);
     for (int j = 0; j < 200; ++j) {
         double volts = static_cast<int8_t>(raw[static_cast<size_t>(j)]) * desc.vGain - desc.vOffset;
-        EXPECT_NEAR(volts, clean_volts(1, 1, j / 50, j % 50, 0.5), noise_amplitude * 0.5 + desc.vGain) << j;
+        EXPECT_NEAR(volts, digitizer_clean_volts(1, 1, j / 50, j % 50, 0.5),
+                    digitizer_noise_amplitude * 0.5 + desc.vGain)
+            << j;
     }
     EXPECT_TRUE(all_untouched(200));
 }

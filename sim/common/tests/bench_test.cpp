@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,8 @@ never = true
     EXPECT_EQ(signal.waves[0].duty, 0.25);
     EXPECT_EQ(signal.waves[1].shape, Shape::dc);
     // 0.3 V for the first quarter of each microsecond, 0 V after, with 0.1 V beneath.
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(signal, 0.1e-6), 0.4);
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(signal, 1.5e-6), 0.1);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(signal, 0.1e-6), 0.4);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(signal, 1.5e-6), 0.1);
 
     ASSERT_TRUE(bench.usb);
     ASSERT_EQ(bench.usb->size(), 2u);
@@ -194,15 +195,15 @@ amplitude = 0.7
     EXPECT_EQ(sawtooth.holes[1].first, 500);
     EXPECT_EQ(sawtooth.holes[1].last, 500);
     // A quarter period in from its phase, the sawtooth is three quarters up: 2 x 0.5 - 0.5 V.
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(sawtooth, 0.5e-3), 0.5);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(sawtooth, 0.5e-3), 0.5);
     // A channel named with nothing else carries 0 V, not the built-in signal.
     EXPECT_EQ(mso.signals[1].channel, 1);
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(mso.signals[1], 0.3e-3), 0.0);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(mso.signals[1], 0.3e-3), 0.0);
     const auto& tds = (*loaded.bench->usb)[1];
     ASSERT_EQ(tds.signals.size(), 1u);
     EXPECT_EQ(tds.signals[0].channel, 2);
     EXPECT_TRUE(tds.signals[0].holes.empty());
-    EXPECT_DOUBLE_EQ(simcommon::bench::clean_volts(tds.signals[0], 1.0), 0.7);
+    EXPECT_DOUBLE_EQ(simcommon::clean_volts(tds.signals[0], 1.0), 0.7);
 }
 
 // The bounds that autoscaling fits a bench signal into.
@@ -229,7 +230,7 @@ TEST(BenchFile, TheRangeOfASignalBoundsEveryShape) {
         ASSERT_TRUE(loaded.bench) << loaded.error;
         double low = NAN;
         double high = NAN;
-        simcommon::bench::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
+        simcommon::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
         EXPECT_DOUBLE_EQ(low, c.low) << c.waves;
         EXPECT_DOUBLE_EQ(high, c.high) << c.waves;
     }
@@ -269,7 +270,7 @@ TEST(BenchFile, TheSignalShapesOverOnePeriod) {
         Loaded loaded = parse(text, "shape.toml");
         ASSERT_TRUE(loaded.bench) << loaded.error;
         const auto& signal = loaded.bench->digitizers->front().signals.front();
-        EXPECT_NEAR(simcommon::bench::clean_volts(signal, c.at * 1e-3), c.volts, 1e-9) << c.shape << " at " << c.at;
+        EXPECT_NEAR(simcommon::clean_volts(signal, c.at * 1e-3), c.volts, 1e-9) << c.shape << " at " << c.at;
         // Only a noise wave adds to the noise bound.
         EXPECT_EQ(signal.noise, std::string(c.shape) == "noise" ? 1.0 : 0.0) << c.shape;
     }
@@ -279,11 +280,11 @@ TEST(BenchFile, NoiseStaysWithinItsBoundAndRepeats) {
     double lowest = 0.0;
     double highest = 0.0;
     for (uint64_t key = 0; key < 10000; ++key) {
-        double volts = simcommon::bench::noise_volts(0.5, key);
+        double volts = simcommon::noise_volts(0.5, key);
         ASSERT_LE(fabs(volts), 0.5);
         lowest = fmin(lowest, volts);
         highest = fmax(highest, volts);
-        ASSERT_EQ(volts, simcommon::bench::noise_volts(0.5, key));
+        ASSERT_EQ(volts, simcommon::noise_volts(0.5, key));
     }
     // It spreads over the bound, not around one value.
     EXPECT_LT(lowest, -0.45);
@@ -777,6 +778,76 @@ TEST(BenchFile, TheEnvironmentNamesTheFile) {
     ASSERT_TRUE(set.bench) << set.error;
     EXPECT_EQ(set.bench->digitizers->front().memory_samples, 10000);
     unsetenv("INSTRUMENT_BENCH");
+}
+
+}  // namespace
+
+namespace {
+
+// The loader knows no model: what it takes and refuses comes from the families' tables it is given.
+TEST(BenchFile, TheModelsAndTheirLimitsComeFromTheTablesGiven) {
+    simcommon::bench::Families made_up;
+    simcommon::bench::ModelFacts zx;
+    zx.name = "ZX1";
+    zx.channels = 4;
+    zx.bits = 12;
+    zx.memory_samples = 5000;
+    zx.memory_segments = 7;
+    simcommon::bench::ModelFacts yy = zx;
+    yy.name = "YY2";
+    made_up.digitizers.models = {zx, yy};
+    simcommon::bench::ModelFacts plain;
+    plain.name = "SCOPE9";
+    plain.channels = 3;
+    plain.default_serial = "S9";
+    simcommon::bench::ModelFacts marking = plain;
+    marking.name = "SCOPE10";
+    marking.record_points = 50;
+    made_up.usb.models = {plain, marking};
+
+    const std::string zx1 = "[[digitizer]]\nmodel = \"zx1\"\nresource = \"R\"\n";
+    struct Case {
+        std::string text;
+        const char* refusal;  // "" when taken
+    } cases[] = {
+        {zx1 + "channels = 4\nbits = 12\nmemory_samples = 5000\nmemory_segments = 7\n", ""},
+        {zx1 + "channels = 5\n", "t.toml:4: digitizer[1].channels: 5 is outside 1 to 4"},
+        {zx1 + "bits = 13\n", "t.toml:4: digitizer[1].bits: 13 is outside 1 to 12"},
+        {zx1 + "memory_samples = 5001\n", "t.toml:4: digitizer[1].memory_samples: 5001 is outside 1000 to 5000"},
+        {zx1 + "memory_segments = 8\n", "t.toml:4: digitizer[1].memory_segments: 8 is outside 1 to 7"},
+        {zx1 + "[[digitizer.channel]]\nchannel = 4\n", ""},
+        {"[[digitizer]]\nmodel = \"DC440\"\nresource = \"R\"\n",
+         "t.toml:2: digitizer[1].model: \"DC440\" is not a digitizer model (ZX1, YY2)"},
+        {"[[usb]]\nmodel = \"TDS2012\"\n",
+         "t.toml:2: usb[1].model: \"TDS2012\" is not a USB instrument model (SCOPE9, SCOPE10)"},
+        {"[[usb]]\nmodel = \"scope9\"\n[[usb.channel]]\nchannel = 3\n", ""},
+        {"[[usb]]\nmodel = \"SCOPE9\"\n[[usb.channel]]\nchannel = 1\nholes = [[1, 2]]\n",
+         "t.toml:5: usb[1].channel[1].holes: the SCOPE9 marks no holes in its records"},
+        {"[[usb]]\nmodel = \"SCOPE10\"\n[[usb.channel]]\nchannel = 1\nholes = [[1, 51]]\n",
+         "t.toml:5: usb[1].channel[1].holes: [1, 51] is not a span of points 1 to 50"},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = simcommon::bench::parse(c.text, "t.toml", made_up);
+        EXPECT_EQ(loaded.error, c.refusal) << c.text;
+    }
+    Loaded taken = simcommon::bench::parse(zx1 + "[[usb]]\nmodel = \"Scope9\"\n", "t.toml", made_up);
+    ASSERT_TRUE(taken.bench) << taken.error;
+    EXPECT_EQ(taken.bench->digitizers->at(0).model, "ZX1");
+    EXPECT_EQ(taken.bench->usb->at(0).model, "SCOPE9");
+    EXPECT_EQ(taken.bench->usb->at(0).serial, "S9");
+}
+
+// The default bench is sim/benches/default.toml byte for byte, and a valid bench.
+TEST(DefaultBench, IsTheFileAsTheBuildEmbeddedIt) {
+    std::ifstream in(std::string(BENCH_EXAMPLES_DIR) + "/default.toml", std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(simcommon::bench::default_text(), file);
+    const Loaded& loaded = simcommon::bench::default_bench();
+    ASSERT_TRUE(loaded.bench) << loaded.error;
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_TRUE(loaded.bench->digitizers);
+    EXPECT_TRUE(loaded.bench->usb);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and its standard event status register, the same on each instrument but for its own wording.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -10,6 +11,7 @@
 
 #include "mso7104.h"
 #include "tds2012.h"
+#include "usb_bus.h"
 
 using visasim::Instrument;
 
@@ -61,13 +63,17 @@ std::vector<std::string> mso_events(Instrument& mso) {
 const Model models[] = {
     {"TDS2012",
      [] {
-         auto tds = std::make_unique<visasim::Tds2012>("USB0::0x0699::0x0368::C1::INSTR", "C1");
+         auto tds = std::make_unique<visasim::Tds2012>(*visasim::find_usb_model("TDS2012"),
+                                                       "USB0::0x0699::0x0368::C1::INSTR", "C1");
          ask(*tds, "HEADER OFF");
          return std::unique_ptr<Instrument>(std::move(tds));
      },
      "TEKTRONIX,TDS 2012,C1,CF:91.1CT FV:v22.01", "HEADER ON", [](int value) { return std::to_string(value); }, tds_events},
     {"MSO7104",
-     [] { return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>("USB0::0x0957::0x175D::M1::INSTR", "M1")); },
+     [] {
+         return std::unique_ptr<Instrument>(std::make_unique<visasim::Mso7104>(
+             *visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::M1::INSTR", "M1"));
+     },
      "AGILENT TECHNOLOGIES,MSO7104A,M1,05.50.0000", "", [](int value) { return (value >= 0 ? "+" : "") + std::to_string(value); },
      mso_events},
 };
@@ -238,12 +244,12 @@ TEST_P(CommonCommands, AResponseHeldBackComesWhenItsWorkIsFinishedAndAClearDrops
 }
 
 TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
-    visasim::Tds2012 tds{"USB0::0x0699::0x0368::C1::INSTR", "C1"};
+    visasim::Tds2012 tds{*visasim::find_usb_model("TDS2012"), "USB0::0x0699::0x0368::C1::INSTR", "C1"};
     ask(tds, "HEADER OFF;*IDN;*RST?;DATA:ENCDG NONSENSE");
     EXPECT_EQ(ask(tds, "ALLEV?"),
               "113,\"Undefined header; Query only - *IDN\",113,\"Undefined header; Command not found - *RST?\","
               "224,\"Illegal parameter value - DATA:ENCDG NONSENSE\"\n");
-    visasim::Mso7104 mso{"USB0::0x0957::0x175D::M1::INSTR", "M1"};
+    visasim::Mso7104 mso{*visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::M1::INSTR", "M1"};
     ask(mso, "*IDN;*RST?;:WAV:FORM NONSENSE");
     EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-113,\"Undefined header\"\n");
     EXPECT_EQ(ask(mso, ":SYST:ERR?"), "-113,\"Undefined header\"\n");
@@ -254,5 +260,41 @@ TEST(CommonCommandWording, EachInstrumentWordsItsErrorsItsOwnWay) {
 
 INSTANTIATE_TEST_SUITE_P(BothInstruments, CommonCommands, ::testing::ValuesIn(models),
                          [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Every row of the model table, those to come included, makes its instrument on the bus under the
+// resource name of its ids, answers as the row says, and reaches the bench loader with its limits.
+TEST(UsbModels, EveryRowReachesTheBusTheInstrumentAndTheBenchLoader) {
+    simcommon::bench::Family family = visasim::usb_family();
+    ASSERT_EQ(family.models.size(), visasim::usb_model_count);
+    for (std::size_t i = 0; i < visasim::usb_model_count; ++i) {
+        const visasim::UsbModel& model = visasim::usb_models[i];
+        SCOPED_TRACE(model.name);
+        visasim::UsbBus bus;
+        std::string resource;
+        std::shared_ptr<Instrument> device;
+        ASSERT_EQ(bus.attach(model.name, "S1", resource, device), visasim::UsbBus::attached);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "USB0::0x%04X::0x%04X::S1::INSTR", model.vendor, model.product);
+        EXPECT_EQ(resource, expected);
+        EXPECT_EQ(device->manufacturer_name(), model.manufacturer);
+        EXPECT_EQ(device->model_name(), model.model_name);
+        EXPECT_EQ(ask(*device, "*IDN?"), std::string(model.idn_before) + "S1" + model.idn_after + "\n");
+        EXPECT_EQ(bus.attach(model.name, "s1", resource, device), visasim::UsbBus::taken);
+        EXPECT_EQ(visasim::find_usb_model(model.name), &model);
+        EXPECT_STREQ(family.models[i].name, model.name);
+        EXPECT_EQ(family.models[i].channels, model.channels);
+        EXPECT_EQ(family.models[i].record_points, model.holes ? model.record_points : 0);
+        EXPECT_STREQ(family.models[i].default_serial, model.default_serial);
+    }
+    visasim::UsbBus bus;
+    std::string resource;
+    std::shared_ptr<Instrument> device;
+    EXPECT_EQ(bus.attach("tds2012", "S1", resource, device), visasim::UsbBus::bad_model);
+    EXPECT_EQ(bus.attach("DSO1", "S1", resource, device), visasim::UsbBus::bad_model);
+}
 
 }  // namespace

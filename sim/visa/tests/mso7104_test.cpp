@@ -13,7 +13,7 @@ using visasim::Mso7104;
 namespace {
 
 struct Mso : ::testing::Test {
-    Mso7104 scope{"USB0::0x0957::0x175D::MY47000001::INSTR", "MY47000001"};
+    Mso7104 scope{*visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::MY47000001::INSTR", "MY47000001"};
 
     std::string ask(const std::string& message) {
         std::vector<std::uint8_t> bytes;
@@ -136,7 +136,7 @@ TEST_F(Mso, ARecordIsTheAcquisitionItWasTakenIn) {
     ask(":WAVEFORM:SOURCE CHAN4");
     std::string at_once = data();
     // Another scope in the same state, whose channel 4 is read only after channel 1 acquired again.
-    Mso7104 later{"USB0::0x0957::0x175D::MY47000001::INSTR", "MY47000001"};
+    Mso7104 later{*visasim::find_usb_model("MSO7104"), "USB0::0x0957::0x175D::MY47000001::INSTR", "MY47000001"};
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(later.query_direct("DIGITIZE CHAN4;DIGITIZE CHAN1;:WAVEFORM:SOURCE CHAN4;:WAVEFORM:DATA?", bytes));
     std::string reply(bytes.begin(), bytes.end());

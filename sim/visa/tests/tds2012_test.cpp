@@ -12,7 +12,7 @@ using visasim::Tds2012;
 namespace {
 
 struct Tds : ::testing::Test {
-    Tds2012 scope{"USB0::0x0699::0x0368::C010001::INSTR", "C010001"};
+    Tds2012 scope{*visasim::find_usb_model("TDS2012"), "USB0::0x0699::0x0368::C010001::INSTR", "C010001"};
 
     // The reply as sent, or "<none>".
     std::string ask(const std::string& message) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include "../signal.h"
+#include "../quantise.h"
 
 namespace {
 
@@ -45,40 +45,6 @@ TEST(Quantise, RawTimesGainMinusOffsetGivesTheVoltsBack) {
     }
     EXPECT_DOUBLE_EQ(raw_gain(1.0, 8), 1.0 / 256);
     EXPECT_DOUBLE_EQ(raw_gain(2.0, 16), 2.0 / 65536);
-}
-
-TEST(Signal, IsASineOfFortyPercentOfFullScaleWithSmallNoise) {
-    double lowest = 1, highest = -1;
-    for (int64_t j = 0; j < 2000; ++j) {
-        double clean = clean_volts(3, 1, 2, j, 0.5);
-        double noise = noise_volts(3, 1, 2, j, 0.5);
-        EXPECT_LT(fabs(noise), noise_amplitude * 0.5);
-        EXPECT_DOUBLE_EQ(signal_volts(3, 1, 2, j, 0.5), clean + noise);
-        lowest = fmin(lowest, clean);
-        highest = fmax(highest, clean);
-    }
-    EXPECT_NEAR(highest, 0.2, 1e-3);
-    EXPECT_NEAR(lowest, -0.2, 1e-3);
-    // One period is signal_period samples.
-    EXPECT_NEAR(clean_volts(1, 2, 7, 10, 1.0), clean_volts(1, 2, 7, 110, 1.0), 1e-12);
-}
-
-TEST(Signal, TheNoiseIsNotConstant) {
-    double first = noise_volts(1, 1, 0, 0, 1.0);
-    int different = 0;
-    for (int64_t j = 1; j < 100; ++j) different += noise_volts(1, 1, 0, j, 1.0) != first;
-    EXPECT_GT(different, 90);
-}
-
-TEST(Signal, IsTheSameForTheSameSampleAndDiffersBetweenSegmentsChannelsAndAcquisitions) {
-    EXPECT_EQ(signal_volts(4, 2, 9, 33, 1.0), signal_volts(4, 2, 9, 33, 1.0));
-    double here = clean_volts(4, 1, 9, 0, 1.0);
-    EXPECT_GT(fabs(here - clean_volts(4, 1, 10, 0, 1.0)), 0.01);  // next segment
-    EXPECT_GT(fabs(here - clean_volts(4, 2, 9, 0, 1.0)), 0.01);   // other channel
-    EXPECT_GT(fabs(here - clean_volts(5, 1, 9, 0, 1.0)), 0.01);   // next acquisition
-    for (int64_t segment = 0; segment < 50; ++segment) {
-        EXPECT_NE(clean_volts(1, 1, segment, 0, 1.0), clean_volts(1, 1, segment + 1, 0, 1.0)) << segment;
-    }
 }
 
 TEST(Trigger, FiresOnlyForALevelInsideTheSwingOfTheSine) {

@@ -1,0 +1,21 @@
+#include "inputs.h"
+
+namespace visasim {
+
+const simcommon::Signal* Inputs::find(int channel) const {
+    for (const simcommon::Signal& signal : described_) {
+        if (signal.channel == channel) return &signal;
+    }
+    return nullptr;
+}
+
+bool Inputs::hole(int channel, int point) const {
+    const simcommon::Signal* signal = find(channel);
+    if (signal == nullptr) return false;
+    for (const simcommon::Hole& span : signal->holes) {
+        if (point >= span.first && point <= span.last) return true;
+    }
+    return false;
+}
+
+}  // namespace visasim

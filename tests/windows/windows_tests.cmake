@@ -22,13 +22,14 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tests/windows/pe_bridges.txt CONTENT "
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/minijni ${CMAKE_BINARY_DIR}/tests/minijni)
 
-# One test program per bridge, compiled against the declarations of the bridge's natives.
+# One test program per bridge, compiled against the declarations of the bridge's natives and its row of the
+# bridge table.
 set(wine_programs "")
 foreach(bridge IN LISTS BUILT_BRIDGES)
   bridge_get(${bridge} DRIVER family)
   set(program wine_${bridge}_test)
   add_executable(${program} ${windows_tests_dir}/wine_bridge_test.cpp)
-  target_link_libraries(${program} PRIVATE minijni ${bridge}_natives)
+  target_link_libraries(${program} PRIVATE minijni ${bridge}_natives ${bridge}_facts)
   if(family STREQUAL AqDrv4)
     target_compile_definitions(${program} PRIVATE WINE_DIGITIZER)
   else()

@@ -137,8 +137,9 @@ set(BRIDGE_NATIVES_DIR ${CMAKE_BINARY_DIR}/natives)
 # headers of the contract classes (JAVAC_HEADERS_TARGET: the INTERFACE target of add_jar's
 # GENERATE_NATIVE_HEADERS; JAR: the jar they come with). cmake/BridgeNatives.cmake writes into natives/:
 # headers/, javac's headers, rewritten only where they changed; <library>/bridge_natives.h for each bridge
-# of the build; natives.txt, every native with its 32-bit argument bytes. The INTERFACE target
-# <library>_natives gives a bridge its bridge_natives.h and the headers, contract_natives the headers alone.
+# of the build; all/bridges.h, the device classes of them all; natives.txt, every native with its 32-bit
+# argument bytes. The INTERFACE target <library>_natives gives a bridge its bridge_natives.h and the headers,
+# contract_natives the headers alone, all_bridge_natives the headers and bridges.h.
 function(bridge_natives javac_headers jar)
   get_target_property(javac_dir ${javac_headers} NATIVE_HEADERS_DIRECTORY)
   set(table "")
@@ -154,7 +155,7 @@ function(bridge_natives javac_headers jar)
   endforeach()
   set(script ${CMAKE_SOURCE_DIR}/cmake/BridgeNatives.cmake)
   add_custom_command(OUTPUT ${BRIDGE_NATIVES_DIR}/natives.stamp
-                     BYPRODUCTS ${headers} ${BRIDGE_NATIVES_DIR}/natives.txt
+                     BYPRODUCTS ${headers} ${BRIDGE_NATIVES_DIR}/natives.txt ${BRIDGE_NATIVES_DIR}/all/bridges.h
                      COMMAND ${CMAKE_COMMAND} -DTABLE=${BRIDGE_NATIVES_DIR}/table.cmake -DJAVAC_HEADERS=${javac_dir}
                              -DOUTPUT=${BRIDGE_NATIVES_DIR} -P ${script}
                      COMMAND ${CMAKE_COMMAND} -E touch ${BRIDGE_NATIVES_DIR}/natives.stamp
@@ -166,6 +167,9 @@ function(bridge_natives javac_headers jar)
   add_library(contract_natives INTERFACE)
   target_include_directories(contract_natives INTERFACE ${BRIDGE_NATIVES_DIR}/headers ${BRIDGE_JNI_INCLUDE_DIRS})
   add_dependencies(contract_natives bridge_natives)
+  add_library(all_bridge_natives INTERFACE)
+  target_include_directories(all_bridge_natives INTERFACE ${BRIDGE_NATIVES_DIR}/all)
+  target_link_libraries(all_bridge_natives INTERFACE contract_natives)
   foreach(library IN LISTS BUILT_BRIDGES)
     add_library(${library}_natives INTERFACE)
     target_include_directories(${library}_natives INTERFACE ${BRIDGE_NATIVES_DIR}/${library})

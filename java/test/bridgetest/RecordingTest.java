@@ -203,7 +203,7 @@ class RecordingTest {
         }
         assertEquals(Visa.commands(), sent, "the commands sent, byte for byte");
         // What came in: the curve block's bytes one per read, or the counted block at once.
-        String block = Bridge.speaksTektronix() ? "CURVE?\n" : ":WAVEFORM:DATA?\n";
+        String block = Bridge.row().waveform() + "\n";
         ByteArrayOutputStream received = new ByteArrayOutputStream();
         boolean after = false;
         for (Recording.Call call : calls) {

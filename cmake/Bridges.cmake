@@ -14,6 +14,7 @@
 #     SAMPLE_BITS  the width of its raw samples, 8 or 16.
 #   an oscilloscope (visa):
 #     SERIAL       the serial number of the simulated instrument of the model.
+#     USB          the USB vendor and product ids of the model in its VISA resource name.
 #     POINTS       the points of one channel's waveform, as the simulated instrument is set at start.
 #     COMMANDS     whose command set it speaks: tektronix or agilent.
 #     WAVEFORM     the query that transfers a channel's waveform.
@@ -24,13 +25,14 @@
 #     read), array_before_acquisition (the Java array is made before acquiring, not after a successful
 #     read), close_returns_result (nativeClose returns whether the sessions closed).
 set(BRIDGES "")
-set(BRIDGE_FIELDS DRIVER WINDOWS_ARCH MODEL CLASSES CHANNELS RESOURCE SAMPLE_BITS SERIAL POINTS COMMANDS WAVEFORM MAX_NTH
-    TRANSFER_CALLS IGNORED_BY_TRANSFER CLOSED_BY_FAILED_INITIALIZE TRAITS)
+set(BRIDGE_FIELDS DRIVER WINDOWS_ARCH MODEL CLASSES CHANNELS RESOURCE SAMPLE_BITS SERIAL USB POINTS COMMANDS WAVEFORM
+    MAX_NTH TRANSFER_CALLS IGNORED_BY_TRANSFER CLOSED_BY_FAILED_INITIALIZE TRAITS)
 set(BRIDGE_TRAITS keeps_raw_buffer array_before_acquisition close_returns_result)
 
 # bridge(LIBRARY DRIVER family WINDOWS_ARCH x64|x86 MODEL model CLASSES class... CHANNELS n ...): one row.
 macro(bridge library)
-  cmake_parse_arguments(row "" "DRIVER;WINDOWS_ARCH;MODEL;CHANNELS;RESOURCE;SAMPLE_BITS;SERIAL;POINTS;COMMANDS;WAVEFORM;MAX_NTH"
+  cmake_parse_arguments(row ""
+                        "DRIVER;WINDOWS_ARCH;MODEL;CHANNELS;RESOURCE;SAMPLE_BITS;SERIAL;USB;POINTS;COMMANDS;WAVEFORM;MAX_NTH"
                         "CLASSES;TRANSFER_CALLS;IGNORED_BY_TRANSFER;CLOSED_BY_FAILED_INITIALIZE;TRAITS" ${ARGN})
   if(row_UNPARSED_ARGUMENTS OR NOT row_DRIVER OR NOT row_WINDOWS_ARCH OR NOT row_MODEL OR NOT row_CLASSES
      OR NOT row_CHANNELS)
@@ -39,10 +41,10 @@ macro(bridge library)
   endif()
   if(row_DRIVER STREQUAL AqDrv4)
     set(row_needed RESOURCE SAMPLE_BITS)
-    set(row_foreign SERIAL POINTS COMMANDS WAVEFORM MAX_NTH TRANSFER_CALLS IGNORED_BY_TRANSFER
+    set(row_foreign SERIAL USB POINTS COMMANDS WAVEFORM MAX_NTH TRANSFER_CALLS IGNORED_BY_TRANSFER
         CLOSED_BY_FAILED_INITIALIZE)
   else()
-    set(row_needed SERIAL POINTS COMMANDS WAVEFORM MAX_NTH TRANSFER_CALLS)
+    set(row_needed SERIAL USB POINTS COMMANDS WAVEFORM MAX_NTH TRANSFER_CALLS)
     set(row_foreign RESOURCE SAMPLE_BITS)
   endif()
   foreach(row_field IN LISTS row_needed)
@@ -84,11 +86,11 @@ bridge(dp210bridge DRIVER AqDrv4 WINDOWS_ARCH x86 MODEL DP210
 # What a failed nativeInitialize of the TDS2012 opened stays open until nativeClose.
 bridge(tds2012bridge DRIVER visa WINDOWS_ARCH x86 MODEL TDS2012
        CLASSES tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012
-       CHANNELS 2 SERIAL C010001 POINTS 2500 COMMANDS tektronix WAVEFORM CURVE?
+       CHANNELS 2 SERIAL C010001 USB 0x0699::0x0368 POINTS 2500 COMMANDS tektronix WAVEFORM CURVE?
        TRANSFER_CALLS viQueryf viPrintf viFlush viScanf MAX_NTH 3 IGNORED_BY_TRANSFER viSetAttribute)
 bridge(mso7104bridge DRIVER visa WINDOWS_ARCH x86 MODEL MSO7104
        CLASSES tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104
-       CHANNELS 4 SERIAL MY47000001 POINTS 1000 COMMANDS agilent WAVEFORM :WAVEFORM:DATA?
+       CHANNELS 4 SERIAL MY47000001 USB 0x0957::0x175D POINTS 1000 COMMANDS agilent WAVEFORM :WAVEFORM:DATA?
        TRANSFER_CALLS viPrintf viQueryf viScanf MAX_NTH 1 CLOSED_BY_FAILED_INITIALIZE viClose viClose
        TRAITS close_returns_result)
 

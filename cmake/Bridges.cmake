@@ -25,15 +25,15 @@
 #     read), array_before_acquisition (the Java array is made before acquiring, not after a successful
 #     read), close_returns_result (nativeClose returns whether the sessions closed).
 set(BRIDGES "")
-set(BRIDGE_FIELDS DRIVER WINDOWS_ARCH MODEL CLASSES CHANNELS RESOURCE SAMPLE_BITS SERIAL USB POINTS COMMANDS WAVEFORM
-    MAX_NTH TRANSFER_CALLS IGNORED_BY_TRANSFER CLOSED_BY_FAILED_INITIALIZE TRAITS)
+set(BRIDGE_VALUE_FIELDS DRIVER WINDOWS_ARCH MODEL CHANNELS RESOURCE SAMPLE_BITS SERIAL USB POINTS COMMANDS WAVEFORM
+    MAX_NTH)
+set(BRIDGE_LIST_FIELDS CLASSES TRANSFER_CALLS IGNORED_BY_TRANSFER CLOSED_BY_FAILED_INITIALIZE TRAITS)
+set(BRIDGE_FIELDS ${BRIDGE_VALUE_FIELDS} ${BRIDGE_LIST_FIELDS})
 set(BRIDGE_TRAITS keeps_raw_buffer array_before_acquisition close_returns_result)
 
 # bridge(LIBRARY DRIVER family WINDOWS_ARCH x64|x86 MODEL model CLASSES class... CHANNELS n ...): one row.
 macro(bridge library)
-  cmake_parse_arguments(row ""
-                        "DRIVER;WINDOWS_ARCH;MODEL;CHANNELS;RESOURCE;SAMPLE_BITS;SERIAL;USB;POINTS;COMMANDS;WAVEFORM;MAX_NTH"
-                        "CLASSES;TRANSFER_CALLS;IGNORED_BY_TRANSFER;CLOSED_BY_FAILED_INITIALIZE;TRAITS" ${ARGN})
+  cmake_parse_arguments(row "" "${BRIDGE_VALUE_FIELDS}" "${BRIDGE_LIST_FIELDS}" ${ARGN})
   if(row_UNPARSED_ARGUMENTS OR NOT row_DRIVER OR NOT row_WINDOWS_ARCH OR NOT row_MODEL OR NOT row_CLASSES
      OR NOT row_CHANNELS)
     message(FATAL_ERROR "bridge ${library}: give DRIVER, WINDOWS_ARCH, MODEL, CLASSES and CHANNELS, then the "
@@ -49,7 +49,7 @@ macro(bridge library)
   endif()
   foreach(row_field IN LISTS row_needed)
     if(NOT DEFINED row_${row_field})
-      message(FATAL_ERROR "bridge ${library}: a ${row_DRIVER} bridge needs ${row_field}")
+      message(FATAL_ERROR "bridge ${library}: every ${row_DRIVER} bridge needs ${row_field}")
     endif()
   endforeach()
   foreach(row_field IN LISTS row_foreign)

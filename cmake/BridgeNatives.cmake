@@ -9,6 +9,8 @@
 #       calls X(name) once for every native, for the harnesses that go over all of them.
 #   OUTPUT/natives.txt  "entry LIBRARY CLASS METHOD BYTES NAME" for every native, BYTES being what its
 #       arguments take on the 32-bit x86 stack (env and object included), the N of its NAME@N export.
+#   OUTPUT/all/bridges.h  for a harness that calls several bridges in one program: the javac headers of every
+#       bridge's device class, and <LIBRARY>_JNI(method) and <LIBRARY>_CLASS_NAME for each (DC440BRIDGE_JNI).
 # Usage: cmake -DTABLE=<bridge rows> -DJAVAC_HEADERS=<javac -h folder> -DOUTPUT=<folder> -P BridgeNatives.cmake
 # A file is written only when its content changes.
 cmake_minimum_required(VERSION 3.20)
@@ -78,6 +80,8 @@ foreach(header IN LISTS javac_headers)
 endforeach()
 
 set(entries "")
+set(all_includes "")
+set(all_names "")
 foreach(library IN LISTS BRIDGES)
   set(includes "")
   set(names "")
@@ -96,6 +100,10 @@ foreach(library IN LISTS BRIDGES)
     if(device)
       set(prefix DEVICE)
       set(device FALSE)
+      string(TOUPPER "${library}" upper)
+      string(APPEND all_includes "#include \"${mangled}.h\"\n")
+      string(APPEND all_names "#define ${upper}_JNI(method) Java_${mangled}_##method\n"
+                              "#define ${upper}_CLASS_NAME \"${internal}\"\n")
     else()
       macro_prefix("${simple}" prefix)
     endif()
@@ -152,6 +160,14 @@ ${class_names}
 #define BRIDGE_NATIVES(X)${list}
 ")
 endforeach()
+
+write_if_changed("${OUTPUT}/all/bridges.h"
+"// The device classes of every bridge of the build, written from the bridge table and the javac -h headers.
+#pragma once
+
+${all_includes}
+// The JNI name of a native of a bridge's device class, and the class as FindClass names it.
+${all_names}")
 
 write_if_changed("${OUTPUT}/natives.txt"
 "# Every native of the bridges of this build, read from the javac -h headers.

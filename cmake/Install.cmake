@@ -169,6 +169,24 @@ install(CODE "
   endif()
   message(STATUS \"Manifest: \${root}/${BRIDGE_INSTALL_MANIFEST}\")")
 
+# The dist target: the bridges of this build and the simulated drivers of their families collected into
+# BRIDGE_DIST_DIR/windows/<arch> by scripts/windows-dist.sh, with a manifest of each DLL's imports and
+# exports, besides the .zip that CPack makes.
+if(WIN32 AND CMAKE_OBJDUMP)
+  set(BRIDGE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Where the dist target collects the DLLs")
+  set(dist_targets ${BUILT_BRIDGES})
+  foreach(bridge IN LISTS BUILT_BRIDGES)
+    bridge_get(${bridge} DRIVER family)
+    list(APPEND dist_targets ${family})
+  endforeach()
+  list(REMOVE_DUPLICATES dist_targets)
+  list(TRANSFORM dist_targets REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE dist_files)
+  add_custom_target(dist
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-dist.sh ${CMAKE_OBJDUMP} ${BRIDGE_WINDOWS_ARCH}
+            ${BRIDGE_DIST_DIR}/windows/${BRIDGE_WINDOWS_ARCH} ${dist_files}
+    DEPENDS ${dist_targets} VERBATIM)
+endif()
+
 # A Linux x86-64 .tar.gz, or a Windows .zip of the build's word size, named with the version, stripped so
 # that nothing of the build machine's paths goes with it.
 set(CPACK_PACKAGE_NAME instrument-bridges)

@@ -12,11 +12,8 @@
 
 #include "../sim/acqiris/aqsim.h"
 #include "../sim/visa/visasim.h"
+#include "bridges.h"
 #include "minijni.h"
-#include "tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440.h"
-#include "tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210.h"
-#include "tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104.h"
-#include "tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012.h"
 
 // A driver whose name query may report success without writing a name. This binary's own
 // AcqrsD1_getInstrumentData comes first in the process's symbol lookup, so the bridges call it; it passes
@@ -75,12 +72,12 @@ protected:
 };
 
 TEST_F(JvmFaults, DigitizerElementsThatCannotBeLentRaiseOutOfMemoryError) {
-    jobject dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
-    ASSERT_TRUE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(env, dc440));
-    Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, dc440, 100, 2, 1e-9, 0.0);
+    jobject dc440 = device(DC440BRIDGE_CLASS_NAME);
+    ASSERT_TRUE(DC440BRIDGE_JNI(nativeInitialize)(env, dc440));
+    DC440BRIDGE_JNI(nativeConfigure)(env, dc440, 100, 2, 1e-9, 0.0);
     ASSERT_FALSE(jni.pending());
     jni.failNext(minijni::Fault::GetPrimitiveArrayCritical);
-    EXPECT_EQ(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(env, dc440, 1, 100, 2, 100), nullptr);
+    EXPECT_EQ(DC440BRIDGE_JNI(nativeGetData)(env, dc440, 1, 100, 2, 100), nullptr);
     expectOutOfMemoryAndNothingLent();
 }
 
@@ -98,15 +95,15 @@ protected:
         JvmFaults::SetUp();
         aqsim_set_plain_signal(1);
         aqsim_set_gain_offset(gain, offset);
-        dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
-        ASSERT_TRUE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(env, dc440));
-        Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, dc440, samples, segments, 1e-9,
+        dc440 = device(DC440BRIDGE_CLASS_NAME);
+        ASSERT_TRUE(DC440BRIDGE_JNI(nativeInitialize)(env, dc440));
+        DC440BRIDGE_JNI(nativeConfigure)(env, dc440, samples, segments, 1e-9,
                                                                                 0.0);
         ASSERT_FALSE(jni.pending());
     }
 
     jdoubleArray read() {
-        return Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(env, dc440, 1, samples,
+        return DC440BRIDGE_JNI(nativeGetData)(env, dc440, 1, samples,
                                                                                      segments, 100);
     }
 
@@ -155,20 +152,20 @@ TEST_F(LargeRead, ALaterPartThatCannotBeLentRaisesOutOfMemoryError) {
 }
 
 TEST_F(JvmFaults, AnArrayThatCannotBeMadeEndsTheReadWhereTheModelMakesIt) {
-    jobject dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
-    ASSERT_TRUE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(env, dc440));
+    jobject dc440 = device(DC440BRIDGE_CLASS_NAME);
+    ASSERT_TRUE(DC440BRIDGE_JNI(nativeInitialize)(env, dc440));
     aqsim_log_clear();
     jni.failNext(minijni::Fault::NewDoubleArray);
-    EXPECT_EQ(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(env, dc440, 1, 100, 1, 100), nullptr);
+    EXPECT_EQ(DC440BRIDGE_JNI(nativeGetData)(env, dc440, 1, 100, 1, 100), nullptr);
     EXPECT_TRUE(jni.pending());
     EXPECT_FALSE(logged("AcqrsD1_acquire")) << "the DC440 makes its array before it acquires";
     jni.clearPending();
 
-    jobject dp210 = device("tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDP210");
-    ASSERT_TRUE(Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeInitialize(env, dp210));
+    jobject dp210 = device(DP210BRIDGE_CLASS_NAME);
+    ASSERT_TRUE(DP210BRIDGE_JNI(nativeInitialize)(env, dp210));
     aqsim_log_clear();
     jni.failNext(minijni::Fault::NewDoubleArray);
-    EXPECT_EQ(Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeGetData(env, dp210, 1, 100, 1, 100), nullptr);
+    EXPECT_EQ(DP210BRIDGE_JNI(nativeGetData)(env, dp210, 1, 100, 1, 100), nullptr);
     EXPECT_TRUE(jni.pending());
     EXPECT_TRUE(logged("AcqrsD1_readData")) << "the DP210 makes its array after a successful read";
     EXPECT_FALSE(logged("AcqrsD1_errorMessage")) << "the JVM's own exception is left as it is";
@@ -179,31 +176,31 @@ TEST_F(JvmFaults, CurveElementsThatCannotBeLentRaiseOutOfMemoryError) {
     char resource[256];
     ASSERT_EQ(visasim_attach("TDS2012", "C010001", resource, sizeof resource), 0);
     visasim_set_timeout(100);
-    jobject tds = device("tovid/tarsk/olem/k417/serbaun/tektronix/TektronixTDS2012");
-    ASSERT_TRUE(Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeInitialize(env, tds));
-    Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeConfigure(env, tds);
+    jobject tds = device(TDS2012BRIDGE_CLASS_NAME);
+    ASSERT_TRUE(TDS2012BRIDGE_JNI(nativeInitialize)(env, tds));
+    TDS2012BRIDGE_JNI(nativeConfigure)(env, tds);
     jni.failNext(minijni::Fault::GetDoubleArrayElements);
-    EXPECT_EQ(Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeGetData(env, tds, 1), nullptr);
+    EXPECT_EQ(TDS2012BRIDGE_JNI(nativeGetData)(env, tds, 1), nullptr);
     expectOutOfMemoryAndNothingLent();
     jni.clearPending();
-    jobject curve = Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeGetData(env, tds, 1);
+    jobject curve = TDS2012BRIDGE_JNI(nativeGetData)(env, tds, 1);
     ASSERT_NE(curve, nullptr) << "the next transfer starts clean";
     EXPECT_EQ(jni.doubles(curve).size(), 2500u);
-    Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeClose(env, tds);
+    TDS2012BRIDGE_JNI(nativeClose)(env, tds);
 }
 
 TEST_F(JvmFaults, WaveformElementsThatCannotBeLentRaiseOutOfMemoryError) {
     visasim_detach_all();
     char resource[256];
     ASSERT_EQ(visasim_attach("MSO7104", "MY47000001", resource, sizeof resource), 0);
-    jobject mso = device("tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104");
-    ASSERT_TRUE(Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeInitialize(env, mso));
-    Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeConfigure(env, mso);
+    jobject mso = device(MSO7104BRIDGE_CLASS_NAME);
+    ASSERT_TRUE(MSO7104BRIDGE_JNI(nativeInitialize)(env, mso));
+    MSO7104BRIDGE_JNI(nativeConfigure)(env, mso);
     jni.failNext(minijni::Fault::GetPrimitiveArrayCritical);
-    EXPECT_EQ(Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeGetData(env, mso, 1), nullptr);
+    EXPECT_EQ(MSO7104BRIDGE_JNI(nativeGetData)(env, mso, 1), nullptr);
     expectOutOfMemoryAndNothingLent();
     jni.clearPending();
-    Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeClose(env, mso);
+    MSO7104BRIDGE_JNI(nativeClose)(env, mso);
 }
 
 // A raise releases its local reference to the exception's class (jni_throw.h): the JVM frees a native's local
@@ -217,20 +214,20 @@ TEST_F(JvmFaults, ARaiseLeavesNoLocalReferenceBehind) {
         Native call;
     };
     const Native open_mso = [](JNIEnv* env, jobject object) {
-        ASSERT_TRUE(Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeInitialize(env, object));
+        ASSERT_TRUE(MSO7104BRIDGE_JNI(nativeInitialize)(env, object));
         std::string block = "#800001001" + std::string(1001, 'x') + "\n";
         visasim_override_reply(":WAVEFORM:DATA?", reinterpret_cast<const unsigned char*>(block.data()), block.size());
     };
     const Case cases[] = {
-        {"the digitizer driver's failure", "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440", nullptr,
+        {"the digitizer driver's failure", DC440BRIDGE_CLASS_NAME, nullptr,
          [](JNIEnv* env, jobject object) {
-             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+             DC440BRIDGE_JNI(nativeConfigure)(env, object, 100, 1, 1e-9, 0.0);
          }},
-        {"VISA's failure", "tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104", nullptr,
-         [](JNIEnv* env, jobject object) { Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeConfigure(env, object); }},
-        {"the bridge's own refusal", "tovid/tarsk/olem/k417/serbaun/agilent/AgilentMSO7104", open_mso,
+        {"VISA's failure", MSO7104BRIDGE_CLASS_NAME, nullptr,
+         [](JNIEnv* env, jobject object) { MSO7104BRIDGE_JNI(nativeConfigure)(env, object); }},
+        {"the bridge's own refusal", MSO7104BRIDGE_CLASS_NAME, open_mso,
          [](JNIEnv* env, jobject object) {
-             EXPECT_EQ(Java_tovid_tarsk_olem_k417_serbaun_agilent_AgilentMSO7104_nativeGetData(env, object, 1), nullptr);
+             EXPECT_EQ(MSO7104BRIDGE_JNI(nativeGetData)(env, object, 1), nullptr);
          }},
     };
     for (const Case& c : cases) {
@@ -248,9 +245,9 @@ TEST_F(JvmFaults, ARaiseLeavesNoLocalReferenceBehind) {
 }
 
 TEST_F(JvmFaults, ADescriptionThatCannotBeMadeEndsInitializeBeforeTheCallbacks) {
-    jobject dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
+    jobject dc440 = device(DC440BRIDGE_CLASS_NAME);
     jni.failNext(minijni::Fault::NewStringUTF);
-    EXPECT_FALSE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(env, dc440));
+    EXPECT_FALSE(DC440BRIDGE_JNI(nativeInitialize)(env, dc440));
     EXPECT_TRUE(jni.pending());
     EXPECT_TRUE(jni.calls().empty()) << "neither callback is made";
     EXPECT_FALSE(logged("AcqrsD1_getNbrChannels"));
@@ -262,10 +259,10 @@ TEST_F(JvmFaults, ANameQueryThatWritesNoNameGivesJavaAnEmptyDescription) {
         jboolean(JNICALL* initialize)(JNIEnv*, jobject);
     };
     const Digitizer digitizers[] = {
-        {"tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
-         Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize},
-        {"tovid/tarsk/olem/k417/serbaun/acqiris/AcqirisDP210",
-         Java_tovid_tarsk_olem_k417_serbaun_acqiris_AcqirisDP210_nativeInitialize},
+        {DC440BRIDGE_CLASS_NAME,
+         DC440BRIDGE_JNI(nativeInitialize)},
+        {DP210BRIDGE_CLASS_NAME,
+         DP210BRIDGE_JNI(nativeInitialize)},
     };
     for (const Digitizer& digitizer : digitizers) {
         jobject object = device(digitizer.class_name);
@@ -299,9 +296,9 @@ TEST_F(JvmFaults, AStatusWithoutDescriptionIsNamedInTheMessage) {
              aqsim_fail("AcqrsD1_calibrate", AQSIM_ERR_BAD_PARAMETER, 0);
              aqsim_fail("AcqrsD1_errorMessage", AQSIM_ERR_OUT_OF_MEMORY, 0);
          },
-         "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         DC440BRIDGE_CLASS_NAME,
          [](JNIEnv* env, jobject object) {
-             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+             DC440BRIDGE_JNI(nativeConfigure)(env, object, 100, 1, 1e-9, 0.0);
          },
          "Acqiris driver status -1074118640 (0xBFFA4010), for which the driver gives no description"},
         {"the digitizer driver describes the status with an empty text",
@@ -309,9 +306,9 @@ TEST_F(JvmFaults, AStatusWithoutDescriptionIsNamedInTheMessage) {
              aqsim_fail("AcqrsD1_calibrate", AQSIM_ERR_BAD_PARAMETER, 0);
              aqsim_set_error_text(AQSIM_ERR_BAD_PARAMETER, "");
          },
-         "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         DC440BRIDGE_CLASS_NAME,
          [](JNIEnv* env, jobject object) {
-             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+             DC440BRIDGE_JNI(nativeConfigure)(env, object, 100, 1, 1e-9, 0.0);
          },
          "Acqiris driver status -1074118640 (0xBFFA4010), for which the driver gives no description"},
         {"the digitizer driver describes the status",
@@ -319,9 +316,9 @@ TEST_F(JvmFaults, AStatusWithoutDescriptionIsNamedInTheMessage) {
              aqsim_fail("AcqrsD1_calibrate", AQSIM_ERR_BAD_PARAMETER, 0);
              aqsim_set_error_text(AQSIM_ERR_BAD_PARAMETER, "a parameter out of range");
          },
-         "tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440",
+         DC440BRIDGE_CLASS_NAME,
          [](JNIEnv* env, jobject object) {
-             Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, object, 100, 1, 1e-9, 0.0);
+             DC440BRIDGE_JNI(nativeConfigure)(env, object, 100, 1, 1e-9, 0.0);
          },
          "a parameter out of range"},
         {"VISA's description fails",
@@ -329,9 +326,9 @@ TEST_F(JvmFaults, AStatusWithoutDescriptionIsNamedInTheMessage) {
              visasim_fail_call("viPrintf", VI_ERROR_IO, 0);
              visasim_fail_call("viStatusDesc", VI_ERROR_ALLOC, 0);
          },
-         "tovid/tarsk/olem/k417/serbaun/tektronix/TektronixTDS2012",
+         TDS2012BRIDGE_CLASS_NAME,
          [](JNIEnv* env, jobject object) {
-             Java_tovid_tarsk_olem_k417_serbaun_tektronix_TektronixTDS2012_nativeConfigure(env, object);
+             TDS2012BRIDGE_JNI(nativeConfigure)(env, object);
          },
          "VISA status -1073807298 (0xBFFF003E), for which the library gives no description"},
     };

@@ -1,6 +1,7 @@
 // MSO7104 waveform transfer: the preamble reply and the data block, each the instrument's own or the
 // input's, under VISA faults and JVM failures.
 #include "../../sim/visa/visasim.h"
+#include "bridge_facts.h"
 #include "bridge_natives.h"
 #include "harness.h"
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes preamble = in.chunk();
     fuzz::Bytes block = in.rest();
 
-    fuzz::visa::Bus bus("MSO7104", "MY47000001");
+    fuzz::visa::Bus bus(BRIDGE_MODEL, BRIDGE_SERIAL);
     fuzz::Jvm jvm(DEVICE_CLASS_NAME);
     if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the MSO7104 cannot be opened");
     if (flags & configure) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device);

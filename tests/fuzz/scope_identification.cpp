@@ -1,19 +1,13 @@
 // nativeInitialize of an oscilloscope bridge (built once per bridge): the identification reply, a Java
 // device class that lacks a callback or throws from one, VISA faults and a JVM out of memory.
 #include "../../sim/visa/visasim.h"
+#include "bridge_facts.h"
 #include "bridge_natives.h"
 #include "harness.h"
 
 constexpr const char* device_class = DEVICE_CLASS_NAME;
-#if defined(FUZZ_TDS2012)
-constexpr const char* model = "TDS2012";
-constexpr long channels = 2;
-#elif defined(FUZZ_MSO7104)
-constexpr const char* model = "MSO7104";
-constexpr long channels = 4;
-#else
-#error "define FUZZ_TDS2012 or FUZZ_MSO7104"
-#endif
+constexpr const char* model = BRIDGE_MODEL;
+constexpr long channels = BRIDGE_CHANNELS;
 
 namespace {
 

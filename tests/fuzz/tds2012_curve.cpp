@@ -1,6 +1,7 @@
 // TDS2012 curve transfer: the record length, YOFF and YMULT replies and the curve block, each the
 // instrument's own or the input's, under VISA faults and JVM failures.
 #include "../../sim/visa/visasim.h"
+#include "bridge_facts.h"
 #include "bridge_natives.h"
 #include "harness.h"
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes ymult = in.chunk();
     fuzz::Bytes curve = in.rest();
 
-    fuzz::visa::Bus bus("TDS2012", "C010001");
+    fuzz::visa::Bus bus(BRIDGE_MODEL, BRIDGE_SERIAL);
     fuzz::Jvm jvm(DEVICE_CLASS_NAME);
     if (!DEVICE_JNI(nativeInitialize)(jvm.env, jvm.device)) fuzz::fail("the TDS2012 cannot be opened");
     if (flags & headers_off) DEVICE_JNI(nativeConfigure)(jvm.env, jvm.device);

@@ -1,8 +1,10 @@
 import bridgesim.AcqirisSim;
 import bridgesim.VisaSim;
 import java.io.File;
+import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
@@ -10,6 +12,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Enumeration;
 import java.util.List;
+import java.util.Properties;
 import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
 
@@ -18,7 +21,8 @@ import java.util.jar.JarFile;
  * that the bridge, its driver and the control library the JVM loaded all come from that tree. Written for
  * Java 8 and compiled for it against the installed jars alone.
  *
- * usage: InstalledSmoke BRIDGE INSTALLED_ROOT     (one JVM per bridge)
+ * usage: InstalledSmoke BRIDGE INSTALLED_ROOT TABLE   (one JVM per bridge; TABLE: the bridges' rows, as
+ *                                                     tests/install/CMakeLists.txt writes them)
  *        InstalledSmoke jars VERSION JAR...       (the installed jars: Java 8 classes, the version in the manifest)
  */
 public final class InstalledSmoke {
@@ -39,75 +43,69 @@ public final class InstalledSmoke {
         } else {
             String bridge = args[0];
             String root = new File(args[1]).getCanonicalPath() + File.separator;
-            switch (bridge) {
-                case "dc440bridge": {
-                    tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440 d = new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440();
-                    AcqirisSim.reset();
-                    check(d.nativeInitialize(), "DC440 opens");
-                    check("DC440".equals(d.getDescription()), "DC440 describes itself: " + d.getDescription());
-                    d.nativeConfigure(100, 2, 1e-9, 0);
-                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerChannel().nativeSetVertical(1, 1.0, 0, 3, 0);
-                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerTrigger().nativeSetTrigger(0, 0, 10.0);
-                    digitizerData(d.nativeGetData(1, 100, 2, 1000));
-                    d.nativeClose();
-                    break;
-                }
-                case "dc222bridge": {
-                    tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222 d = new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222();
-                    AcqirisSim.reset();
-                    check(d.nativeInitialize(), "DC222 opens");
-                    check("DC222".equals(d.getDescription()), "DC222 describes itself: " + d.getDescription());
-                    d.nativeConfigure(100, 2, 1e-9, 0);
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel().nativeSetVertical(1, 1.0, 0, 3, 0);
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger().nativeSetTrigger(0, 0, 10.0);
-                    digitizerData(d.nativeGetData(1, 100, 2, 1000));
-                    d.nativeClose();
-                    break;
-                }
-                case "dp210bridge": {
-                    tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210 d = new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210();
-                    AcqirisSim.reset();
-                    check(d.nativeInitialize(), "DP210 opens");
-                    check("DP210".equals(d.getDescription()), "DP210 describes itself: " + d.getDescription());
-                    d.nativeConfigure(100, 2, 1e-9, 0);
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel().nativeSetVertical(1, 1.0, 0, 3, 0);
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger().nativeSetTrigger(0, 0, 10.0);
-                    digitizerData(d.nativeGetData(1, 100, 2, 1000));
-                    d.nativeClose();
-                    break;
-                }
-                case "tds2012bridge": {
-                    tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012 s = new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012();
-                    VisaSim.reset();
-                    check(s.nativeInitialize(), "TDS2012 opens");
-                    check(s.getDescription().contains("TDS 2012"), "TDS2012 identifies itself: " + s.getDescription());
-                    s.nativeConfigure();
-                    scopeData(s.nativeGetData(1), 2500, "CURVE?");
-                    s.nativeClose();
-                    break;
-                }
-                case "mso7104bridge": {
-                    tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104 s = new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104();
-                    VisaSim.reset();
-                    VisaSim.detachAll();
-                    VisaSim.attach("MSO7104", "MY47000001");
-                    check(s.nativeInitialize(), "MSO7104 opens");
-                    check(s.getDescription().contains("MSO7104"), "MSO7104 identifies itself: " + s.getDescription());
-                    s.nativeConfigure();
-                    scopeData(s.nativeGetData(1), 1000, ":WAVEFORM:DATA?");
-                    s.nativeClose();
-                    break;
-                }
-                default:
-                    throw new IllegalArgumentException("no bridge " + bridge);
+            Properties table = new Properties();
+            try (InputStream in = new FileInputStream(args[2])) {
+                table.load(in);
             }
-            loadedFrom(bridge, root);
+            String family = row(table, bridge, "driver");
+            String model = row(table, bridge, "model");
+            String[] classes = row(table, bridge, "classes").split(",");
+            Object device = Class.forName(classes[0]).getConstructor().newInstance();
+            if (family.equals("AqDrv4")) {
+                AcqirisSim.reset();
+                check((Boolean) call(device, "nativeInitialize"), model + " opens");
+                String description = (String) call(device, "getDescription");
+                check(model.equals(description), model + " describes itself: " + description);
+                call(device, "nativeConfigure", 100, 2, 1e-9, 0.0);
+                call(Class.forName(classes[1]).getConstructor().newInstance(), "nativeSetVertical", 1, 1.0, 0.0, 3, 0);
+                call(Class.forName(classes[2]).getConstructor().newInstance(), "nativeSetTrigger", 0, 0, 10.0);
+                digitizerData((double[]) call(device, "nativeGetData", 1, 100, 2, 1000));
+            } else {
+                String serial = row(table, bridge, "serial");
+                VisaSim.reset();
+                VisaSim.detachAll();
+                VisaSim.attach(model, serial);
+                check((Boolean) call(device, "nativeInitialize"), model + " opens");
+                String description = (String) call(device, "getDescription");
+                check(description.contains(serial), model + " identifies itself with its serial: " + description);
+                call(device, "nativeConfigure");
+                scopeData((double[]) call(device, "nativeGetData", 1), Integer.parseInt(row(table, bridge, "points")),
+                        row(table, bridge, "waveform"));
+            }
+            call(device, "nativeClose");
+            loadedFrom(bridge, family, root);
         }
         if (failures > 0) {
             System.out.println(failures + " checks failed");
             System.exit(1);
         }
         System.out.println("OK " + args[0]);
+    }
+
+    /** A column of the bridge's row, BRIDGE.COLUMN in the table. */
+    private static String row(Properties table, String bridge, String column) {
+        String value = table.getProperty(bridge + "." + column);
+        if (value == null) throw new IllegalArgumentException("the table has no " + column + " of " + bridge);
+        return value;
+    }
+
+    /**
+     * A public method of the object called by its name, as an application that knows its class only by name
+     * would: the argument types are the primitive ones of the boxed arguments. What it raises is rethrown.
+     */
+    private static Object call(Object object, String name, Object... arguments) throws Exception {
+        Class<?>[] types = new Class<?>[arguments.length];
+        for (int i = 0; i < arguments.length; i++) {
+            types[i] = arguments[i] instanceof Integer ? int.class : arguments[i] instanceof Double ? double.class
+                    : arguments[i].getClass();
+        }
+        try {
+            return object.getClass().getMethod(name, types).invoke(object, arguments);
+        } catch (InvocationTargetException e) {
+            Throwable cause = e.getCause();
+            if (cause instanceof Exception) throw (Exception) cause;
+            throw (Error) cause;
+        }
     }
 
     /** 2 segments of 100 samples of the simulated sine (40 % of 1 V full scale), and the driver read them. */
@@ -135,9 +133,9 @@ public final class InstalledSmoke {
     }
 
     /** Every library of ours that the process mapped lies in the installed tree. */
-    private static void loadedFrom(String bridge, String root) throws IOException {
-        String driver = bridge.startsWith("d") ? "libAqDrv4.so" : "libvisa.so";
-        String control = bridge.startsWith("d") ? "libaqsimcontrol.so" : "libvisasimcontrol.so";
+    private static void loadedFrom(String bridge, String family, String root) throws IOException {
+        String driver = "lib" + family + ".so";
+        String control = family.equals("AqDrv4") ? "libaqsimcontrol.so" : "libvisasimcontrol.so";
         List<String> ours = Arrays.asList("lib" + bridge + ".so", driver, control);
         List<String> found = new ArrayList<>();
         for (String line : Files.readAllLines(Paths.get("/proc/self/maps"), StandardCharsets.UTF_8)) {

@@ -6,7 +6,8 @@
 # through pkg-config and find_package, the README's PyVISA example for an installed tree, the example
 # benches. The documentation as the sources lay it out,
 # every relative link of its pages leading somewhere (GuideLinksTest, from LINK_CHECK_CLASSPATH).
-# Usage: install_test.sh CMAKE BUILD_DIR JAVA JAVAC VERSION RUN_JVM LINK_CHECK_CLASSPATH BRIDGE...
+# Usage: install_test.sh CMAKE BUILD_DIR JAVA JAVAC VERSION RUN_JVM LINK_CHECK_CLASSPATH TABLE BRIDGE...
+# (TABLE: the bridges' rows of the bridge table, for InstalledSmoke.java)
 set -eu
 cmake=$1
 build=$2
@@ -15,7 +16,8 @@ javac=$4
 version=$5
 run_jvm=$6
 link_check_classpath=$7
-shift 7
+table=$8
+shift 8
 here=$(cd "$(dirname "$0")" && pwd)
 sources=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
@@ -158,7 +160,7 @@ class_path="$work/classes:$jars/contract.jar:$jars/simcontrol.jar"
 for bridge in "$@"; do
   echo "--- $bridge"
   "${clean_env[@]}" "LD_LIBRARY_PATH=$simulated" bash "$run_jvm" "$java" -Xcheck:jni \
-    "-Djava.library.path=$bridges:$simulated" -cp "$class_path" InstalledSmoke "$bridge" "$prefix" ||
+    "-Djava.library.path=$bridges:$simulated" -cp "$class_path" InstalledSmoke "$bridge" "$prefix" "$table" ||
     fail "$bridge from the installed tree"
 done
 

@@ -7,7 +7,7 @@ This process loads the simulated VISA afresh, sends each instrument those messag
 the same acquisitions, noise included), then reads every channel as a lab script does: the preamble, the
 waveform in each format with query_binary_values or query_ascii_values, and the conversion by the preamble.
 
-Run: python3 test_bridge_volts.py <path of libvisa.so> <TDS2012 volts file> <MSO7104 volts file>
+Run: python3 test_bridge_volts.py <path of libvisa.so> MODEL=<volts file>... (TDS2012 and MSO7104 at least)
 """
 import struct
 import sys
@@ -135,5 +135,6 @@ class BridgeVolts(unittest.TestCase):
 
 if __name__ == "__main__":
     LIBRARY = sys.argv[1]
-    FILES = {"TDS2012": sys.argv[2], "MSO7104": sys.argv[3]}
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
+    pairs = [arg.split("=", 1) for arg in sys.argv[2:] if "=" in arg]
+    FILES = dict(pairs)
+    unittest.main(argv=sys.argv[:1] + [arg for arg in sys.argv[2:] if "=" not in arg], verbosity=2)

@@ -3,7 +3,6 @@
 # the top-level list in a Windows cross build.
 set(windows_tests_dir ${CMAKE_SOURCE_DIR}/tests/windows)
 set(BRIDGE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "The Wine prefix of the Windows tests")
-set(BRIDGE_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Where the dist target collects the DLLs")
 
 # The bridges of this word size (the bridge table) and the simulated drivers of their families.
 set(windows_drivers "")
@@ -22,13 +21,14 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tests/windows/pe_bridges.txt CONTENT "
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/minijni ${CMAKE_BINARY_DIR}/tests/minijni)
 
-# One test program per bridge, compiled against the declarations of the bridge's natives.
+# One test program per bridge, compiled against the declarations of the bridge's natives and its row of the
+# bridge table.
 set(wine_programs "")
 foreach(bridge IN LISTS BUILT_BRIDGES)
   bridge_get(${bridge} DRIVER family)
   set(program wine_${bridge}_test)
   add_executable(${program} ${windows_tests_dir}/wine_bridge_test.cpp)
-  target_link_libraries(${program} PRIVATE minijni ${bridge}_natives)
+  target_link_libraries(${program} PRIVATE minijni ${bridge}_natives ${bridge}_facts)
   if(family STREQUAL AqDrv4)
     target_compile_definitions(${program} PRIVATE WINE_DIGITIZER)
   else()
@@ -52,11 +52,6 @@ if(TARGET visa)
   set_target_properties(wine_visa_client_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows)
   list(APPEND wine_programs $<TARGET_FILE:wine_visa_client_test> $<TARGET_FILE:list_and_read_curve>)
 endif()
-
-add_custom_target(dist
-  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/windows-dist.sh ${CMAKE_OBJDUMP} ${BRIDGE_WINDOWS_ARCH}
-          ${BRIDGE_DIST_DIR}/windows/${BRIDGE_WINDOWS_ARCH} ${windows_dlls}
-  DEPENDS ${BUILT_BRIDGES} ${windows_drivers} VERBATIM)
 
 # The contract files of check_pe.sh: the fixed part, this build's bridges and the natives of their classes.
 string(JOIN : pe_contract ${windows_tests_dir}/pe_contract.txt ${CMAKE_BINARY_DIR}/tests/windows/pe_bridges.txt

@@ -2,8 +2,8 @@
 // 32-bit x86, at one address), and drives its main paths through minijni: initialization with its two
 // callbacks, a configuration whose injected driver failure raises DeviceException with the driver's text,
 // an acquisition whose doubles are computed here from what the simulator was told, and close. Built once
-// per bridge, against the bridge's bridge_natives.h (the javac -h declarations of its natives), with
-// WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family. Built for Linux too, where it loads the shared
+// per bridge, against the bridge's bridge_natives.h (the javac -h declarations of its natives) and
+// bridge_facts.h (its row of the bridge table), with WINE_DIGITIZER or WINE_OSCILLOSCOPE for its driver family. Built for Linux too, where it loads the shared
 // libraries of the same names, so that the same dialogue is recorded and replayed on both systems.
 #if defined(_WIN32)
 #include <windows.h>
@@ -21,6 +21,7 @@
 
 #include "../../drivers/linkage.h"
 #include "../../drivers/vitypes.h"
+#include "bridge_facts.h"
 #include "bridge_natives.h"
 #include "minijni.h"
 
@@ -345,18 +346,14 @@ struct AqSim {
     AqStatus(DRIVER_CALL* close_all)();
 };
 
-// Where each digitizer bridge finds its digitizer, and the width of its raw samples.
+// Where the digitizer bridge finds its digitizer, and the width of its raw samples.
 struct Digitizer {
     const char* bridge;
     const char* resource;
     int raw_bits;
 };
 
-const Digitizer digitizers[] = {
-    {"dc440bridge", "PCI::BUS29::SLOT14", 16},
-    {"dc222bridge", "PCI::BUS29::SLOT15", 8},
-    {"dp210bridge", "PCI::INSTR0", 8},
-};
+const Digitizer digitizer_under_test = {BRIDGE_LIBRARY, BRIDGE_RESOURCE, BRIDGE_SAMPLE_BITS};
 
 void steerNothing(AqSim& sim) {
     sim.reset = [] {};
@@ -597,11 +594,15 @@ void overrideReply(const VisaSim& sim, const char* command, const std::string& b
 }
 
 void testOscilloscope(Library bridge) {
-    const bool tektronix = strcmp(BRIDGE_LIBRARY, "tds2012bridge") == 0;
+#if defined(BRIDGE_COMMANDS_TEKTRONIX)
+    const bool tektronix = true;
+#else
+    const bool tektronix = false;
+#endif
     auto initialize = NATIVE(DEVICE_JNI(nativeInitialize));
     auto configure = NATIVE(DEVICE_JNI(nativeConfigure));
     auto get_data = NATIVE(DEVICE_JNI(nativeGetData));
-    // nativeClose returns void for the TDS2012 and boolean for the MSO7104; its result is not asserted.
+    // nativeClose returns void or whether the sessions closed, as the class declares; its result is not asserted.
     auto close = NATIVE(DEVICE_JNI(nativeClose));
 
     Library driver = simulated_driver(visa_driver);
@@ -635,12 +636,12 @@ void testOscilloscope(Library bridge) {
     sim.reset();
     sim.detach_all();
     char resource[256];
-    check(sim.attach(tektronix ? "TDS2012" : "MSO7104", "W1NE", resource, sizeof resource) == 0, "attach the oscilloscope");
+    check(sim.attach(BRIDGE_MODEL, "W1NE", resource, sizeof resource) == 0, "attach the oscilloscope");
     const std::string identity = tektronix ? "TEKTRONIX,TDS 2012,C0W1NE,CF:91.1CT FV:v22.11\n"
                                            : "AGILENT TECHNOLOGIES,MSO7104A,MY4W1NE,06.17.0001\n";
     overrideReply(sim, "*IDN?", identity);
     check(initialize(env, java.device) == JNI_TRUE, "nativeInitialize finds the oscilloscope");
-    java.expectDescribed(identity, tektronix ? 2 : 4);
+    java.expectDescribed(identity, BRIDGE_CHANNELS);
     java.expectNothingPending("nativeInitialize");
 
     const ViStatus io_error = static_cast<ViStatus>(0xBFFF003E);
@@ -811,20 +812,10 @@ int main(int argc, char** argv) {
         return failures == 0 ? 0 : 1;
     }
 #if defined(WINE_DIGITIZER)
-    bool known = false;
-    for (const Digitizer& model : digitizers) {
-        if (strcmp(model.bridge, BRIDGE_LIBRARY) == 0) {
-            known = true;
-            if (bench.empty()) {
-                testDigitizer(model, bridge);
-            } else {
-                testDigitizerBench(model, bridge, bench);
-            }
-        }
-    }
-    if (!known) {
-        printf("FAIL no expectations for the digitizer bridge %s\n", BRIDGE_LIBRARY);
-        return 2;
+    if (bench.empty()) {
+        testDigitizer(digitizer_under_test, bridge);
+    } else {
+        testDigitizerBench(digitizer_under_test, bridge, bench);
     }
 #else
     if (bench.empty()) {

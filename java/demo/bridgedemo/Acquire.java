@@ -17,7 +17,7 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
  * channel or an instrument that failed (the exit status is then 1); or a single SKIPPED line, with exit status 0,
  * for an instrument that a bench file's bench leaves out or puts where its bridge cannot reach it.
  *
- * usage: Acquire <DC440|DC222|DP210|TDS2012|MSO7104> <output folder>
+ * usage: Acquire MODEL OUTPUT_FOLDER    (MODEL: one of the bridge table's, as Instruments lists them)
  */
 public final class Acquire {
     static final int SAMPLES = 500;
@@ -27,7 +27,6 @@ public final class Acquire {
     /** Every digitizer channel's full scale and offset, in volts. */
     static final double FULL_SCALE = 1.0;
     static final double OFFSET = 0.0;
-    static final int[] DIGITIZER_CHANNELS = {1, 2};
     /** How long a digitizer's acquisition may take to trigger before the bridge forces it, in milliseconds. */
     static final int TRIGGER_WAIT_MS = 1000;
     /** The simulated drivers build their bench from a bench file, which leaves the instruments where it puts them. */
@@ -66,26 +65,12 @@ public final class Acquire {
     }
 
     static void acquire(String model, File folder) throws Exception {
-        switch (model) {
-            case "DC440": digitizer(model, new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440(),
-                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerChannel(),
-                    new tovid.tarsk.olem.k417.plondik.acqiris.DigitizerTrigger(), folder);
-                break;
-            case "DC222": digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
-                break;
-            case "DP210": digitizer(model, new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerChannel(),
-                    new tovid.tarsk.olem.k417.serbaun.acqiris.DigitizerTrigger(), folder);
-                break;
-            case "TDS2012": oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012(),
-                    new int[] {1, 2}, folder);
-                break;
-            case "MSO7104": oscilloscope(model, new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104(),
-                    new int[] {1, 2, 3, 4}, folder);
-                break;
-            default: throw new IllegalArgumentException("unknown instrument " + model);
+        Instruments.Instrument instrument = Instruments.of(model);
+        Instrument device = (Instrument) instrument.newObject(0);
+        if (instrument.isDigitizer()) {
+            digitizer(instrument, device, instrument.newObject(1), instrument.newObject(2), folder);
+        } else {
+            oscilloscope(instrument, device, folder);
         }
     }
 
@@ -126,8 +111,10 @@ public final class Acquire {
      * Every channel is read with the same settings; the plot shows every segment, each in a panel of its own,
      * and the statistics cover all segments.
      */
-    private static void digitizer(String model, Instrument device, Object channel, Object trigger, File folder)
-            throws Exception {
+    private static void digitizer(Instruments.Instrument instrument, Instrument device, Object channel, Object trigger,
+            File folder) throws Exception {
+        String model = instrument.model;
+        int[] channels = instrument.channelNumbers();
         bridgesim.AcqirisSim.clearLog();
         if (!(Boolean) Natives.call(device, "nativeInitialize")) {
             String absent = ON_BENCH ? absentDigitizer(model) : null;
@@ -136,16 +123,16 @@ public final class Acquire {
         }
         try {
             Natives.call(device, "nativeConfigure", SAMPLES, SEGMENTS, SAMPLING_INTERVAL, DELAY);
-            for (int c : DIGITIZER_CHANNELS) Natives.call(channel, "nativeSetVertical", c, FULL_SCALE, OFFSET, 3, 0);
+            for (int c : channels) Natives.call(channel, "nativeSetVertical", c, FULL_SCALE, OFFSET, 3, 0);
             Natives.call(trigger, "nativeSetTrigger", 0, 0, 10.0);
             File plot = new File(folder, model + ".png").getAbsoluteFile();
             Chart chart = new Chart(Chart.title(model, device.getDescription()) + ", simulated: " + SEGMENTS
                     + " segments of " + SAMPLES + " samples", "the first sample");
-            Chart.Range range = digitizerRange(model);
+            Chart.Range range = digitizerRange(instrument.sampleBits);
             int traces = 0;
             double[] seconds = new double[SAMPLES];
             for (int j = 0; j < SAMPLES; j++) seconds[j] = DELAY + j * SAMPLING_INTERVAL;
-            for (int c : DIGITIZER_CHANNELS) {
+            for (int c : channels) {
                 final int ch = c;
                 bridgesim.AcqirisSim.clearLog();
                 long start = System.nanoTime();
@@ -179,11 +166,10 @@ public final class Acquire {
     }
 
     /**
-     * A digitizer's raw range at FULL_SCALE and OFFSET: its lowest and highest codes (16 bits on the DC440, 8 on
-     * the others) times the gain, full scale over 2^bits; no holes.
+     * A digitizer's raw range at FULL_SCALE and OFFSET: the lowest and highest codes of its raw samples of so many
+     * bits times the gain, full scale over 2^bits; no holes.
      */
-    static Chart.Range digitizerRange(String model) {
-        int bits = model.equals("DC440") ? 16 : 8;
+    static Chart.Range digitizerRange(int bits) {
         double gain = FULL_SCALE / Math.pow(2, bits);
         double half = Math.pow(2, bits - 1);
         return new Chart.Range(-half * gain - OFFSET, (half - 1) * gain - OFFSET, Double.NaN, gain / 2);
@@ -191,11 +177,11 @@ public final class Acquire {
 
     /**
      * The ends of an oscilloscope's code range in volts, for the channel just read, from the scaling that the
-     * simulated instrument gives for it: the TDS2012's signed bytes, 127 and -128, scaled by YMULT around YOFF,
-     * with no holes; the MSO7104's bytes, clipped at 1 and 255 and a hole at 0, scaled by its preamble.
+     * simulated instrument gives for it: Tektronix's signed bytes, 127 and -128, scaled by YMULT around YOFF, with
+     * no holes; Agilent's bytes, clipped at 1 and 255 and a hole at 0, scaled by its preamble.
      */
-    static Chart.Range scopeRange(String model, String resource) {
-        if (model.equals("TDS2012")) {
+    static Chart.Range scopeRange(Instruments.Instrument instrument, String resource) {
+        if (instrument.commands.equals("tektronix")) {
             double ymult = lastNumber(bridgesim.VisaSim.query(resource, "WFMPre:YMUlt?"));
             double yoff = lastNumber(bridgesim.VisaSim.query(resource, "WFMPre:YOFf?"));
             return new Chart.Range((-128 - yoff) * ymult, (127 - yoff) * ymult, Double.NaN, Math.abs(ymult) / 2);
@@ -251,13 +237,14 @@ public final class Acquire {
      * instrument that VISA lists. On a bench file's bench the USB stays as the file lists it (see reach). Its time
      * base comes from the simulated instrument itself.
      */
-    private static void oscilloscope(String model, Instrument scope, int[] channels, File folder) throws Exception {
+    private static void oscilloscope(Instruments.Instrument instrument, Instrument scope, File folder) throws Exception {
+        String model = instrument.model;
         String resource;
         if (ON_BENCH) {
             resource = reach(model, scope);
         } else {
             bridgesim.VisaSim.detachAll();
-            resource = bridgesim.VisaSim.attach(model, model.equals("TDS2012") ? "C010001" : "MY47000001");
+            resource = bridgesim.VisaSim.attach(model, instrument.serial);
             if (!(Boolean) Natives.call(scope, "nativeInitialize")) {
                 throw new DeviceException("the " + model + " oscilloscope was not found");
             }
@@ -269,15 +256,16 @@ public final class Acquire {
             // The oscilloscopes' records are placed on their trigger, at the centre of the screen.
             Chart chart = new Chart(Chart.title(model, description) + ", simulated", "the trigger");
             int traces = 0;
-            for (int c : channels) {
+            for (int c : instrument.channelNumbers()) {
                 final int ch = c;
                 long start = System.nanoTime();
                 double[] waveform = read(model, c, () -> (double[]) Natives.call(scope, "nativeGetData", ch));
                 long nanos = System.nanoTime() - start;
                 if (waveform == null) continue;
                 traces++;
-                TimeBase time = TimeBase.of(model, resource, waveform.length);
-                chart.add(new Chart.Trace(c, 1, time.seconds(waveform.length), waveform, scopeRange(model, resource)));
+                TimeBase time = TimeBase.of(instrument, resource, waveform.length);
+                chart.add(new Chart.Trace(c, 1, time.seconds(waveform.length), waveform,
+                        scopeRange(instrument, resource)));
                 System.out.println(new Table.Row(model, description, c, waveform.length + " points", time.increment,
                         Statistics.of(waveform), nanos / 1e6, plot.getPath()).line());
             }
@@ -319,8 +307,12 @@ public final class Acquire {
     /** The model of a simulated USB instrument, by the vendor and product ids of its resource name. */
     static String modelOf(String resource) {
         String ids = resource.toUpperCase(java.util.Locale.ROOT);
-        if (ids.startsWith("USB0::0X0699::0X0368::")) return "TDS2012";
-        if (ids.startsWith("USB0::0X0957::0X175D::")) return "MSO7104";
+        for (Instruments.Instrument instrument : Instruments.ALL) {
+            if (!instrument.usb.isEmpty()
+                    && ids.startsWith("USB0::" + instrument.usb.toUpperCase(java.util.Locale.ROOT) + "::")) {
+                return instrument.model;
+            }
+        }
         return "instrument";
     }
 

@@ -23,7 +23,7 @@ import java.util.List;
  * <p>Exits with 1 when an instrument that its bridge reaches fails, or when no instrument was acquired.
  */
 public final class Demo {
-    static final String[] INSTRUMENTS = {"DC440", "DC222", "DP210", "TDS2012", "MSO7104"};
+    static final String[] INSTRUMENTS = Instruments.models();
 
     private Demo() {}
 

@@ -21,8 +21,8 @@ final class TimeBase {
         return t;
     }
 
-    static TimeBase of(String model, String resource, int points) {
-        if (model.equals("TDS2012")) {
+    static TimeBase of(Instruments.Instrument instrument, String resource, int points) {
+        if (instrument.commands.equals("tektronix")) {
             // The reply may carry its header ("WFMPRE:XINCR 2.0E-6"); the record is centred on the trigger.
             String reply = VisaSim.query(resource, "WFMPre:XINcr?").trim();
             double increment = Double.parseDouble(reply.substring(reply.lastIndexOf(' ') + 1));

@@ -23,7 +23,7 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
  * every VISA call's failure and warning does to each entry point is FaultMatrixTest's.
  */
 @Tag("behaviour")
-@EnabledIf("bridgetest.Bridge#isMso7104")
+@EnabledIf("bridgetest.Bridge#speaksAgilent")
 class AgilentMSO7104Test {
     static final String PREAMBLE = "0,0,1000,1,1.0E-06,-5.0E-04,0,1.0E-02,-5.0E-01,128\n";
 

@@ -86,7 +86,7 @@ class BenchFileTest {
 
     @Test
     @EnabledIfSystemProperty(named = "bench", matches = "one-scope")
-    @EnabledIf("bridgetest.Bridge#isTds2012")
+    @EnabledIf("bridgetest.Bridge#speaksTektronix")
     void theOneOscilloscopeIsTheOneTheBridgeOpens() {
         assertEquals("TEKTRONIX,TDS 2012,C012345,CF:91.1CT FV:v22.01\n", description(ScopeModel.underTest().newScope()));
         assertEquals("viOpen rm=R name=\"USB0::0x0699::0x0368::C012345::INSTR\" mode=0 timeout=0", Visa.calls().get(2));
@@ -134,7 +134,7 @@ class BenchFileTest {
 
     @Test
     @EnabledIfSystemProperty(named = "bench", matches = "clipping-tds2012")
-    @EnabledIf("bridgetest.Bridge#isTds2012")
+    @EnabledIf("bridgetest.Bridge#speaksTektronix")
     void theTds2012sClippedCodesReachJavaAsTheEndsOfItsRange() throws DeviceException {
         Scope scope = ScopeModel.underTest().newScope();
         assertTrue(scope.initialize());
@@ -180,7 +180,7 @@ class BenchFileTest {
 
     @Test
     @EnabledIfSystemProperty(named = "bench", matches = "clipping-mso7104")
-    @EnabledIf("bridgetest.Bridge#isMso7104")
+    @EnabledIf("bridgetest.Bridge#speaksAgilent")
     void theMso7104sClippedCodesAndHolesReachJavaAsTheirLevels() throws DeviceException {
         Scope scope = ScopeModel.underTest().newScope();
         assertTrue(scope.initialize());
@@ -317,7 +317,7 @@ class BenchFileTest {
 
     @Test
     @EnabledIfSystemProperty(named = "bench", matches = "flaky-usb")
-    @EnabledIf("bridgetest.Bridge#isMso7104")
+    @EnabledIf("bridgetest.Bridge#speaksAgilent")
     void everyThirdReadFailsAndTheNextOneWorks() throws DeviceException {
         Scope scope = ScopeModel.underTest().newScope();
         assertTrue(scope.initialize());

@@ -26,7 +26,7 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
  * below zero or beyond the bridge's buffer is refused, and so is the block one point longer than those asked for,
  * each with the bridge's own message and nothing asked of VISA after the read; the counts in between make the array.
  */
-@EnabledIf("bridgetest.Bridge#isMso7104")
+@EnabledIf("bridgetest.Bridge#speaksAgilent")
 @EnabledIfEnvironmentVariable(named = "INSTRUMENT_REPLAY", matches = ".+")
 class BlockCountTest {
     static final int POINTS = 1000;

@@ -33,11 +33,13 @@ final class Bridge {
         return row().driver().equals("visa");
     }
 
-    static boolean isTds2012() {
-        return model().equals("TDS2012");
+    /** An oscilloscope that speaks Tektronix's commands (CURVE?, WFMPRE). */
+    static boolean speaksTektronix() {
+        return row().commands().equals("tektronix");
     }
 
-    static boolean isMso7104() {
-        return model().equals("MSO7104");
+    /** An oscilloscope that speaks Agilent's commands (:WAVEFORM:PREAMBLE?, :WAVEFORM:DATA?). */
+    static boolean speaksAgilent() {
+        return row().commands().equals("agilent");
     }
 }

@@ -9,9 +9,6 @@ import bridgesim.AcqirisSim;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.Executable;
-import tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440;
-import tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222;
-import tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDP210;
 import tovid.tarsk.olem.k417.serbaun.core.devices.Instrument;
 
 /**
@@ -19,7 +16,8 @@ import tovid.tarsk.olem.k417.serbaun.core.devices.Instrument;
  * device class has no setChannels. Runs in a JVM whose class path is arranged so (see tests/CMakeLists.txt),
  * for the digitizer bridge named by the system property "bridge". Nothing here may make the JVM load
  * DeviceException (reflection on the device class would, and so would the adapters, whose subclasses also
- * bring their own setChannels): the natives are called directly on the plain classes.
+ * bring their own setChannels): the natives are called directly on the plain classes, through the
+ * bridge's generated <model>Plain.
  */
 class BrokenContractTest {
     /** One digitizer bridge's device object and its natives: a read of 10 samples, and one that it refuses. */
@@ -28,32 +26,12 @@ class BrokenContractTest {
 
     Device bridge;
 
-    static Device of(String library) {
-        switch (library) {
-            case "dc440bridge": {
-                AcqirisDC440 d = new AcqirisDC440();
-                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
-                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
-            }
-            case "dc222bridge": {
-                AcqirisDC222 d = new AcqirisDC222();
-                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
-                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
-            }
-            case "dp210bridge": {
-                AcqirisDP210 d = new AcqirisDP210();
-                return new Device(d, d::nativeInitialize, () -> d.nativeSetSamples(100),
-                        () -> d.nativeGetData(1, 10, 1, 100), () -> d.nativeGetData(1, -1, 1, 100));
-            }
-            default:
-                throw new AssertionError("no digitizer bridge: " + library);
-        }
-    }
-
     @BeforeEach
     void load() {
         AcqirisSim.reset();
-        bridge = of(Bridge.library());
+        BridgeTable.Row row = Bridge.row();
+        if (row.plain() == null) throw new AssertionError("no digitizer bridge: " + row.library());
+        bridge = row.plain().get();
     }
 
     static Throwable thrown(Executable call) {

@@ -38,7 +38,7 @@ class ClientReadbackTest {
     }
 
     @Test
-    @EnabledIf("bridgetest.Bridge#isTds2012")
+    @EnabledIf("bridgetest.Bridge#speaksTektronix")
     void aClientReadsTheBridgesCurveInEveryEncoding() throws DeviceException {
         // Levels are exact at either width: only the bridge's single-precision offset and multiplier differ.
         List<Read> reads = List.of(
@@ -57,7 +57,7 @@ class ClientReadbackTest {
     }
 
     @Test
-    @EnabledIf("bridgetest.Bridge#isMso7104")
+    @EnabledIf("bridgetest.Bridge#speaksAgilent")
     void aClientReadsTheBridgesWaveformInEveryFormat() throws DeviceException {
         for (int channel = 1; channel <= model.channels(); channel++) {
             double[] bridge = scope.getData(channel);

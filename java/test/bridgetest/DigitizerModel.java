@@ -1,27 +1,35 @@
 package bridgetest;
 
-import java.util.List;
 import java.util.function.Supplier;
 
 /**
- * What the tests know of each digitizer bridge, by its model: where its digitizer is, how it reads, and its
- * adapter. These are what the tests expect of the bridge, written here apart from acqiris/models.h.
+ * What the tests know of the digitizer bridge under test, from its row of the bridge table
+ * (cmake/Bridges.cmake): where its digitizer is, how it reads, and its adapter. These are what the tests
+ * expect of the bridge, written there apart from acqiris/models.h.
  *
  * @param keepsRawBuffer one raw buffer for the life of the library, enlarged only for a larger read
  * @param arrayBeforeAcquisition the Java array is made before acquiring, not after a successful read
  */
-record DigitizerModel(String name, String resource, int rawBits, boolean keepsRawBuffer,
+record DigitizerModel(String name, String resource, int rawBits, int channels, boolean keepsRawBuffer,
         boolean arrayBeforeAcquisition, Supplier<Digitizer> adapter) {
-    static final List<DigitizerModel> ALL = List.of(
-            new DigitizerModel("DC440", "PCI::BUS29::SLOT14", 16, true, true, DC440Digitizer::new),
-            new DigitizerModel("DC222", "PCI::BUS29::SLOT15", 8, false, true, DC222Digitizer::new),
-            new DigitizerModel("DP210", "PCI::INSTR0", 8, false, false, DP210Digitizer::new));
+    static DigitizerModel of(BridgeTable.Row row) {
+        if (row.digitizer() == null) throw new IllegalStateException(row.library() + " is no digitizer bridge");
+        return new DigitizerModel(row.model(), row.resource(), row.sampleBits(), row.channels(),
+                row.traits().contains("keeps_raw_buffer"), row.traits().contains("array_before_acquisition"),
+                row.digitizer());
+    }
 
-    /** The model of the bridge under test, by the name the bridge table gives it. */
+    /** The model of the bridge under test. */
     static DigitizerModel underTest() {
-        String name = Bridge.model();
-        for (DigitizerModel model : ALL) if (model.name.equals(name)) return model;
-        throw new IllegalStateException(Bridge.library() + " is no digitizer bridge");
+        return of(Bridge.row());
+    }
+
+    /** Another digitizer model of the table than this one. */
+    String another() {
+        for (BridgeTable.Row row : BridgeTable.ROWS) {
+            if (row.digitizer() != null && !row.model().equals(name)) return row.model();
+        }
+        throw new IllegalStateException("the bridge table has no digitizer model but " + name);
     }
 
     /** A new device object of the bridge's own classes. */

@@ -68,7 +68,8 @@ class DigitizerTest {
                 "AcqrsD1_InitWithOptions resourceName=\"" + model.resource() + "\" idQuery=0 reset=0 options=\"\"",
                 "AcqrsD1_getInstrumentData instrument=H",
                 "AcqrsD1_getNbrChannels instrument=H"), Acqiris.log());
-        assertEquals(List.of("setDescription:" + model.name(), "setChannels:2"), digitizer.recorder().callbacks());
+        assertEquals(List.of("setDescription:" + model.name(), "setChannels:" + model.channels()),
+                digitizer.recorder().callbacks());
         assertEquals(model.name(), digitizer.device().getDescription());
         String handle = Acqiris.field(AcqirisSim.log()[2], "instrument");
         assertNotEquals("0", handle);
@@ -78,7 +79,7 @@ class DigitizerTest {
     @Test
     void theModelAtTheResourceNameIsNotCompared() throws DeviceException {
         AcqirisSim.removeAll();
-        String other = model.name().equals("DC440") ? "DP210" : "DC440";
+        String other = model.another();
         AcqirisSim.install(model.resource(), other);
         assertTrue(digitizer.initialize());
         assertEquals("setDescription:" + other, digitizer.recorder().callbacks().get(0));
@@ -199,8 +200,8 @@ class DigitizerTest {
         assertTrue(digitizer.initialize());
         assertTrue(digitizer.close());
         assertTrue(digitizer.initialize());
-        assertEquals(List.of("setDescription:" + model.name(), "setChannels:2", "setDescription:" + model.name(),
-                "setChannels:2"), digitizer.recorder().callbacks());
+        assertEquals(List.of("setDescription:" + model.name(), "setChannels:" + model.channels(), "setDescription:" + model.name(),
+                "setChannels:" + model.channels()), digitizer.recorder().callbacks());
         assertEquals(2, Acqiris.calls().stream().filter("AcqrsD1_InitWithOptions"::equals).count());
         digitizer.setSamples(10);  // works on the new session
     }

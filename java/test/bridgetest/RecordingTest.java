@@ -203,7 +203,7 @@ class RecordingTest {
         }
         assertEquals(Visa.commands(), sent, "the commands sent, byte for byte");
         // What came in: the curve block's bytes one per read, or the counted block at once.
-        String block = Bridge.isTds2012() ? "CURVE?\n" : ":WAVEFORM:DATA?\n";
+        String block = Bridge.row().waveform() + "\n";
         ByteArrayOutputStream received = new ByteArrayOutputStream();
         boolean after = false;
         for (Recording.Call call : calls) {
@@ -216,7 +216,7 @@ class RecordingTest {
         byte[] got = received.toByteArray();
         assertTrue(got.length > 10, "bytes recorded: " + got.length);
         // The counted read's bytes are the block's data, after its header "#N" and N digits.
-        int offset = Bridge.isTds2012() ? 0 : 2 + (reply[1] - '0');
+        int offset = Bridge.speaksTektronix() ? 0 : 2 + (reply[1] - '0');
         byte[] expected = new byte[got.length];
         System.arraycopy(reply, offset, expected, 0, got.length);
         assertArrayEquals(expected, got, "the bytes read, as the instrument sent them");

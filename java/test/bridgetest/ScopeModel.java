@@ -5,8 +5,9 @@ import java.util.Set;
 import java.util.function.Supplier;
 
 /**
- * What the tests know of each oscilloscope bridge, by its model: its instrument, its adapter, and what its fault matrix and
- * long run need to know of its dialogue.
+ * What the tests know of the oscilloscope bridge under test, from its row of the bridge table
+ * (cmake/Bridges.cmake): its instrument, its adapter, and what its fault matrix and long run need to know of
+ * its dialogue.
  *
  * @param closeReturnsResult whether nativeClose returns whether both sessions closed, or nothing
  * @param closedByFailedInitialize what a failed nativeInitialize closes after the failing call
@@ -15,17 +16,12 @@ import java.util.function.Supplier;
  */
 record ScopeModel(String model, String serial, int channels, int points, Supplier<Scope> adapter,
         boolean closeReturnsResult, List<String> closedByFailedInitialize, Set<String> ignoredByTransfer, List<String> transferCalls, int maxNth) {
-    static final List<ScopeModel> ALL = List.of(
-            // What a failed initialize opened stays open until nativeClose.
-            new ScopeModel("TDS2012", "C010001", 2, 2500, TDS2012Scope::new, false, List.of(),
-                    Set.of("viSetAttribute"), List.of("viQueryf", "viPrintf", "viFlush", "viScanf"), 3),
-            new ScopeModel("MSO7104", "MY47000001", 4, 1000, MSO7104Scope::new, true,
-                    List.of("viClose", "viClose"), Set.of(), List.of("viPrintf", "viQueryf", "viScanf"), 1));
-
     static ScopeModel underTest() {
-        String name = Bridge.model();
-        for (ScopeModel model : ALL) if (model.model.equals(name)) return model;
-        throw new IllegalStateException(Bridge.library() + " is no oscilloscope bridge");
+        BridgeTable.Row row = Bridge.row();
+        if (row.scope() == null) throw new IllegalStateException(row.library() + " is no oscilloscope bridge");
+        return new ScopeModel(row.model(), row.serial(), row.channels(), row.points(), row.scope(),
+                row.traits().contains("close_returns_result"), row.closedByFailedInitialize(), row.ignoredByTransfer(),
+                row.transferCalls(), row.maxNth());
     }
 
     Scope newScope() {

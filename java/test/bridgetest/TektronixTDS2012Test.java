@@ -22,7 +22,7 @@ import tovid.tarsk.olem.k417.serbaun.core.exceptions.DeviceException;
  * every VISA call's failure and warning does to each entry point is FaultMatrixTest's.
  */
 @Tag("behaviour")
-@EnabledIf("bridgetest.Bridge#isTds2012")
+@EnabledIf("bridgetest.Bridge#speaksTektronix")
 class TektronixTDS2012Test {
     final ScopeModel model = ScopeModel.underTest();
     Scope scope;

@@ -271,7 +271,7 @@ class PlotsTest {
     @CsvSource({"DC440, -0.5, 0.4999847412109375, 1.52587890625e-5", "DC222, -0.5, 0.49609375, 0.00390625",
         "DP210, -0.5, 0.49609375, 0.00390625"})
     void digitizerRangesAreTheEndsOfTheirCodes(String model, double lowest, double highest, double code) {
-        Chart.Range range = Acquire.digitizerRange(model);
+        Chart.Range range = Acquire.digitizerRange(Instruments.of(model).sampleBits);
         assertEquals(lowest, range.lowest, 0);
         assertEquals(highest, range.highest, 0);
         assertTrue(Double.isNaN(range.hole));

@@ -38,9 +38,12 @@ void check(const uint8_t* data, size_t size) {
     if (bench.digitizers) {
         for (const auto& digitizer : *bench.digitizers) {
             if (digitizer.model.empty() || digitizer.resource.empty()) abort();
-            if (digitizer.channels && (*digitizer.channels < 1 || *digitizer.channels > 2)) abort();
+            const simcommon::bench::ModelFacts* model = simcommon::bench::find_model(simcommon::bench::families().digitizers, digitizer.model);
+            if (!model) abort();
+            int channels = digitizer.channels.value_or(model->channels);
+            if (channels < 1 || channels > model->channels) abort();
             for (const auto& signal : digitizer.signals) {
-                if (signal.channel < 1 || signal.channel > digitizer.channels.value_or(2)) abort();
+                if (signal.channel < 1 || signal.channel > channels) abort();
                 // Any time at all gives a finite voltage.
                 double volts = simcommon::clean_volts(signal, 1e-3 * static_cast<double>(size));
                 if (!(volts > -1e6 && volts < 1e6)) abort();
@@ -50,12 +53,13 @@ void check(const uint8_t* data, size_t size) {
     if (bench.usb) {
         for (const auto& instrument : *bench.usb) {
             if (instrument.model.empty() || instrument.serial.empty()) abort();
-            int channels = instrument.model == "MSO7104" ? 4 : 2;
+            const simcommon::bench::ModelFacts* model = simcommon::bench::find_model(simcommon::bench::families().usb, instrument.model);
+            if (!model) abort();
             for (const auto& signal : instrument.signals) {
-                if (signal.channel < 1 || signal.channel > channels) abort();
-                if (channels == 2 && !signal.holes.empty()) abort();
+                if (signal.channel < 1 || signal.channel > model->channels) abort();
+                if (model->record_points == 0 && !signal.holes.empty()) abort();
                 for (const auto& hole : signal.holes) {
-                    if (hole.first < 1 || hole.first > hole.last || hole.last > 1000) abort();
+                    if (hole.first < 1 || hole.first > hole.last || hole.last > model->record_points) abort();
                 }
                 double volts = simcommon::clean_volts(signal, 1e-3 * static_cast<double>(size));
                 if (!(volts > -1e6 && volts < 1e6)) abort();

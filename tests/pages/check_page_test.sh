@@ -61,8 +61,8 @@ EOF
 case_ "a path out of the tree" 1 '`../tree/common/failure.h` is no path of the sources' <<'EOF'
 `../tree/common/failure.h`
 EOF
-case_ "a path of this machine" 1 '`/usr/include/stdio.h` is no path of the sources' <<'EOF'
-`/usr/include/stdio.h`
+case_ "an absolute path" 1 '`/common/failure.h` is no path of the sources' <<'EOF'
+`/common/failure.h`
 EOF
 case_ "a path left unfinished" 1 '`sim/visa/…` is no path of the sources' <<'EOF'
 `sim/visa/…`

@@ -140,7 +140,7 @@ endif()
 # The documentation as the sources lay it out, so that the pages' relative links hold: the front page, the
 # guide in docs/ with its examples, and the pages and files that the front page links to.
 file(GLOB guide_pages ${CMAKE_SOURCE_DIR}/docs/*.md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CONTRIBUTING.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${guide_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/examples DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${CMAKE_SOURCE_DIR}/tests/README.md ${CMAKE_SOURCE_DIR}/tests/robustness.md

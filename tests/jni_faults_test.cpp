@@ -84,9 +84,11 @@ TEST_F(JvmFaults, DigitizerElementsThatCannotBeLentRaiseOutOfMemoryError) {
     expectOutOfMemoryAndNothingLent();
 }
 
-// A large waveform is lent a part at a time. The environment lends a fresh copy each time, as HotSpot does
-// under -Xcheck:jni, so a part written through the elements of an earlier lend, or at the wrong place, is
-// lost or misplaced and shows in the values.
+// A large waveform is lent a part at a time where the JVM lends the elements themselves, and written whole
+// into the first copy where it lends copies (HotSpot under -Xcheck:jni copies the whole array in and out at
+// every lend, so a copy per part would make a read quadratic). Every lend the environment hands out starts
+// from the array's values, so a part written at the wrong place, or into a copy that is then dropped, shows
+// in the values.
 class LargeRead : public JvmFaults {
 protected:
     static constexpr jint samples = 150000;
@@ -110,36 +112,63 @@ protected:
                                                                                      segments, 100);
     }
 
+    // The values that differ from the simulator's plain signal, and the first of them.
+    void expectEveryValue(jdoubleArray waveform, const char* lending) {
+        std::vector<double> volts = jni.doubles(waveform);
+        ASSERT_EQ(volts.size(), size_t{samples} * segments) << lending;
+        size_t wrong = 0;
+        size_t first_wrong = 0;
+        for (jint segment = 0; segment < segments; ++segment) {
+            for (jint sample = 0; sample < samples; ++sample) {
+                const size_t i = static_cast<size_t>(segment) * samples + sample;
+                const double raw = (segment * 37 + sample) % 200 - 100;  // the simulator's plain signal
+                if (volts[i] != raw * gain - offset && wrong++ == 0) first_wrong = i;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << lending << ": first wrong value at " << first_wrong;
+    }
+
     jobject dc440 = nullptr;
 };
 
-TEST_F(LargeRead, EveryPartLandsInItsPlace) {
-    jdoubleArray waveform = read();
-    ASSERT_NE(waveform, nullptr);
-    ASSERT_FALSE(jni.pending());
-    EXPECT_GT(jni.criticalRegions(), 1u) << "the whole waveform under one hold";
-    EXPECT_EQ(jni.outstandingElements(), 0u);
-    std::vector<double> volts = jni.doubles(waveform);
-    ASSERT_EQ(volts.size(), size_t{samples} * segments);
-    size_t wrong = 0;
-    size_t first_wrong = 0;
-    for (jint segment = 0; segment < segments; ++segment) {
-        for (jint sample = 0; sample < samples; ++sample) {
-            const size_t i = static_cast<size_t>(segment) * samples + sample;
-            const double raw = (segment * 37 + sample) % 200 - 100;  // the simulator's plain signal
-            if (volts[i] != raw * gain - offset && wrong++ == 0) first_wrong = i;
-        }
+TEST_F(LargeRead, EveryValueLandsHoweverTheJvmLendsTheElements) {
+    using Lending = minijni::Env::Lending;
+    // Parts of 128 Ki values: four for the 450,000 of this read.
+    const std::vector<jint> in_parts = {JNI_ABORT, 0, 0, 0, 0};  // the lend that tells a copy, then the parts
+    const struct {
+        const char* what;
+        Lending lending;
+        std::vector<jint> releases;  // the modes of the critical releases, in order
+    } cases[] = {
+        {"the elements themselves: a part under each hold", Lending::elements, in_parts},
+        {"copies that say so: all in the first", Lending::copies, {0}},
+        {"copies that say they are not (HotSpot's checks): all in the first", Lending::unreported_copies,
+         {JNI_ABORT, 0}},
+    };
+    for (const auto& c : cases) {
+        jni.setCriticalLending(c.lending);
+        const size_t before = jni.criticalReleases().size();
+        jdoubleArray waveform = read();
+        ASSERT_NE(waveform, nullptr) << c.what;
+        ASSERT_FALSE(jni.pending()) << c.what;
+        EXPECT_EQ(jni.outstandingElements(), 0u) << c.what;
+        EXPECT_FALSE(jni.inCritical()) << c.what;
+        const std::vector<jint> releases(jni.criticalReleases().begin() + static_cast<long>(before),
+                                         jni.criticalReleases().end());
+        EXPECT_EQ(releases, c.releases) << c.what;
+        expectEveryValue(waveform, c.what);
     }
-    EXPECT_EQ(wrong, 0u) << "first wrong value at " << first_wrong;
 }
 
 // A lend that fails after others succeeded ends the read as the first one would: OutOfMemoryError, nothing
 // left lent, no region open, no lend after it, and the driver not asked for a message.
 TEST_F(LargeRead, ALaterPartThatCannotBeLentRaisesOutOfMemoryError) {
+    jni.setCriticalLending(minijni::Env::Lending::elements);
     ASSERT_NE(read(), nullptr);
     const size_t lends = jni.criticalRegions();
-    ASSERT_GT(lends, 2u);
-    for (size_t nth : {size_t{1}, size_t{2}, lends}) {
+    ASSERT_GT(lends, 3u);
+    // The second lend is the one that tells a copy from the elements; the third writes the second part.
+    for (size_t nth : {size_t{1}, size_t{3}, lends}) {
         aqsim_log_clear();
         jni.failNth(minijni::Fault::GetPrimitiveArrayCritical, static_cast<int>(nth));
         const size_t before = jni.criticalRegions();
@@ -152,6 +181,20 @@ TEST_F(LargeRead, ALaterPartThatCannotBeLentRaisesOutOfMemoryError) {
         jni.clearPending();
     }
     EXPECT_NE(read(), nullptr) << "the next read starts clean";
+}
+
+// When the lend that would tell a copy fails, nothing is known of the lends: the read goes on a part at a
+// time, into each lend, and raises nothing.
+TEST_F(LargeRead, ALendThatCannotTellACopyLeavesThePartsBounded) {
+    jni.setCriticalLending(minijni::Env::Lending::unreported_copies);
+    jni.failNth(minijni::Fault::GetPrimitiveArrayCritical, 2);
+    const size_t before = jni.criticalReleases().size();
+    jdoubleArray waveform = read();
+    ASSERT_NE(waveform, nullptr);
+    ASSERT_FALSE(jni.pending()) << jni.pendingMessage();
+    EXPECT_EQ(jni.criticalReleases().size() - before, 4u) << "one lend per part";
+    EXPECT_EQ(jni.outstandingElements(), 0u);
+    expectEveryValue(waveform, "parts into copies");
 }
 
 TEST_F(JvmFaults, AnArrayThatCannotBeMadeEndsTheReadWhereTheModelMakesIt) {

@@ -263,6 +263,19 @@ struct Functions {
         if (length > 0) memcpy(out, target->doubles.data() + start, static_cast<size_t>(length) * sizeof(double));
     }
 
+    static void JNICALL SetDoubleArrayRegion(JNIEnv* env, jdoubleArray array, jsize start, jsize length,
+                                             const jdouble* in) {
+        Env& e = self(env);
+        e.enter("SetDoubleArrayRegion");
+        Env::Object* target = doubleArray(e, array, "SetDoubleArrayRegion");
+        if (start < 0 || length < 0 || static_cast<size_t>(start) + static_cast<size_t>(length) > target->doubles.size()) {
+            e.throwPending("java/lang/ArrayIndexOutOfBoundsException", "SetDoubleArrayRegion");
+            return;
+        }
+        ++e.region_writes_;
+        if (length > 0) memcpy(target->doubles.data() + start, in, static_cast<size_t>(length) * sizeof(double));
+    }
+
     static void* JNICALL GetPrimitiveArrayCritical(JNIEnv* env, jarray array, jboolean* is_copy) {
         Env& e = self(env);
         e.enter("GetPrimitiveArrayCritical");
@@ -410,6 +423,7 @@ Env::Env() : table_(new JNINativeInterface_()) {
     t.GetDoubleArrayElements = &Functions::GetDoubleArrayElements;
     t.ReleaseDoubleArrayElements = &Functions::ReleaseDoubleArrayElements;
     t.GetDoubleArrayRegion = &Functions::GetDoubleArrayRegion;
+    t.SetDoubleArrayRegion = &Functions::SetDoubleArrayRegion;
     t.GetPrimitiveArrayCritical = &Functions::GetPrimitiveArrayCritical;
     t.ReleasePrimitiveArrayCritical = &Functions::ReleasePrimitiveArrayCritical;
     handle_.env.functions = table_.get();

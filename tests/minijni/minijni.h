@@ -81,6 +81,8 @@ public:
     size_t criticalRegions() const { return critical_regions_; }
     // The mode of every ReleasePrimitiveArrayCritical so far, in order.
     const std::vector<jint>& criticalReleases() const { return critical_releases_; }
+    // SetDoubleArrayRegion calls so far that wrote into an array.
+    size_t regionWrites() const { return region_writes_; }
 
     // How GetPrimitiveArrayCritical lends a double[]'s elements: a fresh copy each time (the default), as
     // HotSpot does under -Xcheck:jni, reported as a copy or, as HotSpot reports it, not; or the elements
@@ -131,6 +133,7 @@ private:
     int critical_ = 0;
     size_t critical_regions_ = 0;
     std::vector<jint> critical_releases_;
+    size_t region_writes_ = 0;
     Lending critical_lending_ = Lending::copies;
     jsize array_limit_ = jsize{1} << 26;  // a JVM with a modest heap
     Object* pending_ = nullptr;

@@ -1,6 +1,7 @@
 // The conversion kernels of a Windows build, timed under Wine (bench/run.sh, step x86): the plain loop
-// against the SSE2 kernel for each raw type, with the stores that the bridges choose for each size. In the
-// 32-bit DLLs the plain loop runs on the x87 unit; this shows what choosing SSE2 there gains. A plain
+// against the SSE2 kernel for each raw type, with the stores that the bridges choose for each size: int16 is
+// the DC440's, int8 the DC222's and DP210's, levels the MSO7104's. It links the conversion library that the
+// DLLs link. In the 32-bit DLLs the plain loop runs on the x87 unit; this shows what choosing SSE2 there gains. A plain
 // program (Google Benchmark is not built for Windows): the best of seven rounds, ns per sample.
 #include <stdint.h>
 #include <stdio.h>
@@ -33,7 +34,7 @@ int main() {
     printf("%zu-bit build, processor has SSE2: %s\n", sizeof(void*) * 8, conversion::processor_has_sse2() ? "yes" : "no");
     if (!conversion::processor_has_sse2()) return 0;
     printf("samples\tstores\tint16_plain\tint16_sse2\tint8_plain\tint8_sse2\tlevels_plain\tlevels_sse2\n");
-    for (size_t count : {size_t{1000}, size_t{10000}, size_t{65536}, size_t{1000000}, size_t{10000000}}) {
+    for (size_t count : {size_t{1000}, size_t{10000}, size_t{65536}, size_t{1000000}, size_t{3000000}, size_t{10000000}}) {
         std::vector<int16_t> raw16(count);
         std::vector<int8_t> raw8(count);
         std::vector<uint8_t> levels(count);

@@ -7,8 +7,9 @@
 # loaders.txt (the simulated drivers' bench-file loader and recording reader on large inputs).
 # BENCH_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
 # BENCH_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
-# BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, loaders, readout and holds (all five); the
-# summary is written from the files in bench/results/ whichever ran.
+# BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, loaders, readout, repeats (the shipped
+# bridges twice more at the goals' sizes), checked (under -Xcheck:jni) and holds (all seven); the summary is
+# written from the files in bench/results/ whichever ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,7 @@ fi
 
 results=bench/results
 mkdir -p "$results"
-steps=" ${BENCH_STEPS:-conversion x86 loaders readout holds} "
+steps=" ${BENCH_STEPS:-conversion x86 loaders readout repeats checked holds} "
 step() { [[ $steps == *" $1 "* ]]; }
 
 if step conversion; then
@@ -53,17 +54,22 @@ fi
 
 classpath="$build/bench/readoutbench.jar:$build/java/contract.jar:$build/java/simcontrol.jar"
 # A fixed, touched heap: allocation then times the same in every round, and VmHWM above the heap's size is
-# native memory (raw buffers, native copies). No -Xcheck:jni: it would time its checked copies instead.
+# native memory (raw buffers, native copies). No -Xcheck:jni but in the step that times it.
 jvm_options="-Xms2g -Xmx2g -XX:+AlwaysPreTouch"
 
 # One JVM per bridge build: a variant is found first on java.library.path under the bridge's own name.
+# Options after the third argument go to the JVM.
 run_jvm() {
   local model=$1 variant=$2 bridges=$3
+  shift 3
   # shellcheck disable=SC2086
-  LD_LIBRARY_PATH="$build/sim" java $jvm_options \
+  LD_LIBRARY_PATH="$build/sim" java $jvm_options "$@" \
     -Djava.library.path="$bridges:$build/sim:$build/bench/native" -cp "$classpath" \
     benchharness.ReadoutBench "$model" "$variant" "$results/readout_${model}_${variant}.tsv"
 }
+
+# The reads that the goals name: 1e6, 3e6 and 1e7 samples, in one segment and in 100.
+goal_totals=1000000,3000000,10000000
 
 if step readout; then
 rm -f "$results"/readout_*.tsv
@@ -77,6 +83,32 @@ echo "== bridges in a JVM against the simulated drivers"
   done
   run_jvm TDS2012 critical "$build/bridges"
 } 2>&1 | tee "$results/readout.log"
+fi
+
+# The shipped bridges twice more at the goals' sizes, each in a JVM of its own: the goals are judged on the
+# median of three runs.
+if step repeats; then
+rm -f "$results"/readout_*_critical[23].tsv
+echo "== the shipped bridges at the goals' sizes, two runs more"
+{
+  for run in 2 3; do
+    for model in DC440 DC222; do
+      run_jvm "$model" "critical$run" "$build/bridges" -Dreadout.totals="$goal_totals"
+    done
+  done
+} 2>&1 | tee "$results/repeats.log"
+fi
+
+# The shipped bridges in a JVM under -Xcheck:jni, as the JVM suites run them: its checked JNI copies an array
+# at every lend of its elements.
+if step checked; then
+rm -f "$results"/readout_*_checked.tsv
+echo "== the shipped bridges under -Xcheck:jni"
+{
+  for model in DC440 DC222; do
+    run_jvm "$model" checked "$build/bridges" -Xcheck:jni -Dreadout.totals="$goal_totals"
+  done
+} 2>&1 | tee "$results/checked.log"
 fi
 
 # One JVM per collector and build: a thread reading 1e7 samples back to back beside a thread that allocates,

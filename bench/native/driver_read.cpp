@@ -3,10 +3,12 @@
 // Its own session on the digitizer that the bridge under test has open: the settings are the digitizer's.
 #include <jni.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <memory>
 #include <new>
 
+#include "../../common/conversion.h"
 #include "../../common/jni_throw.h"
 #include "../../drivers/aqdrv4.h"
 
@@ -36,6 +38,18 @@ private:
 };
 
 KeptBuffer raw_buffer;
+// The machine's own limits for the output's bytes: a plain write and a copy, between kept buffers.
+KeptBuffer write_buffer;
+KeptBuffer copy_source;
+
+// The last read's raw values, for the conversion alone.
+struct LastRead {
+    const void* data = nullptr;
+    int64_t total = 0;
+    int dataType = 1;
+    double gain = 0;
+    double offset = 0;
+} last_read;
 
 struct RawRead {
     void* data = nullptr;
@@ -45,7 +59,10 @@ struct RawRead {
 };
 
 // Acquire, wait (forcing a trigger on time-out), the two queries and AcqrsD1_readData, as the bridge does.
-bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint samples, jint segments, RawRead* read) {
+// fresh: into a buffer of the same size allocated for this read and freed after it, as the bridges that keep
+// no raw buffer (DC222, DP210) read.
+bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint samples, jint segments, RawRead* read,
+             std::unique_ptr<unsigned char[]>* fresh = nullptr) {
     if (samples < 0 || segments < 1) {
         fail(env, "invalid read size");
         return false;
@@ -72,7 +89,12 @@ bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint s
         fail(env, "the read is larger than the driver can size");
         return false;
     }
-    read->data = raw_buffer.reserve(bytes);
+    if (fresh != nullptr) {
+        fresh->reset(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
+        read->data = fresh->get();
+    } else {
+        read->data = raw_buffer.reserve(bytes);
+    }
     std::unique_ptr<AqSegmentDescriptor[]> segDesc(new (std::nothrow) AqSegmentDescriptor[segments]());
     if (read->data == nullptr || segDesc == nullptr) {
         fail(env, "no memory for the raw samples");
@@ -94,6 +116,7 @@ bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint s
     read->total = int64_t{samples} * segments;
     read->gain = dataDesc.vGain;
     read->offset = dataDesc.vOffset;
+    if (fresh == nullptr) last_read = {read->data, read->total, dataType, read->gain, read->offset};
     return true;
 }
 
@@ -127,6 +150,68 @@ JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_read(JNIEnv* env, jclass, j
     if (read.total == 0) return 0;
     return dataType == 1 ? static_cast<int16_t*>(read.data)[read.total / 2]
                          : static_cast<int8_t*>(read.data)[read.total / 2];
+}
+
+// static long readFresh(int session, int dataType, int channel, int samples, int segments)
+// The driver's read into a buffer allocated for it, as the DC222's and DP210's bridges read.
+JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_readFresh(JNIEnv* env, jclass, jint session, jint dataType,
+                                                               jint channel, jint samples, jint segments) {
+    RawRead read;
+    std::unique_ptr<unsigned char[]> fresh;
+    if (!readRaw(env, static_cast<ViSession>(session), dataType, channel, samples, segments, &read, &fresh)) return 0;
+    if (read.total == 0) return 0;
+    return dataType == 1 ? static_cast<int16_t*>(read.data)[read.total / 2]
+                         : static_cast<int8_t*>(read.data)[read.total / 2];
+}
+
+// static void convert(double[] out)
+// The bridges' conversion alone, of the last read (read) into out under one hold, with the kernel and
+// stores that the bridges choose for out's length.
+JNIEXPORT void JNICALL Java_benchharness_DriverRead_convert(JNIEnv* env, jclass, jdoubleArray out) {
+    const jsize n = env->GetArrayLength(out);
+    if (last_read.data == nullptr || n > last_read.total) {
+        fail(env, "no read of that size to convert");
+        return;
+    }
+    void* elements = env->GetPrimitiveArrayCritical(out, nullptr);
+    if (elements == nullptr) {
+        fail(env, "the elements could not be lent");
+        return;
+    }
+    double* volts = static_cast<double*>(elements);
+    const size_t count = static_cast<size_t>(n);
+    const conversion::Stores stores = conversion::stores_for(count);
+    if (last_read.dataType == 1) {
+        conversion::samples(static_cast<const int16_t*>(last_read.data), count, last_read.gain, last_read.offset, volts,
+                            stores);
+    } else {
+        conversion::samples(static_cast<const int8_t*>(last_read.data), count, last_read.gain, last_read.offset, volts,
+                            stores);
+    }
+    env->ReleasePrimitiveArrayCritical(out, elements, 0);
+}
+
+// static long write(long bytes) and static long copy(long bytes): a plain write (memset) and a copy (memcpy)
+// of that many bytes between buffers kept for the library's life; each returns one byte of the result.
+JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_write(JNIEnv* env, jclass, jlong bytes) {
+    unsigned char* out = static_cast<unsigned char*>(write_buffer.reserve(bytes));
+    if (out == nullptr || bytes <= 0) {
+        fail(env, "no memory for the write");
+        return 0;
+    }
+    memset(out, static_cast<int>(bytes & 0x7F), static_cast<size_t>(bytes));
+    return out[bytes / 2];
+}
+
+JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_copy(JNIEnv* env, jclass, jlong bytes) {
+    unsigned char* out = static_cast<unsigned char*>(write_buffer.reserve(bytes));
+    unsigned char* in = static_cast<unsigned char*>(copy_source.reserve(bytes));
+    if (out == nullptr || in == nullptr || bytes <= 0) {
+        fail(env, "no memory for the copy");
+        return 0;
+    }
+    memcpy(out, in, static_cast<size_t>(bytes));
+    return out[bytes / 2];
 }
 
 // static short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset)

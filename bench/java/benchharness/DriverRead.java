@@ -17,6 +17,18 @@ final class DriverRead {
     /** The read into a native buffer; returns one raw value. dataType 1 is 16-bit, 0 is 8-bit. */
     static native long read(int session, int dataType, int channel, int samples, int segments);
 
+    /** The same read into a buffer allocated for it and freed after it, as the DC222's and DP210's bridges do. */
+    static native long readFresh(int session, int dataType, int channel, int samples, int segments);
+
+    /** The bridges' conversion alone of the last read into out, under one hold, with the bridges' kernel. */
+    static native void convert(double[] out);
+
+    /** A plain write (memset) of that many bytes into a kept native buffer; returns one byte of it. */
+    static native long write(long bytes);
+
+    /** A copy (memcpy) of that many bytes between kept native buffers; returns one byte of it. */
+    static native long copy(long bytes);
+
     /** The 16-bit read handed to Java; gainOffset receives vGain and vOffset. */
     static native short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset);
 

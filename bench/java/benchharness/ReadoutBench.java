@@ -17,7 +17,9 @@ import java.util.Map;
  * A variant build of a bridge (bench/&lt;variant&gt;/ first on java.library.path) is timed alone: the other
  * measurements do not depend on the bridge's build.
  *
- * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical|whole|elements|region&gt; &lt;output.tsv&gt;
+ * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical[n]|whole|elements|region|checked&gt; &lt;output.tsv&gt;
+ * (checked: the shipped bridge in a JVM under -Xcheck:jni, timed alone); -Dreadout.totals=&lt;n,...&gt; times only
+ * those reads of samples × segments.
  */
 public final class ReadoutBench {
     /** The simulated digitizer's memory: samples × segments above it cannot be configured. */
@@ -54,9 +56,26 @@ public final class ReadoutBench {
         this.out = out;
     }
 
+    /**
+     * The reads of samples × segments that this run times, from the system property readout.totals (a comma
+     * list; every size when it is not set).
+     */
+    static boolean timed(long total) {
+        String totals = System.getProperty("readout.totals");
+        if (totals == null || totals.isBlank()) return true;
+        for (String t : totals.split(",")) {
+            if (Long.parseLong(t.trim()) == total) return true;
+        }
+        return false;
+    }
+
+    /** Reads from this size on are also timed in their parts: the driver's fresh read, the kernel alone. */
+    static final long PARTS_FROM = 1_000_000L;
+
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical|whole|elements|region> <output.tsv>");
+            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical[n]|whole|elements|region|checked>"
+                    + " <output.tsv>");
             System.exit(2);
         }
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(Path.of(args[2])))) {
@@ -91,12 +110,17 @@ public final class ReadoutBench {
         double[] getData() throws Exception;
     }
 
+    /** The shipped bridge's runs ("critical", and its repeats "critical2", ...) time everything beside it. */
+    private boolean bridgeOnly() {
+        return !variant.startsWith("critical");
+    }
+
     private void digitizer(Digitizer device, int dataType) throws Exception {
         // The simulated digitizer places a plain sawtooth instead of computing its signal, so that what is
         // measured is the bridge and not the simulator's sine.
         bridgesim.AcqirisSim.setPlainSignal(true);
         if (!device.initialize()) throw new IllegalStateException("the simulated " + model + " was not found");
-        boolean bridgeOnly = !variant.equals("critical");
+        boolean bridgeOnly = bridgeOnly();
         int session = DriverRead.open(device.resource());
         for (int segments : SEGMENTS) {
             for (int samples : SIZES) {
@@ -111,6 +135,7 @@ public final class ReadoutBench {
                             + " read that this benchmark covers%n", model, variant, samples, segments, LARGEST_READ);
                     continue;
                 }
+                if (!timed(total)) continue;
                 device.configure(samples, segments);
                 int n = (int) total;
                 Map<String, Op> ops = new LinkedHashMap<>();
@@ -126,6 +151,20 @@ public final class ReadoutBench {
                     ops.put("new", () -> kept = new double[n]);
                     ops.put("alternative", dataType == 1 ? () -> keep(javaFromShorts(session, samples, segments))
                                                          : () -> keep(javaFromBytes(session, samples, segments)));
+                    if (total >= PARTS_FROM) {
+                        // The parts of the bridge's call: its driver read into a buffer of its own for each
+                        // read (DC222, DP210), its conversion alone (into a double[] that exists already, of
+                        // the driver's last read), and the machine's plain write and copy of the output's bytes.
+                        ops.put("driver_fresh",
+                                () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments));
+                        ops.put("kernel", () -> {
+                            DriverRead.convert(to);
+                            sink += to[n / 2];
+                        });
+                        long bytes = 8L * n;
+                        ops.put("write", () -> sink += DriverRead.write(bytes));
+                        ops.put("copy", () -> sink += DriverRead.copy(bytes));
+                    }
                 }
                 Map<String, Double> t = time(segments, samples, ops);
                 double bridge = t.get("bridge");
@@ -156,7 +195,7 @@ public final class ReadoutBench {
         int n = scope.getData().length;
         Map<String, Op> ops = new LinkedHashMap<>();
         ops.put("bridge", () -> keep(scope.getData()));
-        boolean bridgeOnly = !variant.equals("critical");
+        boolean bridgeOnly = bridgeOnly();
         if (!bridgeOnly) {
             double[] from = filled(n);
             double[] to = new double[n];

@@ -40,6 +40,17 @@ public final class Report {
 
     /** holds.tsv of bench/run.sh as its lines, empty when there is none. */
     private List<String> holds = List.of();
+    /** conversion_x86.txt (the 32-bit Windows build's kernels under Wine) as its lines, empty when there is none. */
+    private List<String> x86 = List.of();
+
+    /** The reads that the goals name, samples × segments. */
+    static final int[] GOAL_TOTALS = {1_000_000, 3_000_000, 10_000_000};
+    /** The runs of the shipped bridge in JVMs of their own; the goals take the median of their ratios. */
+    static final String[] RUNS = {"critical", "critical2", "critical3"};
+    /** The whole call at most this share of new double[n] + arraycopy. */
+    static final double GOAL_RATIO = 0.8;
+    /** A read under -Xcheck:jni at most this many times the read without. */
+    static final double GOAL_CHECKED = 3.0;
 
     private Report() {}
 
@@ -53,6 +64,8 @@ public final class Report {
         }
         Path holds = folder.resolve("holds.tsv");
         if (Files.exists(holds)) report.holds = Files.readAllLines(holds);
+        Path x86 = folder.resolve("conversion_x86.txt");
+        if (Files.exists(x86)) report.x86 = Files.readAllLines(x86);
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(folder.resolve("summary.md")))) {
             report.write(out);
         }
@@ -109,6 +122,9 @@ public final class Report {
                 + " array; elements / region = the same bridge built with GetDoubleArrayElements / a native buffer and"
                 + " SetDoubleArrayRegion; alternative = raw short[]/byte[] (the MSO7104: the block's levels and its"
                 + " preamble) from native code converted in a Java loop.");
+        writeGoals(out);
+        writeParts(out);
+        writeChecked(out);
         for (String model : DIGITIZERS) {
             for (int segments : ReadoutBench.SEGMENTS) {
                 if (samplesOf(model, segments).isEmpty()) continue;
@@ -172,6 +188,186 @@ public final class Report {
         out.println("|---|---:|");
         for (Map.Entry<String, Long> e : peakKib.entrySet()) {
             out.printf(Locale.ROOT, "| %s | %.0f |%n", e.getKey(), e.getValue() / 1024.0);
+        }
+    }
+
+    /** ns per sample of one op in the run of one variant (critical, critical2, checked, ...). */
+    private Double perSampleOf(String model, String variant, int segments, String op, int samples) {
+        Double t = perCall(model, variant, segments, op, samples);
+        return t == null ? null : t / ((double) samples * segments);
+    }
+
+    static Double median(List<Double> values) {
+        List<Double> present = values.stream().filter(v -> v != null).sorted().toList();
+        if (present.isEmpty()) return null;
+        int n = present.size();
+        return n % 2 == 1 ? present.get(n / 2) : (present.get(n / 2 - 1) + present.get(n / 2)) / 2;
+    }
+
+    static int rawBytes(String model) {
+        return model.equals("DC440") ? 2 : 1;
+    }
+
+    /** The goals' reads of a model in a number of segments that this run timed, as samples per segment. */
+    private List<Integer> goalSamples(String model, int segments) {
+        List<Integer> samples = new ArrayList<>();
+        for (int total : GOAL_TOTALS) {
+            if (total % segments == 0 && samplesOf(model, segments).contains(total / segments)) samples.add(total / segments);
+        }
+        return samples;
+    }
+
+    /**
+     * The time the bytes of a digitizer's whole call would take at the machine's speeds of the same run: the
+     * zeroing of new double[n] and the conversion's output (8 bytes a sample each) at the plain write's speed,
+     * and the driver's fill of the raw values and the conversion's reading of them at the copy's speed; ns
+     * per sample.
+     */
+    private Double bandwidthFloor(String model, String variant, int segments, int samples) {
+        Double write = perSampleOf(model, variant, segments, "write", samples);  // 8 bytes written a sample
+        Double copy = perSampleOf(model, variant, segments, "copy", samples);    // 8 bytes read and 8 written
+        if (write == null || copy == null) return null;
+        return 2 * write + 2 * copy * rawBytes(model) / 8.0;
+    }
+
+    private void writeGoals(PrintWriter out) {
+        out.println();
+        out.println("## The goals, from this run");
+        out.println();
+        out.printf(Locale.ROOT, "The whole call at most %.1f × (new double[n] + arraycopy), the median of the ratios of"
+                + " three runs of the shipped bridge, each in a JVM of its own, and faster than the Java alternative"
+                + " (alternative ÷ bridge above 1, the median of the three). write and copy: the machine's plain write"
+                + " (memset) and copy (memcpy) of the output's bytes in the same JVM, GB/s (a copy's bytes counted"
+                + " once). bandwidth share: the time the call's bytes would take at those speeds (the zeroing of the"
+                + " array and the conversion's output at the write's speed, the driver's fill of the raw values and"
+                + " their reading at the copy's) ÷ the call's time; 1 would be the machine's limit. The 32-bit DLLs'"
+                + " kernels under Wine (conversion_x86.txt) are the conversion alone, its share the output's bytes"
+                + " at the write's speed of the JVM run beside the kernel's time.%n%n", GOAL_RATIO);
+        out.println("| model | build | segments | samples/segment | bridge ns/sample | new + arraycopy | bridge ÷"
+                + " (new + arraycopy), runs | median | ≤ " + GOAL_RATIO + " | alternative ÷ bridge | faster than the"
+                + " alternative | write GB/s | copy GB/s | bandwidth share |");
+        out.println("|---|---|---:|---:|---:|---:|---|---:|---|---:|---|---:|---:|---:|");
+        Map<Integer, Double> writeByTotal = new TreeMap<>();
+        for (String model : DIGITIZERS) {
+            for (int segments : ReadoutBench.SEGMENTS) {
+                for (int samples : goalSamples(model, segments)) {
+                    List<Double> ratios = new ArrayList<>();
+                    List<Double> versus = new ArrayList<>();
+                    List<Double> bridges = new ArrayList<>();
+                    List<Double> floors = new ArrayList<>();
+                    for (String run : RUNS) {
+                        Double bridge = perSampleOf(model, run, segments, "bridge", samples);
+                        Double allocate = perSampleOf(model, run, segments, "new", samples);
+                        Double copy = perSampleOf(model, run, segments, "arraycopy", samples);
+                        Double alternative = perSampleOf(model, run, segments, "alternative", samples);
+                        bridges.add(bridge);
+                        floors.add(allocate == null || copy == null ? null : allocate + copy);
+                        ratios.add(ratio(bridge, allocate == null || copy == null ? null : allocate + copy));
+                        versus.add(ratio(alternative, bridge));
+                    }
+                    Double r = median(ratios);
+                    Double v = median(versus);
+                    Double write = perSampleOf(model, "critical", segments, "write", samples);
+                    Double copy = perSampleOf(model, "critical", segments, "copy", samples);
+                    if (write != null) writeByTotal.put(samples * segments, write);
+                    Double bridge = perSampleOf(model, "critical", segments, "bridge", samples);
+                    Double floor = bandwidthFloor(model, "critical", segments, samples);
+                    StringBuilder runs = new StringBuilder();
+                    for (Double ratio : ratios) runs.append(runs.length() == 0 ? "" : ", ").append(f(ratio, "%.3f"));
+                    out.printf(Locale.ROOT, "| %s | JVM, x86-64 | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n",
+                            model, segments, samples, f(median(bridges), "%.3f"), f(median(floors), "%.3f"), runs,
+                            f(r, "%.3f"), r == null ? "–" : r <= GOAL_RATIO ? "reached" : "not reached",
+                            f(v, "%.2f"), v == null ? "–" : v > 1 ? "yes" : "no",
+                            f(write == null ? null : 8 / write, "%.1f"), f(copy == null ? null : 8 / copy, "%.1f"),
+                            f(ratio(floor, bridge), "%.2f"));
+                }
+            }
+        }
+        // The 32-bit DLLs' kernels: samples, stores, int16 plain, int16 SSE2, int8 plain, int8 SSE2, levels
+        // plain, levels SSE2.
+        for (String line : x86) {
+            String[] f = line.split("\t");
+            if (f.length != 8 || !f[0].matches("[0-9]+")) continue;
+            int total = Integer.parseInt(f[0]);
+            boolean goal = false;
+            for (int t : GOAL_TOTALS) goal |= t == total;
+            if (!goal) continue;
+            Double write = writeByTotal.get(total);
+            String[][] rows = {{"DP210", "8-bit", f[4], f[5]}, {"MSO7104", "levels", f[6], f[7]}};
+            for (String[] row : rows) {
+                for (int k = 2; k <= 3; k++) {
+                    double ns = Double.parseDouble(row[k]);
+                    out.printf(Locale.ROOT, "| %s | 32-bit DLL under Wine, %s kernel alone (%s stores) | 1 | %d | %.3f | – | – | – | – | – | – | %s | – | %s |%n",
+                            row[0], k == 2 ? "plain loop (x87)" : "SSE2", f[1], total, ns,
+                            f(write == null ? null : 8 / write, "%.1f"), f(write == null ? null : write / ns, "%.2f"));
+                }
+            }
+        }
+    }
+
+    /** Where a large read's time goes: the parts of the bridge's call timed alone in the same rounds. */
+    private void writeParts(PrintWriter out) {
+        out.println();
+        out.println("## The parts of a large read");
+        out.println();
+        out.println("ns per sample, the shipped bridge's first run. new = new double[n] in Java (the bridge's"
+                + " NewDoubleArray zeroes the same); driver = the driver's read into a kept buffer (the DC440's"
+                + " bridge keeps one), driver fresh = into a buffer allocated for the read and freed after it (the"
+                + " DC222's and DP210's bridges); kernel = the bridge's conversion alone, of the driver's last read,"
+                + " into a double[] that exists already, under one hold; parts = new + the model's driver read +"
+                + " kernel; the rest is what the parts do not account for (the lends, the JNI calls, the queries).");
+        out.println();
+        out.println("| model | segments | samples/segment | bridge | new | driver | driver fresh | kernel | parts |"
+                + " rest | write (memset) | copy (memcpy) |");
+        out.println("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+        for (String model : DIGITIZERS) {
+            for (int segments : ReadoutBench.SEGMENTS) {
+                for (int samples : samplesOf(model, segments)) {
+                    Double kernel = perSample(model, "kernel", segments, samples);
+                    if (kernel == null) continue;
+                    Double bridge = perSample(model, "bridge", segments, samples);
+                    Double allocate = perSample(model, "new", segments, samples);
+                    Double driver = perSample(model, "driver", segments, samples);
+                    Double fresh = perSample(model, "driver_fresh", segments, samples);
+                    Double read = model.equals("DC440") ? driver : fresh;
+                    Double parts = allocate == null || read == null ? null : allocate + read + kernel;
+                    out.printf(Locale.ROOT, "| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n", model,
+                            segments, samples, f(bridge, "%.3f"), f(allocate, "%.3f"), f(driver, "%.3f"),
+                            f(fresh, "%.3f"), f(kernel, "%.3f"), f(parts, "%.3f"),
+                            f(bridge == null || parts == null ? null : bridge - parts, "%+.3f"),
+                            f(perSample(model, "write", segments, samples), "%.3f"),
+                            f(perSample(model, "copy", segments, samples), "%.3f"));
+                }
+            }
+        }
+    }
+
+    /** The shipped bridge under -Xcheck:jni against the same bridge without, each in a JVM of its own. */
+    private void writeChecked(PrintWriter out) {
+        out.println();
+        out.println("## Under -Xcheck:jni");
+        out.println();
+        out.printf(Locale.ROOT, "The shipped bridge in a JVM under -Xcheck:jni (its checked JNI lends a copy of the"
+                + " whole array at every GetPrimitiveArrayCritical; the bridge then writes through"
+                + " SetDoubleArrayRegion), against the median of its three runs without; whole call, ns per sample;"
+                + " goal: at most %.0f times.%n%n", GOAL_CHECKED);
+        out.println("| model | segments | samples/segment | without | under -Xcheck:jni | ratio | ≤ " + (int) GOAL_CHECKED + " |");
+        out.println("|---|---:|---:|---:|---:|---:|---|");
+        for (String model : DIGITIZERS) {
+            for (int segments : ReadoutBench.SEGMENTS) {
+                TreeMap<Integer, Double> checked = series.get(key(model, "checked", segments, "bridge"));
+                if (checked == null) continue;
+                for (int samples : checked.keySet()) {
+                    List<Double> without = new ArrayList<>();
+                    for (String run : RUNS) without.add(perSampleOf(model, run, segments, "bridge", samples));
+                    Double plain = median(without);
+                    Double under = perSampleOf(model, "checked", segments, "bridge", samples);
+                    Double r = ratio(under, plain);
+                    out.printf(Locale.ROOT, "| %s | %d | %d | %s | %s | %s | %s |%n", model, segments, samples,
+                            f(plain, "%.3f"), f(under, "%.3f"), f(r, "%.2f"),
+                            r == null ? "–" : r <= GOAL_CHECKED ? "reached" : "not reached");
+                }
+            }
         }
     }
 

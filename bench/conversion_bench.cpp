@@ -197,8 +197,11 @@ double readAll(const double* values, size_t count) {
 // of a shared machine. Prints the median of each, in ns per sample.
 void thresholdPairs(const std::vector<int64_t>& sweep) {
     using Clock = std::chrono::steady_clock;
+    // zeroed_*: the output zeroed first, as the JVM's NewDoubleArray zeroes it before a bridge converts into
+    // it, then converted and read: the whole of what a read costs the bridge and its Java caller.
     const char* names[] = {"cached",  "streaming", "cached_then_read", "streaming_then_read",
-                           "memcpy", "memset",    "sse2_streaming"};
+                           "memcpy", "memset",    "sse2_streaming", "zeroed_cached_then_read",
+                           "zeroed_streaming_then_read"};
     constexpr size_t variants = sizeof names / sizeof names[0];
     printf("\nthreshold pairs: the 16-bit kernel as the bridges choose it, ns per sample, median of the rounds\n");
     printf("samples\toutput_MiB");
@@ -214,11 +217,13 @@ void thresholdPairs(const std::vector<int64_t>& sweep) {
         for (size_t round = 0; round < rounds; ++round) {
             for (size_t k = 0; k < variants; ++k) {
                 size_t variant = (k + round) % variants;
-                conversion::Stores stores =
-                    variant == 0 || variant == 2 ? conversion::Stores::cached : conversion::Stores::streaming;
+                conversion::Stores stores = variant == 0 || variant == 2 || variant == 7 ? conversion::Stores::cached
+                                                                                       : conversion::Stores::streaming;
                 Clock::time_point start = Clock::now();
-                if (variant < 4) conversion::samples(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
-                if (variant == 2 || variant == 3) benchmark::DoNotOptimize(readAll(out.data, count));
+                if (variant >= 7) memset(out.data, 0, count * sizeof(double));
+                if (variant < 4 || variant >= 7)
+                    conversion::samples(raw.data(), count, 1.0 / 256.0, 0.01, out.data, stores);
+                if (variant == 2 || variant == 3 || variant >= 7) benchmark::DoNotOptimize(readAll(out.data, count));
                 if (variant == 4) memcpy(out.data, from.data(), count * sizeof(double));
                 if (variant == 5) memset(out.data, 0, count * sizeof(double));
 #ifdef CONVERSION_SSE2_KERNELS

@@ -7,6 +7,7 @@
 # loaders.txt (the simulated drivers' bench-file loader and recording reader on large inputs).
 # BENCH_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
 # BENCH_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
+# BENCH_JOBS=<n> builds with n jobs (as many as the machine has processors).
 # BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, loaders, readout, repeats (the shipped
 # bridges twice more at the goals' sizes), checked (under -Xcheck:jni) and holds (all seven); the summary is
 # written from the files in bench/results/ whichever ran.
@@ -14,14 +15,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+jobs=${BENCH_JOBS:-$(nproc)}
 if [ -n "${BENCH_BUILD_DIR:-}" ]; then
   build=$BENCH_BUILD_DIR
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_TESTS=ON >/dev/null
-  cmake --build "$build" --target bench_all -j"$(nproc)" >/dev/null
+  cmake --build "$build" --target bench_all -j"$jobs" >/dev/null
 else
   build=build/default
   cmake --preset default >/dev/null
-  cmake --build --preset default --target bench_all -j"$(nproc)" >/dev/null
+  cmake --build --preset default --target bench_all -j"$jobs" >/dev/null
 fi
 
 results=bench/results
@@ -38,7 +40,7 @@ if step x86; then
   echo "== the 32-bit Windows build's conversion kernels under Wine"
   if command -v wine >/dev/null && command -v i686-w64-mingw32-g++ >/dev/null; then
     cmake --preset windows-x86 >/dev/null
-    cmake --build --preset windows-x86 --target conversion_timing -j"$(nproc)" >/dev/null
+    cmake --build --preset windows-x86 --target conversion_timing -j"$jobs" >/dev/null
     WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all bash tests/windows/wine_prefix.sh wine >/dev/null
     WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all wine build/windows-x86/conversion_timing.exe |
       tr -d '\r' | tee "$results/conversion_x86.txt"

@@ -9,7 +9,7 @@ namespace {
 // Values written under one hold of the elements: 128 Ki doubles, 1 MiB. While a thread holds them, the JVM
 // stalls every thread whose allocation needs a collection (G1) or delays its collection cycle (ZGC), so a hold
 // must stay well under a millisecond; a part of this size is converted in tens of microseconds, and the
-// extra Get/Release pairs cost nothing measurable beside the conversion (bench/README.md).
+// extra Get/Release pairs cost nothing measurable beside the conversion (perf/README.md).
 constexpr size_t values_per_hold = size_t{1} << 17;
 
 enum class Lending { elements, copies, failed };

@@ -24,7 +24,7 @@ enum class Stores { cached, streaming };
 // processor's caches, streaming spares the reading of each line before it is written, and the JVM's zeroing
 // of a new array has pushed most of it out already; below, cached stores leave the values where the Java
 // reader finds them next. The threshold sits where the two cost the same for an output zeroed, converted and
-// then read (the threshold pairs of bench/conversion_bench; the figures in bench/README.md).
+// then read (the threshold pairs of perf/conversion_perf; the figures in perf/README.md).
 constexpr size_t streaming_threshold_bytes = size_t{16} << 20;
 
 // The kind of store for an output of count doubles.
@@ -71,8 +71,8 @@ enum class Kernel { plain, sse2, avx2 };
 // Without AVX2, SSE2 for streaming stores; for cached ones, on x86-64 the plain loop, which the compiler
 // vectorises at -O3 and which converts faster than the SSE2 kernel while the output stays in cache, and on
 // 32-bit x86 SSE2, since the plain loop there runs on the x87 unit. A processor without SSE2 gets the plain
-// loop, whose one kind of store goes through the cache. (Measured with bench/conversion_bench and
-// bench/conversion_timing: bench/README.md.)
+// loop, whose one kind of store goes through the cache. (Measured with perf/conversion_perf and
+// perf/conversion_timing: perf/README.md.)
 Kernel kernel_for(bool has_sse2, bool has_avx2, Stores stores);
 
 // The kernel that kernel_for chooses for this processor, run with the stores given. Every kernel takes an

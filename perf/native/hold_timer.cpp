@@ -1,4 +1,4 @@
-// The bench-only hold timer: times every GetPrimitiveArrayCritical / ReleasePrimitiveArrayCritical pair made
+// The benchmark-only hold timer: times every GetPrimitiveArrayCritical / ReleasePrimitiveArrayCritical pair made
 // in the JVM, by any library: the hold from the return of the Get to the call of the Release, and apart from
 // it the wait inside the Get (which blocks while a collection that a hold delayed is pending) and the time
 // inside the Release (where the last thread out of a region may run that collection itself). It takes the JVM's
@@ -85,7 +85,7 @@ void JNICALL timed_release(JNIEnv* env, jarray array, void* elements, jint mode)
 extern "C" {
 
 // static native boolean install()
-JNIEXPORT jboolean JNICALL Java_benchharness_HoldTimer_install(JNIEnv* env, jclass) {
+JNIEXPORT jboolean JNICALL Java_perfharness_HoldTimer_install(JNIEnv* env, jclass) {
     if (original_get != nullptr) return JNI_TRUE;
     JavaVM* vm = nullptr;
     jvmtiEnv* jvmti = nullptr;
@@ -103,7 +103,7 @@ JNIEXPORT jboolean JNICALL Java_benchharness_HoldTimer_install(JNIEnv* env, jcla
 }
 
 // static native void reset()
-JNIEXPORT void JNICALL Java_benchharness_HoldTimer_reset(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_perfharness_HoldTimer_reset(JNIEnv*, jclass) {
     longest = 0;
     total = 0;
     holds = 0;
@@ -116,7 +116,7 @@ JNIEXPORT void JNICALL Java_benchharness_HoldTimer_reset(JNIEnv*, jclass) {
 
 // static native long[] figures(): holds, total ns, longest ns, holds of 100 µs and more, of 1 ms and more,
 // the longest wait in a Get, the longest Release and the most time on the processor of any hold, ns
-JNIEXPORT jlongArray JNICALL Java_benchharness_HoldTimer_figures(JNIEnv* env, jclass) {
+JNIEXPORT jlongArray JNICALL Java_perfharness_HoldTimer_figures(JNIEnv* env, jclass) {
     const jlong values[] = {holds.load(),      total.load(),       longest.load(),        over_100us.load(),
                             over_millisecond.load(), longest_get.load(), longest_release.load(),
                             longest_on_cpu.load()};

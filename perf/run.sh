@@ -1,39 +1,39 @@
 #!/usr/bin/env bash
-# Builds what the benchmarks need with the default preset, runs them and writes bench/results/:
+# Builds what the benchmarks need with the default preset, runs them and writes perf/results/:
 # conversion.txt (the kernels against memcpy), readout_<model>_<build>.tsv and readout.log (the bridges in a
 # JVM), holds.tsv and holds.log (the holds of the elements and another thread's allocation latency while
 # large reads run, under G1 and ZGC), summary.md (tables, ratios, fitted slopes) and ns_per_sample.png.
 # conversion_x86.txt (the 32-bit Windows build's plain loop against its SSE2 kernels, under Wine).
 # loaders.txt (the simulated drivers' bench-file loader and recording reader on large inputs).
-# BENCH_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
-# BENCH_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
-# BENCH_JOBS=<n> builds with n jobs (as many as the machine has processors).
-# BENCH_STEPS="<steps>" runs only those of the steps conversion, x86, loaders, readout, repeats (the shipped
+# PERF_HOLD_SECONDS=<s> sets how long each of those runs lasts (15 s).
+# PERF_BUILD_DIR=<folder> builds and runs in another build folder instead of the preset's.
+# PERF_JOBS=<n> builds with n jobs (as many as the machine has processors).
+# PERF_STEPS="<steps>" runs only those of the steps conversion, x86, loaders, readout, repeats (the shipped
 # bridges twice more at the goals' sizes), checked (under -Xcheck:jni) and holds (all seven); the summary is
-# written from the files in bench/results/ whichever ran.
+# written from the files in perf/results/ whichever ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-jobs=${BENCH_JOBS:-$(nproc)}
-if [ -n "${BENCH_BUILD_DIR:-}" ]; then
-  build=$BENCH_BUILD_DIR
+jobs=${PERF_JOBS:-$(nproc)}
+if [ -n "${PERF_BUILD_DIR:-}" ]; then
+  build=$PERF_BUILD_DIR
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIDGE_TESTS=ON >/dev/null
-  cmake --build "$build" --target bench_all -j"$jobs" >/dev/null
+  cmake --build "$build" --target perf_all -j"$jobs" >/dev/null
 else
   build=build/default
   cmake --preset default >/dev/null
-  cmake --build --preset default --target bench_all -j"$jobs" >/dev/null
+  cmake --build --preset default --target perf_all -j"$jobs" >/dev/null
 fi
 
-results=bench/results
+results=perf/results
 mkdir -p "$results"
-steps=" ${BENCH_STEPS:-conversion x86 loaders readout repeats checked holds} "
+steps=" ${PERF_STEPS:-conversion x86 loaders readout repeats checked holds} "
 step() { [[ $steps == *" $1 "* ]]; }
 
 if step conversion; then
   echo "== conversion kernels against memcpy (Google Benchmark)"
-  "$build/bench/conversion_bench" --benchmark_color=false --benchmark_min_time=0.1 | tee "$results/conversion.txt"
+  "$build/perf/conversion_perf" --benchmark_color=false --benchmark_min_time=0.1 | tee "$results/conversion.txt"
 fi
 
 if step x86; then
@@ -51,10 +51,10 @@ fi
 
 if step loaders; then
   echo "== the simulated drivers' loaders on large inputs"
-  "$build/bench/loader_bench" | tee "$results/loaders.txt"
+  "$build/perf/loader_perf" | tee "$results/loaders.txt"
 fi
 
-classpath="$build/bench/readoutbench.jar:$build/java/contract.jar:$build/java/simcontrol.jar"
+classpath="$build/perf/readoutperf.jar:$build/java/contract.jar:$build/java/simcontrol.jar"
 # A fixed, touched heap: allocation then times the same in every round, and VmHWM above the heap's size is
 # native memory (raw buffers, native copies). No -Xcheck:jni but in the step that times it.
 jvm_options="-Xms2g -Xmx2g -XX:+AlwaysPreTouch"
@@ -66,8 +66,8 @@ run_jvm() {
   shift 3
   # shellcheck disable=SC2086
   LD_LIBRARY_PATH="$build/sim" java $jvm_options "$@" \
-    -Djava.library.path="$bridges:$build/sim:$build/bench/native" -cp "$classpath" \
-    benchharness.ReadoutBench "$model" "$variant" "$results/readout_${model}_${variant}.tsv"
+    -Djava.library.path="$bridges:$build/sim:$build/perf/native" -cp "$classpath" \
+    perfharness.ReadoutPerf "$model" "$variant" "$results/readout_${model}_${variant}.tsv"
 }
 
 # The reads that the goals name: 1e6, 3e6 and 1e7 samples, in one segment and in 100.
@@ -79,9 +79,9 @@ echo "== bridges in a JVM against the simulated drivers"
 {
   for model in DC440 DC222 MSO7104; do
     run_jvm "$model" critical "$build/bridges"
-    run_jvm "$model" whole "$build/bench/whole"
-    run_jvm "$model" elements "$build/bench/elements"
-    run_jvm "$model" region "$build/bench/region"
+    run_jvm "$model" whole "$build/perf/whole"
+    run_jvm "$model" elements "$build/perf/elements"
+    run_jvm "$model" region "$build/perf/region"
   done
   run_jvm TDS2012 critical "$build/bridges"
 } 2>&1 | tee "$results/readout.log"
@@ -115,7 +115,7 @@ fi
 
 # One JVM per collector and build: a thread reading 1e7 samples back to back beside a thread that allocates,
 # the JVM's gc log kept to count the threads stalled by a hold and the collections it delayed.
-hold_seconds=${BENCH_HOLD_SECONDS:-15}
+hold_seconds=${PERF_HOLD_SECONDS:-15}
 gc_log=$(mktemp)
 trap 'rm -f "$gc_log"' EXIT
 run_holds() {
@@ -123,8 +123,8 @@ run_holds() {
   # shellcheck disable=SC2086
   LD_LIBRARY_PATH="$build/sim" java $jvm_options -XX:+Use${collector}GC \
     -Xlog:gc=debug,gc+jni=debug,gc+start=info:file="$gc_log"::filecount=0 \
-    -Djava.library.path="$bridges:$build/sim:$build/bench/native" -cp "$classpath" \
-    benchharness.HoldBench "$model" "$label" 10000000 "$hold_seconds" "$results/holds.tsv"
+    -Djava.library.path="$bridges:$build/sim:$build/perf/native" -cp "$classpath" \
+    perfharness.HoldPerf "$model" "$label" 10000000 "$hold_seconds" "$results/holds.tsv"
   local stalled locker stalls longest
   stalled=$(grep -c "Thread stalled by JNI critical section" "$gc_log" || true)
   locker=$(grep -c "GCLocker Initiated GC" "$gc_log" || true)
@@ -141,7 +141,7 @@ rm -f "$results/holds.tsv"
   for collector in G1 Z; do
     run_holds "$collector" DC440 none "$build/bridges"
     for model in DC440 DC222; do
-      run_holds "$collector" "$model" whole "$build/bench/whole"
+      run_holds "$collector" "$model" whole "$build/perf/whole"
       run_holds "$collector" "$model" bridge "$build/bridges"
     done
   done
@@ -150,7 +150,7 @@ sed -i "1 s/\$/\tallocations_stalled\tgclocker_collections\tgc_locker_stalls\tlo
 fi
 
 echo "== the recording drivers' cost per call"
-"$build/bench/record_bench" "$build/sim" "$build/record" | tee "$results/record.txt"
+"$build/perf/record_perf" "$build/sim" "$build/record" | tee "$results/record.txt"
 
-java -Djava.awt.headless=true -cp "$classpath" benchharness.Report "$results"
+java -Djava.awt.headless=true -cp "$classpath" perfharness.Report "$results"
 echo "== written: $results/summary.md, $results/ns_per_sample.png"

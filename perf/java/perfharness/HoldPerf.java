@@ -1,4 +1,4 @@
-package benchharness;
+package perfharness;
 
 import java.io.PrintWriter;
 import java.lang.management.GarbageCollectorMXBean;
@@ -15,9 +15,9 @@ import java.util.Locale;
  * hold timer times every Get/Release pair of the elements. "none" as the build runs the allocating thread
  * alone, for the collector's own latency.
  *
- * usage: HoldBench &lt;DC440|DC222&gt; &lt;build label|none&gt; &lt;samples&gt; &lt;seconds&gt; &lt;output.tsv&gt;
+ * usage: HoldPerf &lt;DC440|DC222&gt; &lt;build label|none&gt; &lt;samples&gt; &lt;seconds&gt; &lt;output.tsv&gt;
  */
-public final class HoldBench {
+public final class HoldPerf {
     /** The allocating thread: blocks of 64 KiB, 4 GiB/s, the last 256 blocks kept alive. */
     static final int BLOCK = 64 * 1024;
     static final long BYTES_PER_SECOND = 4L << 30;
@@ -29,7 +29,7 @@ public final class HoldBench {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 5) {
-            System.err.println("usage: HoldBench <DC440|DC222> <build label|none> <samples> <seconds> <output.tsv>");
+            System.err.println("usage: HoldPerf <DC440|DC222> <build label|none> <samples> <seconds> <output.tsv>");
             System.exit(2);
         }
         String model = args[0];
@@ -39,7 +39,7 @@ public final class HoldBench {
         Path output = Path.of(args[4]);
         if (!HoldTimer.install()) throw new IllegalStateException("the hold timer could not be installed");
 
-        ReadoutBench.Digitizer device = model.equals("DC440") ? new ReadoutBench.Dc440() : new ReadoutBench.Dc222();
+        ReadoutPerf.Digitizer device = model.equals("DC440") ? new ReadoutPerf.Dc440() : new ReadoutPerf.Dc222();
         boolean reads = !build.equals("none");
         if (reads) {
             bridgesim.AcqirisSim.setPlainSignal(true);

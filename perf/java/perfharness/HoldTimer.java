@@ -1,12 +1,12 @@
-package benchharness;
+package perfharness;
 
 /**
- * The bench-only hold timer (bench/native/hold_timer.cpp): once installed, it times every
+ * The benchmark-only hold timer (perf/native/hold_timer.cpp): once installed, it times every
  * GetPrimitiveArrayCritical / ReleasePrimitiveArrayCritical pair in the JVM.
  */
 final class HoldTimer {
     static {
-        System.loadLibrary("holdtimerbench");
+        System.loadLibrary("holdtimerperf");
     }
 
     private HoldTimer() {}

@@ -1,4 +1,4 @@
-// The conversion kernels of a Windows build, timed under Wine (bench/run.sh, step x86): the plain loop
+// The conversion kernels of a Windows build, timed under Wine (perf/run.sh, step x86): the plain loop
 // against the SSE2 kernel for each raw type, with the stores that the bridges choose for each size: int16 is
 // the DC440's, int8 the DC222's and DP210's, levels the MSO7104's. It links the conversion library that the
 // DLLs link. In the 32-bit DLLs the plain loop runs on the x87 unit; this shows what choosing SSE2 there gains. A plain

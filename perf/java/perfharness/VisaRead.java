@@ -1,14 +1,14 @@
-package benchharness;
+package perfharness;
 
 /**
- * The bench-only native library for the MSO7104: the VISA dialogue of the bridge's nativeGetData alone, and
+ * The benchmark-only native library for the MSO7104: the VISA dialogue of the bridge's nativeGetData alone, and
  * the raw read that a Java developer would write without the bridge. Each call sends the same commands as
  * the bridge, queries the preamble and reads the block, on a session of its own on the oscilloscope that the
  * bridge under test has open.
  */
 final class VisaRead {
     static {
-        System.loadLibrary("visareadbench");
+        System.loadLibrary("visareadperf");
     }
 
     private VisaRead() {}

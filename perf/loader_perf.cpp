@@ -2,7 +2,7 @@
 // whole memory read as one line (a file, read a piece at a time), the bench loader and the fault switches on
 // long lists of faults, and the nesting check on a key 20,000 deep. Prints each time and its share per item:
 // a time linear in the size shows as a flat last column. Each figure is the best of three runs.
-// usage: loader_bench
+// usage: loader_perf
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -35,7 +35,7 @@ void print(const char* what, long items, const char* item, double seconds) {
 }
 
 void fail(const std::string& why) {
-    fprintf(stderr, "loader_bench: %s\n", why.c_str());
+    fprintf(stderr, "loader_perf: %s\n", why.c_str());
     exit(1);
 }
 
@@ -101,7 +101,7 @@ long peak_kib() {
 // The raw samples of a DC440's whole memory (32 Mi samples, 64 MiB) in one read's line: 128 MiB of hex.
 void whole_memory() {
     const long bytes = 64L << 20;
-    std::string path = std::string(P_tmpdir) + "/loader_bench_" + std::to_string(getpid()) + ".rec";
+    std::string path = std::string(P_tmpdir) + "/loader_perf_" + std::to_string(getpid()) + ".rec";
     {
         std::ofstream out(path, std::ios::binary);
         out << header << "1 AcqrsD1_readData status=0 ns=1 in instrument=1 channel=1 out rawData=hex:";

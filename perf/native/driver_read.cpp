@@ -1,4 +1,4 @@
-// The bench-only JNI library: the simulated digitizer driver's read on its own, and the read that a Java
+// The benchmark-only JNI library: the simulated digitizer driver's read on its own, and the read that a Java
 // developer would write without the bridges (the raw samples handed over as a short[] or byte[]).
 // Its own session on the digitizer that the bridge under test has open: the settings are the digitizer's.
 #include <jni.h>
@@ -131,7 +131,7 @@ bool giveScale(JNIEnv* env, jdoubleArray gainOffset, const RawRead& read) {
 extern "C" {
 
 // static int open(String resource)
-JNIEXPORT jint JNICALL Java_benchharness_DriverRead_open(JNIEnv* env, jclass, jstring resource) {
+JNIEXPORT jint JNICALL Java_perfharness_DriverRead_open(JNIEnv* env, jclass, jstring resource) {
     const char* name = env->GetStringUTFChars(resource, nullptr);
     if (name == nullptr) return 0;
     ViSession session = 0;
@@ -143,7 +143,7 @@ JNIEXPORT jint JNICALL Java_benchharness_DriverRead_open(JNIEnv* env, jclass, js
 
 // static long read(int session, int dataType, int channel, int samples, int segments)
 // The driver's share alone; returns one raw value so that the read has a visible result.
-JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_read(JNIEnv* env, jclass, jint session, jint dataType,
+JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_read(JNIEnv* env, jclass, jint session, jint dataType,
                                                           jint channel, jint samples, jint segments) {
     RawRead read;
     if (!readRaw(env, static_cast<ViSession>(session), dataType, channel, samples, segments, &read)) return 0;
@@ -154,7 +154,7 @@ JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_read(JNIEnv* env, jclass, j
 
 // static long readFresh(int session, int dataType, int channel, int samples, int segments)
 // The driver's read into a buffer allocated for it, as the DC222's and DP210's bridges read.
-JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_readFresh(JNIEnv* env, jclass, jint session, jint dataType,
+JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_readFresh(JNIEnv* env, jclass, jint session, jint dataType,
                                                                jint channel, jint samples, jint segments) {
     RawRead read;
     std::unique_ptr<unsigned char[]> fresh;
@@ -167,7 +167,7 @@ JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_readFresh(JNIEnv* env, jcla
 // static void convert(double[] out)
 // The bridges' conversion alone, of the last read (read) into out under one hold, with the kernel and
 // stores that the bridges choose for out's length.
-JNIEXPORT void JNICALL Java_benchharness_DriverRead_convert(JNIEnv* env, jclass, jdoubleArray out) {
+JNIEXPORT void JNICALL Java_perfharness_DriverRead_convert(JNIEnv* env, jclass, jdoubleArray out) {
     const jsize n = env->GetArrayLength(out);
     if (last_read.data == nullptr || n > last_read.total) {
         fail(env, "no read of that size to convert");
@@ -193,7 +193,7 @@ JNIEXPORT void JNICALL Java_benchharness_DriverRead_convert(JNIEnv* env, jclass,
 
 // static long write(long bytes) and static long copy(long bytes): a plain write (memset) and a copy (memcpy)
 // of that many bytes between buffers kept for the library's life; each returns one byte of the result.
-JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_write(JNIEnv* env, jclass, jlong bytes) {
+JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_write(JNIEnv* env, jclass, jlong bytes) {
     unsigned char* out = static_cast<unsigned char*>(write_buffer.reserve(bytes));
     if (out == nullptr || bytes <= 0) {
         fail(env, "no memory for the write");
@@ -203,7 +203,7 @@ JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_write(JNIEnv* env, jclass, 
     return out[bytes / 2];
 }
 
-JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_copy(JNIEnv* env, jclass, jlong bytes) {
+JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_copy(JNIEnv* env, jclass, jlong bytes) {
     unsigned char* out = static_cast<unsigned char*>(write_buffer.reserve(bytes));
     unsigned char* in = static_cast<unsigned char*>(copy_source.reserve(bytes));
     if (out == nullptr || in == nullptr || bytes <= 0) {
@@ -215,7 +215,7 @@ JNIEXPORT jlong JNICALL Java_benchharness_DriverRead_copy(JNIEnv* env, jclass, j
 }
 
 // static short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset)
-JNIEXPORT jshortArray JNICALL Java_benchharness_DriverRead_readShorts(JNIEnv* env, jclass, jint session,
+JNIEXPORT jshortArray JNICALL Java_perfharness_DriverRead_readShorts(JNIEnv* env, jclass, jint session,
                                                                       jint channel, jint samples, jint segments,
                                                                       jdoubleArray gainOffset) {
     RawRead read;
@@ -228,7 +228,7 @@ JNIEXPORT jshortArray JNICALL Java_benchharness_DriverRead_readShorts(JNIEnv* en
 }
 
 // static byte[] readBytes(int session, int channel, int samples, int segments, double[] gainOffset)
-JNIEXPORT jbyteArray JNICALL Java_benchharness_DriverRead_readBytes(JNIEnv* env, jclass, jint session,
+JNIEXPORT jbyteArray JNICALL Java_perfharness_DriverRead_readBytes(JNIEnv* env, jclass, jint session,
                                                                     jint channel, jint samples, jint segments,
                                                                     jdoubleArray gainOffset) {
     RawRead read;

@@ -1,4 +1,4 @@
-package benchharness;
+package perfharness;
 
 import java.io.IOException;
 import java.io.PrintWriter;
@@ -14,14 +14,14 @@ import java.util.Map;
  * driver's own read, System.arraycopy of a double[] of the result's size, new double[n] alone, and the
  * read a Java developer would write without the bridge (raw short[]/byte[] converted in a Java loop; for the
  * MSO7104 the block's levels and its preamble, and the VISA dialogue alone as the driver's share).
- * A variant build of a bridge (bench/&lt;variant&gt;/ first on java.library.path) is timed alone: the other
+ * A variant build of a bridge (perf/&lt;variant&gt;/ first on java.library.path) is timed alone: the other
  * measurements do not depend on the bridge's build.
  *
- * usage: ReadoutBench &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical[n]|whole|elements|region|checked&gt; &lt;output.tsv&gt;
+ * usage: ReadoutPerf &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical[n]|whole|elements|region|checked&gt; &lt;output.tsv&gt;
  * (checked: the shipped bridge in a JVM under -Xcheck:jni, timed alone); -Dreadout.totals=&lt;n,...&gt; times only
  * those reads of samples × segments.
  */
-public final class ReadoutBench {
+public final class ReadoutPerf {
     /** The simulated digitizer's memory: samples × segments above it cannot be configured. */
     static final long SIM_MEMORY = 32L * 1024 * 1024;
     static final int[] SEGMENTS = {1, 100};
@@ -50,7 +50,7 @@ public final class ReadoutBench {
     private final String variant;
     private final PrintWriter out;
 
-    private ReadoutBench(String model, String variant, PrintWriter out) {
+    private ReadoutPerf(String model, String variant, PrintWriter out) {
         this.model = model;
         this.variant = variant;
         this.out = out;
@@ -74,14 +74,14 @@ public final class ReadoutBench {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: ReadoutBench <DC440|DC222|TDS2012|MSO7104> <critical[n]|whole|elements|region|checked>"
+            System.err.println("usage: ReadoutPerf <DC440|DC222|TDS2012|MSO7104> <critical[n]|whole|elements|region|checked>"
                     + " <output.tsv>");
             System.exit(2);
         }
         try (PrintWriter out = new PrintWriter(Files.newBufferedWriter(Path.of(args[2])))) {
             out.println("model\tvariant\tsegments\tsamples\top\tns_per_call\tns_per_sample\tmin_ns_per_call"
                     + "\tcalls_per_round\tvmhwm_kib");
-            ReadoutBench bench = new ReadoutBench(args[0], args[1], out);
+            ReadoutPerf bench = new ReadoutPerf(args[0], args[1], out);
             switch (args[0]) {
                 case "DC440": bench.digitizer(new Dc440(), 1); break;
                 case "DC222": bench.digitizer(new Dc222(), 0); break;

@@ -2,7 +2,7 @@
 // directly and through the recording driver in front of it, in alternating rounds of one process. Prints ns
 // per call of each and their ratio; the recording goes to a new file in the system's temporary folder, which
 // is removed at the end.
-// usage: record_bench SIMULATED_FOLDER RECORD_FOLDER
+// usage: record_perf SIMULATED_FOLDER RECORD_FOLDER
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,7 +24,7 @@ namespace {
 void* open_library(const std::string& path) {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        fprintf(stderr, "record_bench: %s\n", dlerror());
+        fprintf(stderr, "record_perf: %s\n", dlerror());
         exit(1);
     }
     return library;
@@ -34,7 +34,7 @@ template <class Function>
 Function symbol(void* library, const char* name) {
     Function function = reinterpret_cast<Function>(dlsym(library, name));
     if (function == nullptr) {
-        fprintf(stderr, "record_bench: no %s\n", name);
+        fprintf(stderr, "record_perf: no %s\n", name);
         exit(1);
     }
     return function;
@@ -133,15 +133,15 @@ void print(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: record_bench SIMULATED_FOLDER RECORD_FOLDER\n");
+        fprintf(stderr, "usage: record_perf SIMULATED_FOLDER RECORD_FOLDER\n");
         return 2;
     }
     std::string simulated = argv[1];
     std::string recorders = argv[2];
     const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/record_bench.XXXXXX";
+    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/record_perf.XXXXXX";
     if (mkdtemp(&folder[0]) == nullptr) {
-        perror("record_bench: mkdtemp");
+        perror("record_perf: mkdtemp");
         return 1;
     }
     std::string aq_recording = folder + "/aqdrv4.rec";
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     symbol<void (*)(int32_t)>(open_library(simulated + "/libAqDrv4.so"), "aqsim_set_plain_signal")(1);
     ViSession session = 0;
     if (recorded.init("PCI::BUS29::SLOT14", 0, 0, "", &session) < 0) {
-        fprintf(stderr, "record_bench: no simulated DC440\n");
+        fprintf(stderr, "record_perf: no simulated DC440\n");
         return 1;
     }
     std::vector<unsigned char> raw;
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         int repeats = samples >= 100000 ? 5 : samples >= 10000 ? 50 : 2000;
         Figures f = measure(1, repeats, [&](bool way) {
             if (read_cycle(way ? recorded : direct, session, samples, raw) < 0) {
-                fprintf(stderr, "record_bench: a read failed\n");
+                fprintf(stderr, "record_perf: a read failed\n");
                 exit(1);
             }
         });
@@ -189,13 +189,13 @@ int main(int argc, char** argv) {
     ViChar resource[256] = {};
     if (visa_recorded.openDefaultRM(&rm) < 0 || visa_recorded.findRsrc(rm, "USB?*INSTR", &list, &count, resource) < 0 ||
         visa_recorded.open(rm, resource, 0, 2000, &vi) < 0) {
-        fprintf(stderr, "record_bench: no simulated oscilloscope\n");
+        fprintf(stderr, "record_perf: no simulated oscilloscope\n");
         return 1;
     }
     ViChar reply[256];
     Figures q = measure(1, 2000, [&](bool way) {
         if ((way ? visa_recorded : visa_direct).queryf(vi, "*IDN?\n", "%t", reply) < 0) {
-            fprintf(stderr, "record_bench: the query failed\n");
+            fprintf(stderr, "record_perf: the query failed\n");
             exit(1);
         }
     });

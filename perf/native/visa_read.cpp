@@ -1,4 +1,4 @@
-// The bench-only JNI library for the MSO7104: the VISA dialogue of the bridge's nativeGetData on its own,
+// The benchmark-only JNI library for the MSO7104: the VISA dialogue of the bridge's nativeGetData on its own,
 // and the read that a Java developer would write without the bridge (the raw block handed over as a byte[]
 // and the preamble as a double[], the levels converted in Java). Its own sessions on the simulated VISA, on
 // the oscilloscope that the bridge under test has open: the settings are the instrument's.
@@ -100,7 +100,7 @@ bool readBlock(JNIEnv* env, ViSession vi, jint channel, jint points, RawBlock* b
 extern "C" {
 
 // static int open(): a session of its own on the first USB instrument, as the bridge finds it.
-JNIEXPORT jint JNICALL Java_benchharness_VisaRead_open(JNIEnv* env, jclass) {
+JNIEXPORT jint JNICALL Java_perfharness_VisaRead_open(JNIEnv* env, jclass) {
     ViSession manager = 0;
     ViFindList list = 0;
     ViUInt32 count = 0;
@@ -116,7 +116,7 @@ JNIEXPORT jint JNICALL Java_benchharness_VisaRead_open(JNIEnv* env, jclass) {
 
 // static long read(int session, int channel, int points)
 // The dialogue alone, into a native buffer; returns one level so that the read has a visible result.
-JNIEXPORT jlong JNICALL Java_benchharness_VisaRead_read(JNIEnv* env, jclass, jint session, jint channel,
+JNIEXPORT jlong JNICALL Java_perfharness_VisaRead_read(JNIEnv* env, jclass, jint session, jint channel,
                                                         jint points) {
     RawBlock block;
     if (!readBlock(env, static_cast<ViSession>(session), channel, points, &block)) return 0;
@@ -124,7 +124,7 @@ JNIEXPORT jlong JNICALL Java_benchharness_VisaRead_read(JNIEnv* env, jclass, jin
 }
 
 // static byte[] readLevels(int session, int channel, int points, double[] preamble)
-JNIEXPORT jbyteArray JNICALL Java_benchharness_VisaRead_readLevels(JNIEnv* env, jclass, jint session,
+JNIEXPORT jbyteArray JNICALL Java_perfharness_VisaRead_readLevels(JNIEnv* env, jclass, jint session,
                                                                    jint channel, jint points,
                                                                    jdoubleArray preamble) {
     RawBlock block;

@@ -1,4 +1,4 @@
-package benchharness;
+package perfharness;
 
 import java.awt.BasicStroke;
 import java.awt.Color;
@@ -20,7 +20,7 @@ import java.util.stream.Stream;
 import javax.imageio.ImageIO;
 
 /**
- * Reads the readout_*.tsv files that ReadoutBench wrote and writes summary.md (tables, ratios, the fitted
+ * Reads the readout_*.tsv files that ReadoutPerf wrote and writes summary.md (tables, ratios, the fitted
  * slopes) and ns_per_sample.png (ns per sample against samples) beside them.
  *
  * usage: Report &lt;results folder&gt;
@@ -28,7 +28,7 @@ import javax.imageio.ImageIO;
 public final class Report {
     static final String[] DIGITIZERS = {"DC440", "DC222"};
     static final String[] SCOPES = {"TDS2012", "MSO7104"};
-    /** The models that ReadoutBench times against a Java alternative. */
+    /** The models that ReadoutPerf times against a Java alternative. */
     static final String[] MODELS_WITH_ALTERNATIVE = {"DC440", "DC222", "MSO7104"};
     static final String[] VARIANTS = {"critical", "whole", "elements", "region"};
     /** A point further than this from the fitted line is reported as a step. */
@@ -38,7 +38,7 @@ public final class Report {
     private final Map<String, TreeMap<Integer, Double>> series = new TreeMap<>();
     private final Map<String, Long> peakKib = new TreeMap<>();
 
-    /** holds.tsv of bench/run.sh as its lines, empty when there is none. */
+    /** holds.tsv of perf/run.sh as its lines, empty when there is none. */
     private List<String> holds = List.of();
     /** conversion_x86.txt (the 32-bit Windows build's kernels under Wine) as its lines, empty when there is none. */
     private List<String> x86 = List.of();
@@ -126,7 +126,7 @@ public final class Report {
         writeParts(out);
         writeChecked(out);
         for (String model : DIGITIZERS) {
-            for (int segments : ReadoutBench.SEGMENTS) {
+            for (int segments : ReadoutPerf.SEGMENTS) {
                 if (samplesOf(model, segments).isEmpty()) continue;
                 out.println();
                 out.printf("## %s, %d segment%s%n%n", model, segments, segments == 1 ? "" : "s");
@@ -249,7 +249,7 @@ public final class Report {
         out.println("|---|---|---:|---:|---:|---:|---|---:|---|---:|---|---:|---:|---:|");
         Map<Integer, Double> writeByTotal = new TreeMap<>();
         for (String model : DIGITIZERS) {
-            for (int segments : ReadoutBench.SEGMENTS) {
+            for (int segments : ReadoutPerf.SEGMENTS) {
                 for (int samples : goalSamples(model, segments)) {
                     List<Double> ratios = new ArrayList<>();
                     List<Double> versus = new ArrayList<>();
@@ -321,7 +321,7 @@ public final class Report {
                 + " rest | write (memset) | copy (memcpy) |");
         out.println("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
         for (String model : DIGITIZERS) {
-            for (int segments : ReadoutBench.SEGMENTS) {
+            for (int segments : ReadoutPerf.SEGMENTS) {
                 for (int samples : samplesOf(model, segments)) {
                     Double kernel = perSample(model, "kernel", segments, samples);
                     if (kernel == null) continue;
@@ -354,7 +354,7 @@ public final class Report {
         out.println("| model | segments | samples/segment | without | under -Xcheck:jni | ratio | ≤ " + (int) GOAL_CHECKED + " |");
         out.println("|---|---:|---:|---:|---:|---:|---|");
         for (String model : DIGITIZERS) {
-            for (int segments : ReadoutBench.SEGMENTS) {
+            for (int segments : ReadoutPerf.SEGMENTS) {
                 TreeMap<Integer, Double> checked = series.get(key(model, "checked", segments, "bridge"));
                 if (checked == null) continue;
                 for (int samples : checked.keySet()) {
@@ -371,7 +371,7 @@ public final class Report {
         }
     }
 
-    /** The holds of the elements and another thread's allocations while large reads run (HoldBench). */
+    /** The holds of the elements and another thread's allocations while large reads run (HoldPerf). */
     private void writeHolds(PrintWriter out) {
         if (holds.size() < 2) return;
         out.println();
@@ -451,7 +451,7 @@ public final class Report {
         out.println("| model | segments | series | slope (ns/sample) | intercept (µs) | largest deviation | steps |");
         out.println("|---|---:|---|---:|---:|---:|---|");
         for (String model : DIGITIZERS) {
-            for (int segments : ReadoutBench.SEGMENTS) {
+            for (int segments : ReadoutPerf.SEGMENTS) {
                 for (String name : new String[] {"bridge", "whole", "elements", "region", "alternative", "driver", "arraycopy"}) {
                     List<double[]> points = new ArrayList<>();
                     for (int samples : samplesOf(model, segments)) {
@@ -502,7 +502,7 @@ public final class Report {
         out.println("| model | segments | build | measure | lowest | at samples | highest | faster at every size |");
         out.println("|---|---:|---|---|---:|---:|---:|---|");
         for (String model : MODELS_WITH_ALTERNATIVE) {
-            for (int segments : ReadoutBench.SEGMENTS) {
+            for (int segments : ReadoutPerf.SEGMENTS) {
                 for (String variant : VARIANTS) {
                     for (String suffix : new String[] {""}) {
                         String name = (variant.equals("critical") ? "bridge" : variant) + suffix;
@@ -565,7 +565,7 @@ public final class Report {
     /** ns per sample against log10(samples × segments), 1 segment solid and 100 segments dashed. */
     private void panel(Graphics2D g, int x0, int y0, int width, int height, String model, String[] names, String title) {
         double yMax = 0;
-        for (int segments : ReadoutBench.SEGMENTS) {
+        for (int segments : ReadoutPerf.SEGMENTS) {
             for (String name : names) {
                 for (int samples : samplesOf(model, segments)) {
                     Double v = perSample(model, name, segments, samples);
@@ -598,8 +598,8 @@ public final class Report {
             g.drawString("1e" + e, x - 10, bottom + 16);
         }
         g.drawRect(left, top, right - left, bottom - top);
-        for (int s = 0; s < ReadoutBench.SEGMENTS.length; s++) {
-            int segments = ReadoutBench.SEGMENTS[s];
+        for (int s = 0; s < ReadoutPerf.SEGMENTS.length; s++) {
+            int segments = ReadoutPerf.SEGMENTS[s];
             float[] dash = s == 0 ? null : new float[] {7f, 5f};
             g.setStroke(new BasicStroke(2f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_ROUND, 1f, dash, 0f));
             for (String name : names) {

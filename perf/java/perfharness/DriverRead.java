@@ -1,13 +1,13 @@
-package benchharness;
+package perfharness;
 
 /**
- * The bench-only native library: the simulated driver's read alone, and the raw read that a Java developer
+ * The benchmark-only native library: the simulated driver's read alone, and the raw read that a Java developer
  * would write without the bridges. Each call acquires, waits, queries the memory and reads, on a session of
  * its own on the digitizer that the bridge under test has open.
  */
 final class DriverRead {
     static {
-        System.loadLibrary("driverreadbench");
+        System.loadLibrary("driverreadperf");
     }
 
     private DriverRead() {}

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "../../common/conversion.h"
+#include "../../common/fresh_pages.h"
 #include "../../common/jni_throw.h"
 #include "../../drivers/aqdrv4.h"
 
@@ -60,9 +61,9 @@ struct RawRead {
 
 // Acquire, wait (forcing a trigger on time-out), the two queries and AcqrsD1_readData, as the bridge does.
 // fresh: into a buffer of the same size allocated for this read and freed after it, as the bridges that keep
-// no raw buffer (DC222, DP210) read.
+// no raw buffer (DC222, DP210) read; hinted: with the bridges' hint for its pages.
 bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint samples, jint segments, RawRead* read,
-             std::unique_ptr<unsigned char[]>* fresh = nullptr) {
+             std::unique_ptr<unsigned char[]>* fresh = nullptr, bool hinted = false) {
     if (samples < 0 || segments < 1) {
         fail(env, "invalid read size");
         return false;
@@ -91,6 +92,7 @@ bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint s
     }
     if (fresh != nullptr) {
         fresh->reset(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
+        if (hinted) ask_for_huge_pages(fresh->get(), static_cast<size_t>(bytes));
         read->data = fresh->get();
     } else {
         read->data = raw_buffer.reserve(bytes);
@@ -152,13 +154,17 @@ JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_read(JNIEnv* env, jclass, ji
                          : static_cast<int8_t*>(read.data)[read.total / 2];
 }
 
-// static long readFresh(int session, int dataType, int channel, int samples, int segments)
-// The driver's read into a buffer allocated for it, as the DC222's and DP210's bridges read.
+// static long readFresh(int session, int dataType, int channel, int samples, int segments, boolean hinted)
+// The driver's read into a buffer allocated for it, as the DC222's and DP210's bridges read: hinted as they
+// hint its pages, or not.
 JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_readFresh(JNIEnv* env, jclass, jint session, jint dataType,
-                                                               jint channel, jint samples, jint segments) {
+                                                               jint channel, jint samples, jint segments,
+                                                               jboolean hinted) {
     RawRead read;
     std::unique_ptr<unsigned char[]> fresh;
-    if (!readRaw(env, static_cast<ViSession>(session), dataType, channel, samples, segments, &read, &fresh)) return 0;
+    if (!readRaw(env, static_cast<ViSession>(session), dataType, channel, samples, segments, &read, &fresh,
+                 hinted == JNI_TRUE))
+        return 0;
     if (read.total == 0) return 0;
     return dataType == 1 ? static_cast<int16_t*>(read.data)[read.total / 2]
                          : static_cast<int8_t*>(read.data)[read.total / 2];

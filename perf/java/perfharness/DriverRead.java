@@ -17,8 +17,11 @@ final class DriverRead {
     /** The read into a native buffer; returns one raw value. dataType 1 is 16-bit, 0 is 8-bit. */
     static native long read(int session, int dataType, int channel, int samples, int segments);
 
-    /** The same read into a buffer allocated for it and freed after it, as the DC222's and DP210's bridges do. */
-    static native long readFresh(int session, int dataType, int channel, int samples, int segments);
+    /**
+     * The same read into a buffer allocated for it and freed after it, as the DC222's and DP210's bridges do;
+     * hinted: with the bridges' request for huge pages (common/fresh_pages.h).
+     */
+    static native long readFresh(int session, int dataType, int channel, int samples, int segments, boolean hinted);
 
     /** The bridges' conversion alone of the last read into out, under one hold, with the bridges' kernel. */
     static native void convert(double[] out);

@@ -153,10 +153,12 @@ public final class ReadoutPerf {
                                                          : () -> keep(javaFromBytes(session, samples, segments)));
                     if (total >= PARTS_FROM) {
                         // The parts of the bridge's call: its driver read into a buffer of its own for each
-                        // read (DC222, DP210), its conversion alone (into a double[] that exists already, of
+                        // read (DC222, DP210), with the bridges' hint for its pages and without, its conversion alone (into a double[] that exists already, of
                         // the driver's last read), and the machine's plain write and copy of the output's bytes.
                         ops.put("driver_fresh",
-                                () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments));
+                                () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments, true));
+                        ops.put("driver_fresh_unhinted",
+                                () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments, false));
                         ops.put("kernel", () -> {
                             DriverRead.convert(to);
                             sink += to[n / 2];

@@ -313,13 +313,14 @@ public final class Report {
         out.println("ns per sample, the shipped bridge's first run. new = new double[n] in Java (the bridge's"
                 + " NewDoubleArray zeroes the same); driver = the driver's read into a kept buffer (the DC440's"
                 + " bridge keeps one), driver fresh = into a buffer allocated for the read and freed after it (the"
-                + " DC222's and DP210's bridges); kernel = the bridge's conversion alone, of the driver's last read,"
+                + " DC222's and DP210's bridges, with their request for huge pages), unhinted = the same without"
+                + " it; kernel = the bridge's conversion alone, of the driver's last read,"
                 + " into a double[] that exists already, under one hold; parts = new + the model's driver read +"
                 + " kernel; the rest is what the parts do not account for (the lends, the JNI calls, the queries).");
         out.println();
-        out.println("| model | segments | samples/segment | bridge | new | driver | driver fresh | kernel | parts |"
-                + " rest | write (memset) | copy (memcpy) |");
-        out.println("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+        out.println("| model | segments | samples/segment | bridge | new | driver | driver fresh | unhinted | kernel"
+                + " | parts | rest | write (memset) | copy (memcpy) |");
+        out.println("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
         for (String model : DIGITIZERS) {
             for (int segments : ReadoutPerf.SEGMENTS) {
                 for (int samples : samplesOf(model, segments)) {
@@ -331,9 +332,10 @@ public final class Report {
                     Double fresh = perSample(model, "driver_fresh", segments, samples);
                     Double read = model.equals("DC440") ? driver : fresh;
                     Double parts = allocate == null || read == null ? null : allocate + read + kernel;
-                    out.printf(Locale.ROOT, "| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n", model,
-                            segments, samples, f(bridge, "%.3f"), f(allocate, "%.3f"), f(driver, "%.3f"),
-                            f(fresh, "%.3f"), f(kernel, "%.3f"), f(parts, "%.3f"),
+                    out.printf(Locale.ROOT, "| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n",
+                            model, segments, samples, f(bridge, "%.3f"), f(allocate, "%.3f"), f(driver, "%.3f"),
+                            f(fresh, "%.3f"), f(perSample(model, "driver_fresh_unhinted", segments, samples), "%.3f"),
+                            f(kernel, "%.3f"), f(parts, "%.3f"),
                             f(bridge == null || parts == null ? null : bridge - parts, "%+.3f"),
                             f(perSample(model, "write", segments, samples), "%.3f"),
                             f(perSample(model, "copy", segments, samples), "%.3f"));

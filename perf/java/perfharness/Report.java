@@ -242,7 +242,7 @@ public final class Report {
                 + " array and the conversion's output at the write's speed, the driver's fill of the raw values and"
                 + " their reading at the copy's) ÷ the call's time; 1 would be the machine's limit. The 32-bit DLLs'"
                 + " kernels under Wine (conversion_x86.txt) are the conversion alone, its share the output's bytes"
-                + " at the write's speed of the JVM run beside the kernel's time.%n%n", GOAL_RATIO);
+                + " at the write's speed measured beside the same read in one segment ÷ the kernel's time.%n%n", GOAL_RATIO);
         out.println("| model | build | segments | samples/segment | bridge ns/sample | new + arraycopy | bridge ÷"
                 + " (new + arraycopy), runs | median | ≤ " + GOAL_RATIO + " | alternative ÷ bridge | faster than the"
                 + " alternative | write GB/s | copy GB/s | bandwidth share |");
@@ -269,7 +269,7 @@ public final class Report {
                     Double v = median(versus);
                     Double write = perSampleOf(model, "critical", segments, "write", samples);
                     Double copy = perSampleOf(model, "critical", segments, "copy", samples);
-                    if (write != null) writeByTotal.put(samples * segments, write);
+                    if (write != null && segments == 1) writeByTotal.put(samples * segments, write);
                     Double bridge = perSampleOf(model, "critical", segments, "bridge", samples);
                     Double floor = bandwidthFloor(model, "critical", segments, samples);
                     StringBuilder runs = new StringBuilder();

@@ -4,6 +4,7 @@
 
 #include "../common/conversion.h"
 #include "../common/failure.h"
+#include "../common/fresh_pages.h"
 #include "../common/java_boundary.h"
 #include "bridge_natives.h"
 #include "models.h"
@@ -44,6 +45,9 @@ class RawBuffer<false> {
 public:
     Raw* reserve(int32_t values) {
         dataArray.reset(new (std::nothrow) Raw[values]);
+        // A large read's buffer is new pages at every call, each faulted in as the driver fills it: at 1e7
+        // samples that cost more than the conversion (perf/README.md).
+        ask_for_huge_pages(dataArray.get(), static_cast<size_t>(values) * sizeof(Raw));
         return dataArray.get();
     }
 

@@ -145,8 +145,8 @@ install(FILES ${guide_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/examples DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${CMAKE_SOURCE_DIR}/tests/README.md ${CMAKE_SOURCE_DIR}/tests/robustness.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/tests)
-install(FILES ${CMAKE_SOURCE_DIR}/bench/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)
-install(FILES ${CMAKE_SOURCE_DIR}/bench/results/ns_per_sample.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench/results)
+install(FILES ${CMAKE_SOURCE_DIR}/perf/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/perf)
+install(FILES ${CMAKE_SOURCE_DIR}/perf/results/ns_per_sample.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/perf/results)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/list_and_read_curve.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(WIN32)

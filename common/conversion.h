@@ -20,14 +20,12 @@ namespace conversion {
 // with streaming stores that go to memory without first reading each line of the output.
 enum class Stores { cached, streaming };
 
-// Outputs above this many bytes are written with streaming stores. Measured with bench/conversion_bench
-// (its threshold pairs) on a 15-core EPYC with 1 MiB of second-level cache per core and 32 MiB of shared
-// third level: the 16-bit kernel followed by one pass that reads its output, as the Java caller does next,
-// takes 1.2 to 2.1 times as long with streaming stores up to 16 MiB of output (which would have stayed in
-// cache), 1.08 times at 24 MiB, 0.99 at 32 MiB, and 0.92, 0.88 and 0.83 times at 48, 64 and 128 MiB, where
-// the output no longer fits and streaming spares the reading of each line before it is written (the pairs
-// of bench/results/conversion.txt). The threshold sits at the crossing, between 24 and 32 MiB.
-constexpr size_t streaming_threshold_bytes = size_t{24} << 20;
+// Outputs above this many bytes are written with streaming stores: where the output no longer fits the
+// processor's caches, streaming spares the reading of each line before it is written, and the JVM's zeroing
+// of a new array has pushed most of it out already; below, cached stores leave the values where the Java
+// reader finds them next. The threshold sits where the two cost the same for an output zeroed, converted and
+// then read (the threshold pairs of perf/conversion_perf; the figures in perf/README.md).
+constexpr size_t streaming_threshold_bytes = size_t{16} << 20;
 
 // The kind of store for an output of count doubles.
 inline Stores stores_for(size_t count) {
@@ -69,11 +67,12 @@ void levels_avx2(const uint8_t* levels, size_t count, double increment, double o
 enum class Kernel { plain, sse2, avx2 };
 
 // The kernel that converts fastest with the stores given, on a processor that runs SSE2 (has_sse2) and
-// AVX2 (has_avx2); the bridges pass what cpuid reports. Measured with bench/conversion_bench and, for the
-// 32-bit builds, bench/conversion_timing (bench/README.md): AVX2 wherever the processor has it (on x86-64).
+// AVX2 (has_avx2); the bridges pass what cpuid reports. AVX2 wherever the processor has it (on x86-64).
 // Without AVX2, SSE2 for streaming stores; for cached ones, on x86-64 the plain loop, which the compiler
 // vectorises at -O3 and which converts faster than the SSE2 kernel while the output stays in cache, and on
-// 32-bit x86 SSE2, four to eight times as fast in cache as the plain loop there (the x87 unit). A processor without SSE2 gets the plain loop, whose one kind of store goes through the cache.
+// 32-bit x86 SSE2, since the plain loop there runs on the x87 unit. A processor without SSE2 gets the plain
+// loop, whose one kind of store goes through the cache. (Measured with perf/conversion_perf and
+// perf/conversion_timing: perf/README.md.)
 Kernel kernel_for(bool has_sse2, bool has_avx2, Stores stores);
 
 // The kernel that kernel_for chooses for this processor, run with the stores given. Every kernel takes an

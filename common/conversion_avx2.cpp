@@ -1,6 +1,6 @@
-// The AVX2 conversion kernels of x86-64: where the output stays in cache they convert about twice as fast
-// as SSE2 (measured with bench/conversion_bench); beyond it their streaming stores do at least as well as
-// SSE2's. Same operations, same order as the plain loop; run only after processor_has_avx2().
+// The AVX2 conversion kernels of x86-64: four doubles at a time where SSE2 converts two, so they convert
+// faster wherever the output stays in cache, and beyond it their streaming stores do at least as well
+// (perf/README.md). Same operations, same order as the plain loop; run only after processor_has_avx2().
 #include "conversion.h"
 
 #ifdef CONVERSION_AVX2_KERNELS

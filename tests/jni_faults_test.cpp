@@ -81,9 +81,11 @@ TEST_F(JvmFaults, DigitizerElementsThatCannotBeLentRaiseOutOfMemoryError) {
     expectOutOfMemoryAndNothingLent();
 }
 
-// A large waveform is lent a part at a time. The environment lends a fresh copy each time, as HotSpot does
-// under -Xcheck:jni, so a part written through the elements of an earlier lend, or at the wrong place, is
-// lost or misplaced and shows in the values.
+// A large waveform is lent a part at a time where the JVM lends the elements themselves. Where it lends
+// copies (HotSpot under -Xcheck:jni copies the whole array in and out at every lend, so a copy per part
+// would make a read quadratic), the parts go through SetDoubleArrayRegion instead. Which of the two the
+// bridge asks of a small array of its own. Every lend the environment hands out starts from the array's
+// values, so a part written at the wrong place, or into a copy that is then dropped, shows in the values.
 class LargeRead : public JvmFaults {
 protected:
     static constexpr jint samples = 150000;
@@ -107,36 +109,80 @@ protected:
                                                                                      segments, 100);
     }
 
+    // The values that differ from the simulator's plain signal, and the first of them.
+    void expectEveryValue(jdoubleArray waveform, const char* lending) {
+        std::vector<double> volts = jni.doubles(waveform);
+        ASSERT_EQ(volts.size(), size_t{samples} * segments) << lending;
+        size_t wrong = 0;
+        size_t first_wrong = 0;
+        for (jint segment = 0; segment < segments; ++segment) {
+            for (jint sample = 0; sample < samples; ++sample) {
+                const size_t i = static_cast<size_t>(segment) * samples + sample;
+                const double raw = (segment * 37 + sample) % 200 - 100;  // the simulator's plain signal
+                if (volts[i] != raw * gain - offset && wrong++ == 0) first_wrong = i;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << lending << ": first wrong value at " << first_wrong;
+    }
+
     jobject dc440 = nullptr;
 };
 
-TEST_F(LargeRead, EveryPartLandsInItsPlace) {
-    jdoubleArray waveform = read();
-    ASSERT_NE(waveform, nullptr);
-    ASSERT_FALSE(jni.pending());
-    EXPECT_GT(jni.criticalRegions(), 1u) << "the whole waveform under one hold";
-    EXPECT_EQ(jni.outstandingElements(), 0u);
-    std::vector<double> volts = jni.doubles(waveform);
-    ASSERT_EQ(volts.size(), size_t{samples} * segments);
-    size_t wrong = 0;
-    size_t first_wrong = 0;
-    for (jint segment = 0; segment < segments; ++segment) {
-        for (jint sample = 0; sample < samples; ++sample) {
-            const size_t i = static_cast<size_t>(segment) * samples + sample;
-            const double raw = (segment * 37 + sample) % 200 - 100;  // the simulator's plain signal
-            if (volts[i] != raw * gain - offset && wrong++ == 0) first_wrong = i;
-        }
+TEST_F(LargeRead, EveryValueLandsHoweverTheJvmLendsTheElements) {
+    using Lending = minijni::Env::Lending;
+    // Parts of 128 Ki values: four for the 450,000 of this read. The small array's lends are given back
+    // unwritten (JNI_ABORT); a lend that reports its copy needs no second one.
+    const struct {
+        const char* what;
+        Lending lending;
+        std::vector<jint> releases;  // the modes of the critical releases, in order
+        size_t region_writes;
+    } cases[] = {
+        {"the elements themselves: a part under each hold", Lending::elements, {JNI_ABORT, JNI_ABORT, 0, 0, 0, 0}, 0},
+        {"copies that say so: a region per part", Lending::copies, {JNI_ABORT}, 4},
+        {"copies that say they are not (HotSpot's checks): a region per part", Lending::unreported_copies,
+         {JNI_ABORT, JNI_ABORT}, 4},
+    };
+    for (const auto& c : cases) {
+        jni.setCriticalLending(c.lending);
+        const size_t before = jni.criticalReleases().size();
+        const size_t writes_before = jni.regionWrites();
+        const size_t references = jni.liveReferences();
+        jdoubleArray waveform = read();
+        ASSERT_NE(waveform, nullptr) << c.what;
+        EXPECT_EQ(jni.liveReferences(), references + 1) << c.what << ": the waveform's alone";
+        ASSERT_FALSE(jni.pending()) << c.what;
+        EXPECT_EQ(jni.outstandingElements(), 0u) << c.what;
+        EXPECT_FALSE(jni.inCritical()) << c.what;
+        const std::vector<jint> releases(jni.criticalReleases().begin() + static_cast<long>(before),
+                                         jni.criticalReleases().end());
+        EXPECT_EQ(releases, c.releases) << c.what;
+        EXPECT_EQ(jni.regionWrites() - writes_before, c.region_writes) << c.what;
+        expectEveryValue(waveform, c.what);
     }
-    EXPECT_EQ(wrong, 0u) << "first wrong value at " << first_wrong;
+}
+
+// A read of one part needs no question: one lend, whatever the JVM lends.
+TEST_F(JvmFaults, ASmallReadIsOneLend) {
+    jni.setCriticalLending(minijni::Env::Lending::unreported_copies);
+    jobject dc440 = device("tovid/tarsk/olem/k417/plondik/acqiris/AcqirisDC440");
+    ASSERT_TRUE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeInitialize(env, dc440));
+    Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeConfigure(env, dc440, 1000, 2, 1e-9, 0.0);
+    ASSERT_NE(Java_tovid_tarsk_olem_k417_plondik_acqiris_AcqirisDC440_nativeGetData(env, dc440, 1, 1000, 2, 100), nullptr);
+    EXPECT_EQ(jni.criticalReleases(), std::vector<jint>{0});
+    EXPECT_EQ(jni.regionWrites(), 0u);
 }
 
 // A lend that fails after others succeeded ends the read as the first one would: OutOfMemoryError, nothing
 // left lent, no region open, no lend after it, and the driver not asked for a message.
 TEST_F(LargeRead, ALaterPartThatCannotBeLentRaisesOutOfMemoryError) {
+    jni.setCriticalLending(minijni::Env::Lending::elements);
     ASSERT_NE(read(), nullptr);
     const size_t lends = jni.criticalRegions();
-    ASSERT_GT(lends, 2u);
-    for (size_t nth : {size_t{1}, size_t{2}, lends}) {
+    ASSERT_GT(lends, 4u);
+    // The first two lends are of the small array that tells a copy from the elements; the third writes the
+    // first part.
+    for (size_t nth : {size_t{1}, size_t{3}, size_t{4}, lends}) {
         aqsim_log_clear();
         jni.failNth(minijni::Fault::GetPrimitiveArrayCritical, static_cast<int>(nth));
         const size_t before = jni.criticalRegions();
@@ -149,6 +195,28 @@ TEST_F(LargeRead, ALaterPartThatCannotBeLentRaisesOutOfMemoryError) {
         jni.clearPending();
     }
     EXPECT_NE(read(), nullptr) << "the next read starts clean";
+}
+
+// When the small array cannot be made, or lent, the read ends as when the waveform cannot be lent.
+TEST_F(LargeRead, ASmallArrayThatCannotBeMadeOrLentRaisesOutOfMemoryError) {
+    const struct {
+        const char* what;
+        minijni::Fault fault;
+        int nth;
+    } cases[] = {
+        {"the small array not made", minijni::Fault::NewDoubleArray, 2},  // after the waveform's
+        {"the small array not lent", minijni::Fault::GetPrimitiveArrayCritical, 1},
+        {"the small array not lent again", minijni::Fault::GetPrimitiveArrayCritical, 2},
+    };
+    jni.setCriticalLending(minijni::Env::Lending::unreported_copies);
+    for (const auto& c : cases) {
+        jni.failNth(c.fault, c.nth);
+        const size_t writes_before = jni.regionWrites();
+        EXPECT_EQ(read(), nullptr) << c.what;
+        expectOutOfMemoryAndNothingLent();
+        EXPECT_EQ(jni.regionWrites(), writes_before) << c.what;
+        jni.clearPending();
+    }
 }
 
 TEST_F(JvmFaults, AnArrayThatCannotBeMadeEndsTheReadWhereTheModelMakesIt) {

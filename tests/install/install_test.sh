@@ -50,7 +50,7 @@ done
 
 # The front page above the guide, each the page of the sources, and nothing the pages link to missing.
 docdir=$prefix/share/doc/instrument-bridges
-for page in README.md docs/README.md docs/deploying.md tests/README.md bench/README.md; do
+for page in README.md docs/README.md docs/deploying.md tests/README.md perf/README.md; do
   cmp -s "$docdir/$page" "$sources/$page" || fail "$page is not installed as share/doc/instrument-bridges/$page"
 done
 "$java" -Ddocs.folder="$docdir" -cp "$link_check_classpath" org.junit.platform.console.ConsoleLauncher \

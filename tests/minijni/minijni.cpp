@@ -263,10 +263,27 @@ struct Functions {
         if (length > 0) memcpy(out, target->doubles.data() + start, static_cast<size_t>(length) * sizeof(double));
     }
 
+    static void JNICALL SetDoubleArrayRegion(JNIEnv* env, jdoubleArray array, jsize start, jsize length,
+                                             const jdouble* in) {
+        Env& e = self(env);
+        e.enter("SetDoubleArrayRegion");
+        Env::Object* target = doubleArray(e, array, "SetDoubleArrayRegion");
+        if (start < 0 || length < 0 || static_cast<size_t>(start) + static_cast<size_t>(length) > target->doubles.size()) {
+            e.throwPending("java/lang/ArrayIndexOutOfBoundsException", "SetDoubleArrayRegion");
+            return;
+        }
+        ++e.region_writes_;
+        if (length > 0) memcpy(target->doubles.data() + start, in, static_cast<size_t>(length) * sizeof(double));
+    }
+
     static void* JNICALL GetPrimitiveArrayCritical(JNIEnv* env, jarray array, jboolean* is_copy) {
         Env& e = self(env);
         e.enter("GetPrimitiveArrayCritical");
-        void* elements = lend(e, array, is_copy, Fault::GetPrimitiveArrayCritical, "GetPrimitiveArrayCritical");
+        void* elements = e.critical_lending_ == Env::Lending::elements
+                             ? lendInPlace(e, array, is_copy, Fault::GetPrimitiveArrayCritical, "GetPrimitiveArrayCritical")
+                             : lend(e, array, is_copy, Fault::GetPrimitiveArrayCritical, "GetPrimitiveArrayCritical");
+        if (elements != nullptr && e.critical_lending_ == Env::Lending::unreported_copies && is_copy != nullptr)
+            *is_copy = JNI_FALSE;
         if (elements != nullptr) {
             ++e.critical_;
             ++e.critical_regions_;
@@ -278,6 +295,7 @@ struct Functions {
         Env& e = self(env);
         e.enter("ReleasePrimitiveArrayCritical", true);
         if (e.critical_ == 0) Env::violation("ReleasePrimitiveArrayCritical", "no critical region is open");
+        e.critical_releases_.push_back(mode);
         giveBack(e, array, elements, mode, "ReleasePrimitiveArrayCritical");
         --e.critical_;
     }
@@ -314,12 +332,28 @@ struct Functions {
         return copy;
     }
 
+    // The array's own elements, lent in place: they stay where they are while any lend of them is out.
+    static void* lendInPlace(Env& e, jobject array, jboolean* is_copy, Fault fault, const char* function) {
+        Env::Object* target = doubleArray(e, array, function);
+        if (target->doubles.empty()) return lend(e, array, is_copy, fault, function);  // no address to lend
+        if (e.takeFault(fault)) return nullptr;
+        double* elements = target->doubles.data();
+        ++e.in_place_[elements];
+        if (is_copy != nullptr) *is_copy = JNI_FALSE;
+        return elements;
+    }
+
     static void giveBack(Env& e, jobject array, void* elements, jint mode, const char* function) {
         Env::Object* target = doubleArray(e, array, function);
+        if (mode != 0 && mode != JNI_COMMIT && mode != JNI_ABORT) Env::violation(function, "unknown release mode");
+        auto in_place = e.in_place_.find(elements);
+        if (in_place != e.in_place_.end() && elements == target->doubles.data()) {
+            if (mode != JNI_COMMIT && --in_place->second == 0) e.in_place_.erase(in_place);
+            return;
+        }
         auto found = e.lent_.find(elements);
         if (found == e.lent_.end() || found->second != target)
             Env::violation(function, "elements that were not lent for this array");
-        if (mode != 0 && mode != JNI_COMMIT && mode != JNI_ABORT) Env::violation(function, "unknown release mode");
         double* copy = static_cast<double*>(elements);
         if (memcmp(&copy[target->doubles.size()], &guard_bits, sizeof guard_bits) != 0)
             Env::violation(function, "a write past the end of the elements");
@@ -389,6 +423,7 @@ Env::Env() : table_(new JNINativeInterface_()) {
     t.GetDoubleArrayElements = &Functions::GetDoubleArrayElements;
     t.ReleaseDoubleArrayElements = &Functions::ReleaseDoubleArrayElements;
     t.GetDoubleArrayRegion = &Functions::GetDoubleArrayRegion;
+    t.SetDoubleArrayRegion = &Functions::SetDoubleArrayRegion;
     t.GetPrimitiveArrayCritical = &Functions::GetPrimitiveArrayCritical;
     t.ReleasePrimitiveArrayCritical = &Functions::ReleasePrimitiveArrayCritical;
     handle_.env.functions = table_.get();
@@ -448,7 +483,7 @@ std::string Env::string(jobject text) const {
 }
 
 bool Env::isNull(jobject reference) const { return reference == nullptr; }
-size_t Env::outstandingElements() const { return lent_.size(); }
+size_t Env::outstandingElements() const { return lent_.size() + in_place_.size(); }
 size_t Env::liveReferences() const {
     size_t live = 0;
     for (const auto& reference : references_) live += reference->live ? 1 : 0;

@@ -79,6 +79,16 @@ public:
     size_t liveReferences() const;
     // Critical regions opened so far (successful GetPrimitiveArrayCritical calls).
     size_t criticalRegions() const { return critical_regions_; }
+    // The mode of every ReleasePrimitiveArrayCritical so far, in order.
+    const std::vector<jint>& criticalReleases() const { return critical_releases_; }
+    // SetDoubleArrayRegion calls so far that wrote into an array.
+    size_t regionWrites() const { return region_writes_; }
+
+    // How GetPrimitiveArrayCritical lends a double[]'s elements: a fresh copy each time (the default), as
+    // HotSpot does under -Xcheck:jni, reported as a copy or, as HotSpot reports it, not; or the elements
+    // themselves, as HotSpot does without the checks.
+    enum class Lending { copies, unreported_copies, elements };
+    void setCriticalLending(Lending lending) { critical_lending_ = lending; }
 
     // The next call of the function fails; failNth(fault, n) lets n - 1 calls succeed first and fails the
     // n-th (the calls of a waveform read that lends its elements a part at a time, say). Each fault is
@@ -119,8 +129,12 @@ private:
     std::deque<std::unique_ptr<Method>> methods_;
     std::map<std::string, Object*> classes_;
     std::map<const void*, Object*> lent_;  // element buffer -> its array
+    std::map<const void*, int> in_place_;  // elements lent in place -> lends not yet released
     int critical_ = 0;
     size_t critical_regions_ = 0;
+    std::vector<jint> critical_releases_;
+    size_t region_writes_ = 0;
+    Lending critical_lending_ = Lending::copies;
     jsize array_limit_ = jsize{1} << 26;  // a JVM with a modest heap
     Object* pending_ = nullptr;
     std::vector<Call> calls_;

@@ -20,7 +20,7 @@ for dll in "$@"; do
   found=$("$objdump" -d --no-show-raw-insn "$dll" | awk '
     /^[0-9a-f]+ <.*>:$/ { function_name = $2; next }
     /%[xyz]?mm[0-9]|\t(sfence|lfence|mfence|movnti|ldmxcsr|stmxcsr|prefetch[a-z0-9]*|clflush[a-z]*)/ {
-      if (function_name !~ /conversion.*Sse2/) print function_name
+      if (function_name !~ /conversion.*_sse2/) print function_name
     }' | sort | uniq -c)
   if [ -n "$found" ]; then
     echo "FAIL $(basename "$dll"): SSE outside the SSE2 kernels, instructions per function:"

@@ -222,9 +222,9 @@ if(BRIDGE_WINE)
                        TIMEOUT 300 LABELS wine)
 endif()
 
-# The plain loop against the SSE2 kernels under Wine, a benchmark that bench/run.sh runs (step x86); built
+# The plain loop against the SSE2 kernels under Wine, a benchmark that perf/run.sh runs (step x86); built
 # only on request.
-add_executable(conversion_timing EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/conversion_timing.cpp)
+add_executable(conversion_timing EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/perf/conversion_timing.cpp)
 target_link_libraries(conversion_timing PRIVATE common_conversion)
 bridge_optimize(conversion_timing)
 

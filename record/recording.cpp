@@ -22,7 +22,7 @@
 #include <unistd.h>
 #endif
 
-#include "quoting.h"
+#include "../calls/recording/quoting.h"
 
 namespace record {
 namespace {
@@ -417,7 +417,7 @@ void* real_function(const char* name) {
 void quote(std::string& out, const char* value, size_t size) {
     size_t length = 0;
     while (length < size && value[length] != '\0') ++length;
-    append_quoted(out, value, length);
+    calls::append_quoted(out, value, length);
 }
 
 Line::Line(const char* function) : function_(function), recording_(recording_file().recording()) {
@@ -500,18 +500,18 @@ Line& Line::bytes(const char* name, const void* data, size_t size) {
     });
 }
 
-Line& Line::pieces(const char* name, const void* data, size_t size, const Pieces& filled) {
+Line& Line::pieces(const char* name, const void* data, size_t size, const calls::Pieces& filled) {
     return add(name, [data, size, &filled](std::string& fields) {
         if (data == nullptr) {
             fields += "null";
             return;
         }
         fields += "hex:";
-        const size_t end = end_of_pieces(size, filled);
+        const size_t end = calls::end_of_pieces(size, filled);
         const size_t at = fields.size();
         fields.resize(at + 2 * end, '0');
         const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        for_each_piece(end, filled,
+        calls::for_each_piece(end, filled,
                        [&](size_t from, size_t to) { hex_of(&fields[at + 2 * from], bytes + from, to - from); });
     });
 }

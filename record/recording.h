@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "pieces.h"
+#include "../calls/recording/pieces.h"
 
 namespace record {
 
@@ -40,7 +40,7 @@ public:
     Line& bytes(const char* name, const void* data, size_t size);
     // Bytes of a buffer of size bytes as far as its last filled piece reaches: the pieces' bytes, and zeros
     // for the bytes before and between them, which the driver did not fill.
-    Line& pieces(const char* name, const void* data, size_t size, const Pieces& filled);
+    Line& pieces(const char* name, const void* data, size_t size, const calls::Pieces& filled);
     Line& word(const char* name, const char* value);               // a bare word: null, undecoded, ...
     Line& outputs();
     // Writes the line with its status and time taken; a recorder calls it once per forwarded call.
@@ -106,16 +106,6 @@ void output(Line& line, const char* name, const T* value) {
         line.word(name, "null");
     } else {
         line.integer(name, static_cast<long long>(*value));
-    }
-}
-
-// One of a driver's 256-byte text buffers after a call: up to its terminator when the call succeeded;
-// unread when it failed, since nothing then says that the driver wrote anything into it.
-inline void text_output(Line& line, int32_t status, const char* name, const char* text) {
-    if (text != nullptr && status < 0) {
-        line.word(name, "unread");
-    } else {
-        line.text(name, text, 256);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "replay.h"
 
-#include "../../record/quoting.h"
+#include "../../calls/recording/quoting.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,7 +55,7 @@ std::string shortened(const std::string& text, size_t limit) {
 // Bytes as the recording writes a quoted text.
 std::string quoted(const std::string& bytes) {
     std::string out;
-    record::append_quoted(out, bytes.data(), bytes.size());
+    calls::append_quoted(out, bytes.data(), bytes.size());
     return out;
 }
 
@@ -645,7 +645,7 @@ Match& Match::out_terminated_text(const char* name, char* target, size_t capacit
     return out_text(name, target, capacity);
 }
 
-Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact, const record::Pieces* filled) {
+Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact, const calls::Pieces* filled) {
     const Value* value = place(name, target);
     if (value == nullptr) return *this;
     if (value->kind != Value::Kind::bytes) return unfit(name, *value);
@@ -660,7 +660,7 @@ Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool e
         memcpy(target, value->data.data(), size);
     } else {
         unsigned char* bytes = static_cast<unsigned char*>(target);
-        record::for_each_piece(size, *filled, [&](size_t from, size_t to) {
+        calls::for_each_piece(size, *filled, [&](size_t from, size_t to) {
             memcpy(bytes + from, value->data.data() + from, to - from);
         });
     }
@@ -671,7 +671,7 @@ Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
     return bytes_into(name, target, capacity, false);
 }
 
-Match& Match::out_bytes_in(const char* name, void* target, size_t capacity, const record::Pieces* filled) {
+Match& Match::out_bytes_in(const char* name, void* target, size_t capacity, const calls::Pieces* filled) {
     return bytes_into(name, target, capacity, false, filled);
 }
 

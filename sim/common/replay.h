@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
-#include "../../record/pieces.h"
+#include "../../calls/recording/pieces.h"
 
 namespace simcommon {
 namespace replay {
@@ -141,7 +141,7 @@ public:
     Match& out_bytes(const char* name, void* target, size_t capacity);
     // The same, the bytes written only where the pieces lie (as far as the recorded bytes reach): the rest
     // of the buffer, which the driver did not fill, stays as the caller had it. All of them without pieces.
-    Match& out_bytes_in(const char* name, void* target, size_t capacity, const record::Pieces* filled);
+    Match& out_bytes_in(const char* name, void* target, size_t capacity, const calls::Pieces* filled);
     // Bytes into a buffer whose size the call fixes: the recording holds exactly size bytes for it.
     Match& out_bytes_exact(const char* name, void* target, size_t size);
     // A counted block: the count that the read gave (name.count) and its bytes (name) into a buffer of capacity
@@ -168,7 +168,7 @@ private:
     Match& unfit(const char* name, const Value& recorded);
     // Bytes into a buffer of capacity bytes: at most that many, or exactly; where the pieces lie, when given.
     Match& bytes_into(const char* name, void* target, size_t capacity, bool exact,
-                      const record::Pieces* filled = nullptr);
+                      const calls::Pieces* filled = nullptr);
 
     const Call& call_;
     const bool apply_;

@@ -11,7 +11,7 @@
 
 #include "../drivers/vitypes.h"
 
-namespace record {
+namespace calls {
 
 // One target of a read format.
 struct Target {
@@ -113,4 +113,4 @@ inline std::string sent_text(const char* format) {
     return sent;
 }
 
-}  // namespace record
+}  // namespace calls

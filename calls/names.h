@@ -31,17 +31,11 @@ inline const char* imported_symbol(const char* name, int ordinal) {
 #endif
 }
 
-// The argument bytes of a function type on 32-bit x86, where every argument takes a multiple of 4 bytes of
-// the stack; checked against a description's bytes where the build is 32-bit.
-template <class T>
-constexpr int stack_bytes_of() {
-    return static_cast<int>((sizeof(T) + 3) / 4 * 4);
+// The argument bytes of a call on 32-bit x86, where every argument takes a multiple of 4 bytes of the
+// stack; checked against a description's bytes where the build is 32-bit.
+template <class... Args>
+constexpr int stack_bytes() {
+    return (0 + ... + static_cast<int>((sizeof(Args) + 3) / 4 * 4));
 }
-template <class Function>
-struct StackBytes;
-template <class R, class... Args>
-struct StackBytes<R (*)(Args...)> {
-    static constexpr int value = (0 + ... + stack_bytes_of<Args>());
-};
 
 }  // namespace calls

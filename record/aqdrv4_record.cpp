@@ -13,7 +13,7 @@ namespace {
 template <class Call, class Function, class... Args>
 ViStatus recorded(Args... args) {
 #if defined(_WIN32) && !defined(_WIN64)
-    static_assert(calls::StackBytes<Function>::value == Call::bytes, "the description's argument bytes");
+    static_assert(calls::stack_bytes<Args...>() == Call::bytes, "the description's argument bytes");
 #endif
     static const auto real = record::find<Function>(calls::exported_name<Call>().c_str());
     if (real == nullptr) return record::no_driver_status;

@@ -7,12 +7,10 @@
 #include <chrono>
 #include <string>
 
+#include "../calls/recording/format.h"
 #include "../calls/recording/pieces.h"
 
 namespace record {
-
-// The version written in a recording's first line; a reader refuses any other.
-constexpr int format_version = 1;
 
 // The status a recorder returns when it has no real driver to forward to: VISA's system error.
 constexpr int32_t no_driver_status = static_cast<int32_t>(0xBFFF0000u);
@@ -48,12 +46,13 @@ public:
     void finish(const Forwarded& call) noexcept;
 
 private:
+    using Fields = calls::recording::Fields;
     template <class Add>
-    Line& add(const char* name, Add value) noexcept;
+    Line& add(Add field) noexcept;
     void lost() noexcept;
     const char* function_;
     bool recording_;
-    std::string fields_;
+    Fields fields_;
 };
 
 // A clock started when a call is forwarded.
@@ -65,9 +64,6 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
-
-// Escapes value as the format's quoted string, into out.
-void quote(std::string& out, const char* value, size_t size);
 
 }  // namespace record
 

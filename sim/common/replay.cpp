@@ -272,11 +272,11 @@ bool call_line(std::string_view line, unsigned long long number, Call& call, std
         return false;
     }
     call.ns = ns;
-    if (!tokens.space() || !tokens.word_ahead("in")) {
+    if (!tokens.space() || !tokens.word_ahead(calls::recording::inputs_word)) {
         error = "no \"in\" after the time taken";
         return false;
     }
-    tokens.literal("in");
+    tokens.literal(calls::recording::inputs_word);
     size_t inputs_start = tokens.position();
     size_t inputs_end = std::string::npos;
     std::vector<Field>* section = &call.inputs;
@@ -286,9 +286,9 @@ bool call_line(std::string_view line, unsigned long long number, Call& call, std
             error = "fields are parted by one space";
             return false;
         }
-        if (section == &call.inputs && tokens.word_ahead("out")) {
+        if (section == &call.inputs && tokens.word_ahead(calls::recording::outputs_word)) {
             inputs_end = tokens.position() - 1;
-            tokens.literal("out");
+            tokens.literal(calls::recording::outputs_word);
             section = &call.outputs;
             names.clear();
             continue;
@@ -325,7 +325,7 @@ bool call_line(std::string_view line, unsigned long long number, Call& call, std
 // Reads the header: "instrument-recording <version> driver="<file name>"".
 bool header_line(std::string_view line, std::string& driver, std::string& error) {
     Tokens tokens(line);
-    if (!tokens.literal("instrument-recording") || !tokens.space()) {
+    if (!tokens.literal(calls::recording::magic) || !tokens.space()) {
         error = "not an instrument recording: its first line begins with \"instrument-recording\"";
         return false;
     }

@@ -1,5 +1,6 @@
-// A recording of a driver's calls (written by the recording drivers of record/, docs/replay.md) read back
-// and played to the caller of a simulated driver in place of its bench: INSTRUMENT_REPLAY names the file.
+// A recording of a driver's calls (written by the recording drivers of record/ in the format of
+// calls/recording/format.h, docs/replay.md) read back and played to the caller of a simulated driver in place
+// of its bench: INSTRUMENT_REPLAY names the file.
 // The reader takes the whole file or refuses it with one message that names the file and the line; it
 // throws nothing of its own. The player answers each call with the next record when the call matches it.
 #pragma once
@@ -16,13 +17,14 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
+#include "../../calls/recording/format.h"
 #include "../../calls/recording/pieces.h"
 
 namespace simcommon {
 namespace replay {
 
 // The version of the format that this reader takes, as the recorders write it in the first line.
-constexpr int format_version = 1;
+using calls::recording::format_version;
 
 // The largest recording that load_file reads: hours of a bench session, raw samples included.
 constexpr uint64_t max_recording_bytes = uint64_t{1} << 30;

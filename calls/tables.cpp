@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
         });
     } else if (table == "pe_contract.txt") {
         aqdrv4([](const char* name, int, int) { printf("import AqDrv4_x64.dll %s name %s\n", name, name); });
-        aqdrv4([](const char* name, int bytes, int) { printf("import AqDrv4.dll %s name _%s@%d\n", name, name, bytes); });
+        aqdrv4([](const char* name, int bytes, int) {
+            printf("import AqDrv4.dll %s name _%s@%d\n", name, name, bytes);
+        });
         visa([](const char* name, int, int ordinal) { printf("import VISA32.dll %s ordinal %d\n", name, ordinal); });
     } else if (table == "aqdrv4-names" || table == "visa-names") {
         std::vector<std::string> names;

@@ -16,16 +16,6 @@
 
 namespace {
 
-// The refusal of a fault for a function that cannot be made to fail: it lists those that can.
-const std::string not_failing =
-    " is not one of the functions that can be made to fail: "
-    "AcqrsD1_getNbrPhysicalInstruments, AcqrsD1_InitWithOptions, AcqrsD1_getInstrumentData,"
-    " AcqrsD1_getNbrChannels, AcqrsD1_errorMessage, AcqrsD1_calibrate, AcqrsD1_configMemory,"
-    " AcqrsD1_configHorizontal, AcqrsD1_configVertical, AcqrsD1_configTrigClass,"
-    " AcqrsD1_configTrigSource, AcqrsD1_acquire, AcqrsD1_waitForEndOfAcquisition, AcqrsD1_forceTrig,"
-    " AcqrsD1_stopAcquisition, AcqrsD1_getInstrumentInfo, AcqrsD1_getMemory, AcqrsD1_readData,"
-    " AcqrsD1_closeAll";
-
 std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) + "/" + name; }
 
 // Each test names its bench, and leaves the driver as it is without one.
@@ -172,7 +162,8 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "aqsim_stderr_escaped.toml:4: digitizer[1].chanels\\x0aall good\\x1b[0m: is not a key of this table"},
         // The driver's own refusal of the file names it as the loader does, escaped.
         {"aqsim_stderr_\x1b[1m.toml", "[[aqdrv4.fault]]\nfunction = \"AcqrsD1_calibrateEx\"\nstatus = -1\n",
-         "aqsim_stderr_\\x1b[1m.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\"" + not_failing},
+         "aqsim_stderr_\\x1b[1m.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\"" +
+             simtest::not_failing_aqdrv4},
     };
     for (const simtest::RefusalCase& c : cases) {
         std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });
@@ -194,8 +185,9 @@ TEST_F(BenchTest, AFaultForAFunctionTheDriverDoesNotHaveRefusesTheBench) {
     char text[256] = "";
     AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text);
     // Cut, as every text of the driver, to its 256-byte buffer.
-    EXPECT_EQ(text, ("aqsim_bench_test.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\"" + not_failing)
-                        .substr(0, 255));
+    const std::string refusal =
+        "aqsim_bench_test.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\"" + simtest::not_failing_aqdrv4;
+    EXPECT_EQ(text, refusal.substr(0, 255));
 }
 
 TEST_F(BenchTest, WhatABenchSaysOfADigitizerIsWhatTheDriverDoes) {

@@ -16,16 +16,6 @@
 
 namespace {
 
-// The refusal of a fault for a function that cannot be made to fail: it lists those that can.
-const std::string not_failing_aqdrv4 =
-    " is not one of the functions that can be made to fail: "
-    "AcqrsD1_getNbrPhysicalInstruments, AcqrsD1_InitWithOptions, AcqrsD1_getInstrumentData,"
-    " AcqrsD1_getNbrChannels, AcqrsD1_errorMessage, AcqrsD1_calibrate, AcqrsD1_configMemory,"
-    " AcqrsD1_configHorizontal, AcqrsD1_configVertical, AcqrsD1_configTrigClass,"
-    " AcqrsD1_configTrigSource, AcqrsD1_acquire, AcqrsD1_waitForEndOfAcquisition, AcqrsD1_forceTrig,"
-    " AcqrsD1_stopAcquisition, AcqrsD1_getInstrumentInfo, AcqrsD1_getMemory, AcqrsD1_readData,"
-    " AcqrsD1_closeAll";
-
 using simcommon::bench::Bench;
 using simcommon::bench::Loaded;
 using simcommon::bench::parse;
@@ -390,7 +380,7 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
         {"[trigger]\nnever = true\nafter_ms = 5\n", "bad.toml:3: trigger.after_ms: cannot go with never = true"},
         {"[latency]\nreply_ms = -1\n", "bad.toml:2: latency.reply_ms: -1 is outside 0 to 600000"},
         {"[[aqdrv4.fault]]\nfunction = \"viRead\"\nstatus = 1\n",
-         "bad.toml:2: aqdrv4.fault[1].function: \"viRead\"" + not_failing_aqdrv4},
+         "bad.toml:2: aqdrv4.fault[1].function: \"viRead\"" + simtest::not_failing_aqdrv4},
         {"[[visa.fault]]\nfunction = \"viRead\"\n", "bad.toml:1: visa.fault[1].status: is missing"},
         {"[[visa.fault]]\nfunction = \"viRead\"\nstatus = \"BFFF003E\"\n",
          "bad.toml:3: visa.fault[1].status: \"BFFF003E\" is not a status such as \"0xBFFF0015\""},
@@ -652,7 +642,7 @@ TEST(BenchFile, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
         {"a status text of 2 MiB", "[[visa.fault]]\nfunction = \"viRead\"\nstatus = \"" + long_text + "\"\n",
          "bad.toml:3: visa.fault[1].status: \"" + std::string(64, 'k') + "\"... is not a status such as \"0xBFFF0015\""},
         {"a function's name that no driver has", "[[aqdrv4.fault]]\nfunction = \"AcqrsD1_read\\nData\"\nstatus = 1\n",
-         "bad.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_read\\x0aData\"" + not_failing_aqdrv4},
+         "bad.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_read\\x0aData\"" + simtest::not_failing_aqdrv4},
         // toml++ escapes the control characters of a key it quotes, not the others.
         {"the parser's words, a key of theirs in them", "\"caf\xC3\xA9\" = 1\n\"caf\xC3\xA9\" = 2\n", "bad.toml:2: "},
         {"a byte-order mark, then a mistake", "\xEF\xBB\xBF" "colour = 1\n",

@@ -18,14 +18,6 @@
 
 namespace {
 
-// The refusal of a fault for a function that cannot be made to fail: it lists those that can.
-const std::string not_failing =
-    " is not one of the functions that can be made to fail: "
-    "viOpenDefaultRM, viFindRsrc, viOpen, viClose, viStatusDesc, viClear, viSetAttribute, viFlush,"
-    " viPrintf, viQueryf, viScanf, viFindNext, viParseRsrc, viParseRsrcEx, viGetAttribute, viRead,"
-    " viWrite, viBufRead, viBufWrite, viReadSTB, viLock, viUnlock, viSetBuf, viVPrintf, viVScanf,"
-    " viVQueryf";
-
 const char* const tds_resource = "USB0::0x0699::0x0368::C010001::INSTR";
 const char* const mso_resource = "USB0::0x0957::0x175D::MY47000001::INSTR";
 
@@ -114,7 +106,7 @@ TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
          "visasim_bench_test.toml:5: usb[2].serial: a MSO7104 with serial number MY47000001 is already on the bench: "
          "the two would have one resource name"},
         {"[[visa.fault]]\nfunction = \"viFrobnicate\"\nstatus = -1\n",
-         "visasim_bench_test.toml:2: visa.fault[1].function: \"viFrobnicate\"" + not_failing},
+         "visasim_bench_test.toml:2: visa.fault[1].function: \"viFrobnicate\"" + simtest::not_failing_visa},
         {"[latency]\nreply_ms = 1.5\n", "visasim_bench_test.toml:2: latency.reply_ms: must be a whole number"},
         // A digitizer's fault is the other driver's to check, a key out of place refuses both.
         {"[[digitizer]]\nmodel = \"DC440\"\nresource = \"R\"\ncolour = 1\n",
@@ -158,7 +150,7 @@ TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "MSO7104)"},
         // The library's own refusal of the file names it as the loader does, escaped.
         {"visasim_stderr_\x1b[1m.toml", "[[visa.fault]]\nfunction = \"viGetDefaultContext\"\nstatus = -1\n",
-         "visasim_stderr_\\x1b[1m.toml:2: visa.fault[1].function: \"viGetDefaultContext\"" + not_failing},
+         "visasim_stderr_\\x1b[1m.toml:2: visa.fault[1].function: \"viGetDefaultContext\"" + simtest::not_failing_visa},
     };
     for (const simtest::RefusalCase& c : cases) {
         std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });

@@ -121,11 +121,11 @@ struct getInstrumentData {
     static constexpr const char* name = "AcqrsD1_getInstrumentData";
     static constexpr int bytes = 20;
     template <class V>
-    static void fields(V& v, ViSession instrument, ViChar* name, ViInt32* serial, ViInt32* bus,
+    static void fields(V& v, ViSession instrument, ViChar* instrument_name, ViInt32* serial, ViInt32* bus,
                        ViInt32* slot) {
         v.integer("instrument", instrument);
         v.outputs();
-        v.out_text("name", name, 256);
+        v.out_text("name", instrument_name, 256);
         v.out_integer("serial", serial);
         v.out_integer("bus", bus);
         v.out_integer("slot", slot);

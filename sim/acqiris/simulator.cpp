@@ -66,6 +66,7 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
         // The bench names only functions of the list (bench.cpp); the switches know the name by the list's
         // own copy, which outlives them.
         const char* name = calls::aqdrv4::failing.find(fault.function.c_str());
+        if (name == nullptr) continue;  // never: the bench was refused
         if (fault.every > 0) {
             faults.fail_every(name, fault.status, fault.every);
         } else {

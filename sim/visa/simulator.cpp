@@ -62,6 +62,7 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
         // The bench names only functions of the list (bench.cpp); the switches keep the name by pointer, the
         // list's own copy, which outlives them.
         const char* name = calls::visa::failing.find(fault.function.c_str());
+        if (name == nullptr) continue;  // never: the bench was refused
         if (fault.every > 0) {
             faults.fail_every(name, fault.status, fault.every);
         } else {

@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "../../drivers/aqdrv4.h"
 #include "../../calls/aqdrv4_calls.h"
+#include "../../drivers/aqdrv4.h"
 #include "../common/call_fields.h"
 #include "aqsim.h"
 #include "readout.h"

@@ -1,6 +1,6 @@
 // The VISA library, as the oscilloscope bridges call it.
-// Library: libvisa.so (Linux), VISA32.dll (Windows, imported by ordinal; __stdcall on 32-bit Windows but
-// for the three variadic functions, which are __cdecl).
+// Library: libvisa.so (Linux), VISA32.dll (Windows, imported by ordinal, as calls/visa_calls.h gives them;
+// __stdcall on 32-bit Windows but for the three variadic functions, which are __cdecl).
 #pragma once
 
 #include "linkage.h"
@@ -34,20 +34,20 @@
 extern "C" {
 #endif
 
-DRIVER_API ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm);                                // 141
+DRIVER_API ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm);
 DRIVER_API ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list,
-                                           ViUInt32* count, ViChar desc[256]);                // 129
+                                           ViUInt32* count, ViChar desc[256]);
 DRIVER_API ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode,
-                                       ViUInt32 timeout, ViSession* vi);                      // 131
-DRIVER_API ViStatus DRIVER_CALL viClose(ViObject vi);                                         // 132
-DRIVER_API ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]);  // 142
-DRIVER_API ViStatus DRIVER_CALL viClear(ViSession vi);                                        // 260
-DRIVER_API ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value);  // 134
-DRIVER_API ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask);                         // 268
-DRIVER_API ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...);           // 269
+                                       ViUInt32 timeout, ViSession* vi);
+DRIVER_API ViStatus DRIVER_CALL viClose(ViObject vi);
+DRIVER_API ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]);
+DRIVER_API ViStatus DRIVER_CALL viClear(ViSession vi);
+DRIVER_API ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value);
+DRIVER_API ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask);
+DRIVER_API ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...);
 DRIVER_API ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat,
-                                          const ViChar* readFormat, ...);                     // 279
-DRIVER_API ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...);        // 271
+                                          const ViChar* readFormat, ...);
+DRIVER_API ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...);
 
 #ifdef __cplusplus
 }

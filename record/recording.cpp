@@ -22,7 +22,7 @@
 #include <unistd.h>
 #endif
 
-#include "quoting.h"
+#include "../calls/recording/format.h"
 
 namespace record {
 namespace {
@@ -323,14 +323,7 @@ public:
     void append(const char* function, int32_t status, long long ns, const std::string& fields) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (fd_ < 0) return;
-        std::string record;
-        record.reserve(64 + strlen(function) + fields.size());
-        record += std::to_string(calls_ + 1);
-        record += ' ';
-        record += function;
-        record += " status=" + std::to_string(status) + " ns=" + std::to_string(ns);
-        record += fields;
-        record += '\n';
+        std::string record = calls::recording::call_line(calls_ + 1, function, status, ns, fields);
         ++calls_;
         if (!write_all(record)) stop(strerror(errno));
     }
@@ -354,10 +347,7 @@ private:
             report("cannot create the recording", path_, strerror(errno));
             return;
         }
-        std::string header = "instrument-recording " + std::to_string(format_version) + " driver=";
-        quote(header, base_name(loaded_driver().path.c_str()), static_cast<size_t>(-1));
-        header += '\n';
-        if (!write_all(header)) stop(strerror(errno));
+        if (!write_all(calls::recording::header(base_name(loaded_driver().path.c_str())))) stop(strerror(errno));
     }
 
     // One write per record where the system allows it; a short write goes on where it stopped, and a record
@@ -414,28 +404,16 @@ void* real_function(const char* name) {
     return library == nullptr ? nullptr : symbol(library, name);
 }
 
-void quote(std::string& out, const char* value, size_t size) {
-    size_t length = 0;
-    while (length < size && value[length] != '\0') ++length;
-    append_quoted(out, value, length);
-}
-
 Line::Line(const char* function) : function_(function), recording_(recording_file().recording()) {
-    if (recording_) add(nullptr, [](std::string& fields) { fields = " in"; });
+    add([](Fields& fields) { fields.inputs(); });
 }
 
-// Appends a field (name=value, or the value alone without a name) while recording; on a failed allocation
-// the record is dropped and recording stops.
+// Adds a field while recording; on a failed allocation the record is dropped and recording stops.
 template <class Add>
-Line& Line::add(const char* name, Add value) noexcept {
+Line& Line::add(Add field) noexcept {
     if (!recording_) return *this;
     try {
-        if (name != nullptr) {
-            fields_ += ' ';
-            fields_ += name;
-            fields_ += '=';
-        }
-        value(fields_);
+        field(fields_);
     } catch (...) {
         lost();
     }
@@ -444,91 +422,47 @@ Line& Line::add(const char* name, Add value) noexcept {
 
 void Line::lost() noexcept {
     recording_ = false;
-    std::string().swap(fields_);
+    fields_ = calls::recording::Fields();
     recording_file().give_up("out of memory for a record");
 }
 
 Line& Line::integer(const char* name, long long value) {
-    return add(name, [value](std::string& fields) { fields += std::to_string(value); });
+    return add([&](Fields& fields) { fields.integer(name, value); });
 }
 
 Line& Line::real(const char* name, double value) {
-    return add(name, [value](std::string& fields) {
-        char text[40];
-        snprintf(text, sizeof text, "%.17g", value);
-        fields += text;
-    });
+    return add([&](Fields& fields) { fields.real(name, value); });
 }
 
 Line& Line::text(const char* name, const char* value) {
-    return text(name, value, static_cast<size_t>(-1));
+    return add([&](Fields& fields) { fields.text(name, value); });
 }
 
 Line& Line::text(const char* name, const char* value, size_t size) {
-    return add(name, [value, size](std::string& fields) {
-        if (value == nullptr) {
-            fields += "null";
-        } else {
-            quote(fields, value, size);
-        }
-    });
+    return add([&](Fields& fields) { fields.text(name, value, size); });
 }
-
-namespace {
-
-char* hex_of(char* out, const unsigned char* bytes, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    for (size_t i = 0; i < size; ++i) {
-        *out++ = digits[bytes[i] >> 4];
-        *out++ = digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-}  // namespace
 
 Line& Line::bytes(const char* name, const void* data, size_t size) {
-    return add(name, [data, size](std::string& fields) {
-        if (data == nullptr) {
-            fields += "null";
-            return;
-        }
-        fields += "hex:";
-        size_t at = fields.size();
-        fields.resize(at + 2 * size);
-        hex_of(&fields[at], static_cast<const unsigned char*>(data), size);
-    });
+    return add([&](Fields& fields) { fields.bytes(name, data, size); });
 }
 
-Line& Line::pieces(const char* name, const void* data, size_t size, const Pieces& filled) {
-    return add(name, [data, size, &filled](std::string& fields) {
-        if (data == nullptr) {
-            fields += "null";
-            return;
-        }
-        fields += "hex:";
-        const size_t end = end_of_pieces(size, filled);
-        const size_t at = fields.size();
-        fields.resize(at + 2 * end, '0');
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        for_each_piece(end, filled,
-                       [&](size_t from, size_t to) { hex_of(&fields[at + 2 * from], bytes + from, to - from); });
-    });
+Line& Line::pieces(const char* name, const void* data, size_t size, const calls::Pieces& filled) {
+    return add([&](Fields& fields) { fields.pieces(name, data, size, filled); });
 }
 
 Line& Line::word(const char* name, const char* value) {
-    return add(name, [value](std::string& fields) { fields += value; });
+    return add([&](Fields& fields) { fields.word(name, value); });
 }
 
 Line& Line::outputs() {
-    return add(nullptr, [](std::string& fields) { fields += " out"; });
+    return add([](Fields& fields) { fields.outputs(); });
 }
 
 void Line::finish(int32_t status, std::chrono::steady_clock::duration taken) noexcept {
     if (!recording_) return;
     try {
         long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(taken).count();
-        recording_file().append(function_, status, ns, fields_);
+        recording_file().append(function_, status, ns, fields_.text());
     } catch (...) {
         lost();
     }

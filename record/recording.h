@@ -7,12 +7,10 @@
 #include <chrono>
 #include <string>
 
-#include "pieces.h"
+#include "../calls/recording/format.h"
+#include "../calls/recording/pieces.h"
 
 namespace record {
-
-// The version written in a recording's first line; a reader refuses any other.
-constexpr int format_version = 1;
 
 // The status a recorder returns when it has no real driver to forward to: VISA's system error.
 constexpr int32_t no_driver_status = static_cast<int32_t>(0xBFFF0000u);
@@ -40,7 +38,7 @@ public:
     Line& bytes(const char* name, const void* data, size_t size);
     // Bytes of a buffer of size bytes as far as its last filled piece reaches: the pieces' bytes, and zeros
     // for the bytes before and between them, which the driver did not fill.
-    Line& pieces(const char* name, const void* data, size_t size, const Pieces& filled);
+    Line& pieces(const char* name, const void* data, size_t size, const calls::Pieces& filled);
     Line& word(const char* name, const char* value);               // a bare word: null, undecoded, ...
     Line& outputs();
     // Writes the line with its status and time taken; a recorder calls it once per forwarded call.
@@ -48,12 +46,13 @@ public:
     void finish(const Forwarded& call) noexcept;
 
 private:
+    using Fields = calls::recording::Fields;
     template <class Add>
-    Line& add(const char* name, Add value) noexcept;
+    Line& add(Add field) noexcept;
     void lost() noexcept;
     const char* function_;
     bool recording_;
-    std::string fields_;
+    Fields fields_;
 };
 
 // A clock started when a call is forwarded.
@@ -65,9 +64,6 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
-
-// Escapes value as the format's quoted string, into out.
-void quote(std::string& out, const char* value, size_t size);
 
 }  // namespace record
 
@@ -106,16 +102,6 @@ void output(Line& line, const char* name, const T* value) {
         line.word(name, "null");
     } else {
         line.integer(name, static_cast<long long>(*value));
-    }
-}
-
-// One of a driver's 256-byte text buffers after a call: up to its terminator when the call succeeded;
-// unread when it failed, since nothing then says that the driver wrote anything into it.
-inline void text_output(Line& line, int32_t status, const char* name, const char* text) {
-    if (text != nullptr && status < 0) {
-        line.word(name, "unread");
-    } else {
-        line.text(name, text, 256);
     }
 }
 

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "../drivers/visa.h"
-#include "format_targets.h"
+#include "../calls/names.h"
+#include "../calls/visa_calls.h"
+#include "record_fields.h"
 #include "recording.h"
-#include "windows_names.h"
 
+using calls::Target;
+using calls::has_directive;
+using calls::read_targets;
 using record::Line;
 using record::Nesting;
-using record::Target;
-using record::has_directive;
-using record::read_targets;
 using record::Stopwatch;
-using record::output;
 
 typedef ViStatus(DRIVER_CDECL* Printf)(ViSession, const ViChar*, ...);
 typedef ViStatus(DRIVER_CDECL* Scanf)(ViSession, const ViChar*, ...);
@@ -31,12 +31,11 @@ typedef ViStatus(DRIVER_CALL* VPrintf)(ViSession, const ViChar*, va_list);
 typedef ViStatus(DRIVER_CALL* VScanf)(ViSession, const ViChar*, va_list);
 typedef ViStatus(DRIVER_CALL* VQueryf)(ViSession, const ViChar*, const ViChar*, va_list);
 
-// The real function, found once; the recorder's status when there is none. The functions of fixed arguments
-// as the bridges import them; the va_list forms of the formatted-I/O functions by their plain names.
+// The real function, found once; the recorder's status when there is none: the va_list forms of the
+// formatted-I/O functions by their plain names.
 #define REAL_OR_FAIL_AS(type, name)                                                                \
     static const auto real = record::find<type>(name);                                             \
     if (real == nullptr) return record::no_driver_status
-#define REAL_OR_FAIL(function, ordinal) REAL_OR_FAIL_AS(decltype(&function), RECORD_VISA_NAME(#function, ordinal))
 
 namespace {
 
@@ -64,7 +63,7 @@ void target_values(Line& line, const std::vector<Target>& targets, ViStatus stat
     for (size_t i = 0; i < targets.size(); ++i) {
         const Target& t = targets[i];
         for (long e = 0; e < t.elements; ++e) {
-            name = record::target_name(i, e, t.elements);
+            name = calls::target_name(i, e, t.elements);
             if (t.at == nullptr) {
                 line.word(name.c_str(), "null");
                 continue;
@@ -101,95 +100,85 @@ void target_values(Line& line, const std::vector<Target>& targets, ViStatus stat
     }
 }
 
+// The record's fields of the formatted I/O besides those of recording.h: targets is the targets as they
+// were decoded before the call, or null when they were not.
+class VisaFields : public record::RecordFields {
+public:
+    using RecordFields::RecordFields;
+    void sent(const char* format) {
+        if (format != nullptr && !has_directive(format)) {
+            line_.text("sent", calls::sent_text(format).c_str());
+        } else {
+            line_.word("args", "undecoded");
+        }
+    }
+    void targets(const char*, const std::vector<Target>* targets) {
+        if (targets != nullptr) {
+            target_values(line_, *targets, status_);
+        } else {
+            targets_not_held();
+        }
+    }
+    void targets_not_held() { line_.word("targets", "undecoded"); }
+};
+
+// The call described by Call, forwarded to the real function of type Function (found once as the bridges
+// import it; the recorder's status when there is none), and its record.
+template <class Call, class Function, class... Args>
+ViStatus recorded(Args... args) {
+#if defined(_WIN32) && !defined(_WIN64)
+    static_assert(calls::stack_bytes<Args...>() == Call::bytes, "the description's argument bytes");
+#endif
+    static const auto real = record::find<Function>(calls::imported_symbol(Call::name, Call::ordinal));
+    if (real == nullptr) return record::no_driver_status;
+    const record::Forwarded call = record::forward(real, args...);
+    if (call.nested) return call.status;
+    Line line(Call::name);
+    VisaFields fields(line, call.status);
+    Call::fields(fields, args...);
+    line.finish(call);
+    return call.status;
+}
+
 }  // namespace
 
 extern "C" {
 
 ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
-    REAL_OR_FAIL(viOpenDefaultRM, 141);
-    const record::Forwarded call = record::forward(real, rm);
-    if (call.nested) return call.status;
-    Line line("viOpenDefaultRM");
-    output(line.outputs(), "rm", rm);
-    line.finish(call);
-    return call.status;
+    return recorded<calls::visa::viOpenDefaultRM, decltype(&viOpenDefaultRM)>(rm);
 }
 
 ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count,
                                 ViChar desc[256]) {
-    REAL_OR_FAIL(viFindRsrc, 129);
-    const record::Forwarded call = record::forward(real, rm, expr, list, count, desc);
-    if (call.nested) return call.status;
-    Line line("viFindRsrc");
-    line.integer("rm", rm).text("expr", expr).outputs();
-    output(line, "list", list);
-    output(line, "count", count);
-    record::text_output(line, call.status, "desc", desc);
-    line.finish(call);
-    return call.status;
+    return recorded<calls::visa::viFindRsrc, decltype(&viFindRsrc)>(rm, expr, list, count, desc);
 }
 
 ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
-    REAL_OR_FAIL(viOpen, 131);
-    const record::Forwarded call = record::forward(real, rm, name, mode, timeout, vi);
-    if (call.nested) return call.status;
-    Line line("viOpen");
-    line.integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout).outputs();
-    output(line, "vi", vi);
-    line.finish(call);
-    return call.status;
+    return recorded<calls::visa::viOpen, decltype(&viOpen)>(rm, name, mode, timeout, vi);
 }
 
 ViStatus DRIVER_CALL viClose(ViObject vi) {
-    REAL_OR_FAIL(viClose, 132);
-    const record::Forwarded call = record::forward(real, vi);
-    if (call.nested) return call.status;
-    Line("viClose").integer("vi", vi).outputs().finish(call);
-    return call.status;
+    return recorded<calls::visa::viClose, decltype(&viClose)>(vi);
 }
 
 ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus error, ViChar desc[256]) {
-    REAL_OR_FAIL(viStatusDesc, 142);
-    const record::Forwarded call = record::forward(real, vi, error, desc);
-    if (call.nested) return call.status;
-    Line line("viStatusDesc");
-    line.integer("vi", vi).integer("error", error).outputs();
-    record::text_output(line, call.status, "desc", desc);
-    line.finish(call);
-    return call.status;
+    return recorded<calls::visa::viStatusDesc, decltype(&viStatusDesc)>(vi, error, desc);
 }
 
 ViStatus DRIVER_CALL viClear(ViSession vi) {
-    REAL_OR_FAIL(viClear, 260);
-    const record::Forwarded call = record::forward(real, vi);
-    if (call.nested) return call.status;
-    Line("viClear").integer("vi", vi).outputs().finish(call);
-    return call.status;
+    return recorded<calls::visa::viClear, decltype(&viClear)>(vi);
 }
 
 ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
-    REAL_OR_FAIL(viSetAttribute, 134);
-    const record::Forwarded call = record::forward(real, vi, attr, value);
-    if (call.nested) return call.status;
-    Line("viSetAttribute")
-        .integer("vi", vi)
-        .integer("attr", attr)
-        .integer("value", static_cast<long long>(value))
-        .outputs()
-        .finish(call);
-    return call.status;
+    return recorded<calls::visa::viSetAttribute, decltype(&viSetAttribute)>(vi, attr, value);
 }
 
 ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
-    REAL_OR_FAIL(viFlush, 268);
-    const record::Forwarded call = record::forward(real, vi, mask);
-    if (call.nested) return call.status;
-    Line("viFlush").integer("vi", vi).integer("mask", mask).outputs().finish(call);
-    return call.status;
+    return recorded<calls::visa::viFlush, decltype(&viFlush)>(vi, mask);
 }
 
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
-    static const auto plain = record::find<Printf>(RECORD_VISA_NAME("viPrintf", 269));
+    static const auto plain = record::find<Printf>(calls::imported_symbol("viPrintf", calls::visa::viPrintf::ordinal));
     REAL_OR_FAIL_AS(VPrintf, "viVPrintf");
     bool as_made = plain != nullptr && format != nullptr && !has_directive(format);
     va_list args;
@@ -204,19 +193,15 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
     ViStatus status = as_made ? plain(vi, format) : real(vi, format, args);
     auto taken = clock.elapsed();
     va_end(args);
-    Line line("viPrintf");
-    line.integer("vi", vi).text("format", format);
-    if (format != nullptr && !has_directive(format)) {
-        line.text("sent", record::sent_text(format).c_str());
-    } else {
-        line.word("args", "undecoded");
-    }
-    line.outputs().finish(status, taken);
+    Line line(calls::visa::viPrintf::name);
+    VisaFields fields(line, status);
+    calls::visa::viPrintf::fields(fields, vi, format);
+    line.finish(status, taken);
     return status;
 }
 
 ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
-    static const auto plain = record::find<Scanf>(RECORD_VISA_NAME("viScanf", 271));
+    static const auto plain = record::find<Scanf>(calls::imported_symbol("viScanf", calls::visa::viScanf::ordinal));
     REAL_OR_FAIL_AS(VScanf, "viVScanf");
     va_list args;
     va_start(args, readFormat);
@@ -238,19 +223,15 @@ ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
                               : real(vi, readFormat, args);
     auto taken = clock.elapsed();
     va_end(args);
-    Line line("viScanf");
-    line.integer("vi", vi).text("readFormat", readFormat).outputs();
-    if (decoded) {
-        target_values(line, targets, status);
-    } else {
-        line.word("targets", "undecoded");
-    }
+    Line line(calls::visa::viScanf::name);
+    VisaFields fields(line, status);
+    calls::visa::viScanf::fields(fields, vi, readFormat, decoded ? &targets : nullptr);
     line.finish(status, taken);
     return status;
 }
 
 ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
-    static const auto plain = record::find<Queryf>(RECORD_VISA_NAME("viQueryf", 279));
+    static const auto plain = record::find<Queryf>(calls::imported_symbol("viQueryf", calls::visa::viQueryf::ordinal));
     REAL_OR_FAIL_AS(VQueryf, "viVQueryf");
     va_list args;
     va_start(args, readFormat);
@@ -274,19 +255,9 @@ ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const Vi
                               : real(vi, writeFormat, readFormat, args);
     auto taken = clock.elapsed();
     va_end(args);
-    Line line("viQueryf");
-    line.integer("vi", vi).text("writeFormat", writeFormat);
-    if (plain_write) {
-        line.text("sent", record::sent_text(writeFormat).c_str());
-    } else {
-        line.word("args", "undecoded");
-    }
-    line.text("readFormat", readFormat).outputs();
-    if (decoded) {
-        target_values(line, targets, status);
-    } else {
-        line.word("targets", "undecoded");
-    }
+    Line line(calls::visa::viQueryf::name);
+    VisaFields fields(line, status);
+    calls::visa::viQueryf::fields(fields, vi, writeFormat, readFormat, decoded ? &targets : nullptr);
     line.finish(status, taken);
     return status;
 }

@@ -93,7 +93,7 @@ class GuideTest {
     static void refusedWithNames(Executable call, String shown, Set<String> guide) {
         String message = assertThrows(IllegalArgumentException.class, call).getMessage();
         assertTrue(message.contains("\"" + shown + "\""), message);
-        String marker = "failCall takes ";
+        String marker = "can be made to fail: ";
         assertTrue(message.contains(marker), message);
         Set<String> listed = new TreeSet<>(Arrays.asList(message.substring(message.indexOf(marker) + marker.length()).split(", ")));
         assertEquals(guide, listed, message);

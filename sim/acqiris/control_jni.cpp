@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include <new>
+#include <string>
 #include <vector>
 
+#include "../../calls/failing.h"
 #include "../../common/jni_throw.h"
 #include "aqsim.h"
 
@@ -36,39 +38,17 @@ void throw_illegal_argument(JNIEnv* env, const char* reason, const char* subject
     throw_new(env, "java/lang/IllegalArgumentException", message);
 }
 
-// The functions whose faults aqsim_fail takes, by their exported names, for the message that refuses any
-// other name; the guide's list of them is checked against this one and against the driver.
-const char* const fault_functions[] = {
-    "AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_InitWithOptions",  "AcqrsD1_getInstrumentData",
-    "AcqrsD1_getNbrChannels",            "AcqrsD1_errorMessage",     "AcqrsD1_calibrate",
-    "AcqrsD1_configMemory",              "AcqrsD1_configHorizontal", "AcqrsD1_configVertical",
-    "AcqrsD1_configTrigClass",           "AcqrsD1_configTrigSource", "AcqrsD1_acquire",
-    "AcqrsD1_waitForEndOfAcquisition",   "AcqrsD1_forceTrig",        "AcqrsD1_stopAcquisition",
-    "AcqrsD1_getInstrumentInfo",         "AcqrsD1_getMemory",        "AcqrsD1_readData",
-    "AcqrsD1_closeAll",
-};
-
-// IllegalArgumentException for a name that is no driver function, with the names that are, in a fixed
-// buffer (a long name is cut, the list never).
+// IllegalArgumentException for a name that is none of the functions that can be made to fail, with those
+// that are.
 void throw_unknown_function(JNIEnv* env, const char* function) {
-    // The name as given, its first 200 bytes, anything but printable ASCII as '?': the message stays valid
-    // modified UTF-8 however the name is cut.
-    char shown[201];
-    size_t n = 0;
-    for (; function[n] != '\0' && n < sizeof shown - 1; ++n) {
-        unsigned char c = static_cast<unsigned char>(function[n]);
-        shown[n] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    std::string message;
+    try {
+        message = calls::not_failing(calls::quoted_plainly(function), calls::aqdrv4::failing);
+    } catch (const std::bad_alloc&) {
+        throw_new(env, "java/lang/OutOfMemoryError", "no room for the message");
+        return;
     }
-    shown[n] = '\0';
-    char message[1024];
-    int used = snprintf(message, sizeof message, "not a driver function: \"%s\"; failCall takes", shown);
-    const char* separator = " ";
-    for (const char* name : fault_functions) {
-        if (used < 0 || static_cast<size_t>(used) >= sizeof message) break;
-        used += snprintf(message + used, sizeof message - static_cast<size_t>(used), "%s%s", separator, name);
-        separator = ", ";
-    }
-    throw_new(env, "java/lang/IllegalArgumentException", message);
+    throw_new(env, "java/lang/IllegalArgumentException", message.c_str());
 }
 
 // The modified UTF-8 of a Java string for the life of the guard. A null string raises

@@ -8,8 +8,9 @@
 #include <string>
 #include <type_traits>
 
+#include "../../calls/aqdrv4_calls.h"
 #include "../../drivers/aqdrv4.h"
-#include "../../record/aqdrv4_fields.h"
+#include "../common/call_fields.h"
 #include "aqsim.h"
 #include "readout.h"
 #include "simulator.h"
@@ -21,7 +22,6 @@ namespace {
 using simcommon::LogLine;
 using Lock = std::unique_lock<std::mutex>;
 
-using record::request_fields;
 using simcommon::replay::Match;
 
 // One driver call: describe writes the arguments into the log line, work does the call and returns its
@@ -52,15 +52,21 @@ ViStatus driver_call(const char* function, Describe describe, Work work, Poison 
                                   });
 }
 
-// The same, for a call whose inputs are logged as a recording holds them: inputs(fields) names them into the
-// log line and, under a replay, against the record alike; outputs names the outputs for a replay.
-template <class Inputs, class Work, class Poison, class Outputs>
-ViStatus input_call(const char* function, Inputs inputs, Work work, Poison poison, Outputs outputs) noexcept {
+// A call as calls/aqdrv4_calls.h describes it: its fields make its log line and, under a replay, what it is
+// held against its record with.
+template <class Call, class Work, class Poison, class... Args>
+ViStatus described(Work work, Poison poison, Args... args) noexcept {
     return driver_call(
-        function, [&](LogLine& line) { inputs(line); }, work, poison,
+        Call::name,
+        [&](LogLine& line) {
+            simcommon::LogFields fields(line);
+            Call::fields(fields, args...);
+        },
+        work, poison,
         [&](Match& match) {
-            inputs(match);
-            outputs(match);
+            simcommon::MatchFields fields(match);
+            Call::fields(fields, args...);
+            fields.finish();
         });
 }
 
@@ -84,15 +90,6 @@ ViStatus wait_for_end(Simulator& sim, Lock& lock, ViSession instrument, ViInt32 
 }
 
 void no_outputs() {}
-void nothing_to_fill(Match&) {}
-
-auto instrument_only(ViSession instrument) {
-    return [instrument](auto& fields) { fields.integer("instrument", instrument); };
-}
-
-size_t buffer_size(const AqReadParameters* request, ViInt32 AqReadParameters::*size) {
-    return request == nullptr || request->*size < 0 ? 0 : static_cast<size_t>(request->*size);
-}
 
 void poison_int(ViInt32* value) {
     if (value != nullptr) *value = AQSIM_POISON_INT;
@@ -148,26 +145,18 @@ void write_name(const std::string& name, ViChar* out) {
 using namespace aqsim;
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrPhysicalInstruments(ViInt32* count) {
-    return input_call(
-        "AcqrsD1_getNbrPhysicalInstruments", [](auto&) {},
+    return described<calls::aqdrv4::getNbrPhysicalInstruments>(
         [&](Simulator& sim) {
             if (count == nullptr) return AQSIM_ERR_NULL_POINTER;
             *count = static_cast<ViInt32>(sim.installed_count());
             return AQSIM_SUCCESS;
         },
-        [&] { poison_int(count); }, [&](Match& match) { match.out_integer("count", count); });
+        [&] { poison_int(count); }, count);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
                                              const ViChar* options, ViSession* instrument) {
-    return input_call(
-        "AcqrsD1_InitWithOptions",
-        [&](auto& line) {
-            line.text("resourceName", resourceName)
-                .integer("idQuery", idQuery)
-                .integer("reset", reset)
-                .text("options", options);
-        },
+    return described<calls::aqdrv4::InitWithOptions>(
         [&](Simulator& sim) {
             if (resourceName == nullptr || instrument == nullptr) return AQSIM_ERR_NULL_POINTER;
             Digitizer* digitizer = sim.installed(resourceName);
@@ -178,14 +167,12 @@ ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoole
         },
         [&] {
             if (instrument != nullptr) *instrument = static_cast<ViSession>(AQSIM_POISON_INT);
-        },
-        [&](Match& match) { match.out_integer("instrument", instrument); });
+        }, resourceName, idQuery, reset, options, instrument);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name[256], ViInt32* serial,
                                                ViInt32* bus, ViInt32* slot) {
-    return input_call(
-        "AcqrsD1_getInstrumentData", instrument_only(instrument),
+    return described<calls::aqdrv4::getInstrumentData>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -203,18 +190,11 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentData(ViSession instrument, ViChar name
             poison_int(serial);
             poison_int(bus);
             poison_int(slot);
-        },
-        [&](Match& match) {
-            match.out_text("name", name, 256)
-                .out_integer("serial", serial)
-                .out_integer("bus", bus)
-                .out_integer("slot", slot);
-        });
+        }, instrument, name, serial, bus, slot);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* channels) {
-    return input_call(
-        "AcqrsD1_getNbrChannels", instrument_only(instrument),
+    return described<calls::aqdrv4::getNbrChannels>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -222,15 +202,11 @@ ViStatus DRIVER_CALL AcqrsD1_getNbrChannels(ViSession instrument, ViInt32* chann
             *channels = digitizer->model().channels;
             return AQSIM_SUCCESS;
         },
-        [&] { poison_int(channels); },
-        [&](Match& match) { match.out_integer("channels", channels); });
+        [&] { poison_int(channels); }, instrument, channels);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status, ViChar message[256]) {
-    return driver_call(
-        "AcqrsD1_errorMessage",
-        [&](LogLine& line) { line.integer("instrument", instrument).integer("status", status); },
-        // The text does not depend on the session, so any handle will do, even 0.
+    return described<calls::aqdrv4::errorMessage>(
         [&](Simulator& sim) {
             if (message == nullptr) return AQSIM_ERR_NULL_POINTER;
             // Once a replay has stopped, every call fails for the reason it stopped.
@@ -248,165 +224,116 @@ ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession instrument, ViStatus status,
             memcpy(message, text, strlen(text) + 1);
             return AQSIM_SUCCESS;
         },
-        [&] { poison_text(message); },
-        [&](Match& match) {
-            match.integer("instrument", instrument).integer("error", status).out_text("message", message, 256);
-        });
+        [&] { poison_text(message); }, instrument, status, message);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_calibrate(ViSession instrument) {
-    return input_call(
-        "AcqrsD1_calibrate", instrument_only(instrument),
+    return described<calls::aqdrv4::calibrate>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             // Calibration changes nothing that this digitizer models.
             return digitizer != nullptr ? AQSIM_SUCCESS : AQSIM_ERR_INVALID_SESSION;
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configMemory(ViSession instrument, ViInt32 samples, ViInt32 segments) {
-    return input_call(
-        "AcqrsD1_configMemory",
-        [&](auto& line) {
-            line.integer("instrument", instrument).integer("samples", samples).integer("segments", segments);
-        },
+    return described<calls::aqdrv4::configMemory>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_memory(samples, segments);
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument, samples, segments);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configHorizontal(ViSession instrument, ViReal64 samplingInterval,
                                               ViReal64 delayTime) {
-    return input_call(
-        "AcqrsD1_configHorizontal",
-        [&](auto& line) {
-            line.integer("instrument", instrument)
-                .real("samplingInterval", samplingInterval)
-                .real("delayTime", delayTime);
-        },
+    return described<calls::aqdrv4::configHorizontal>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_horizontal(samplingInterval, delayTime);
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument, samplingInterval, delayTime);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession instrument, ViInt32 channel, ViReal64 fullScale,
                                             ViReal64 offset, ViInt32 coupling, ViInt32 bandwidth) {
-    return input_call(
-        "AcqrsD1_configVertical",
-        [&](auto& line) {
-            line.integer("instrument", instrument)
-                .integer("channel", channel)
-                .real("fullScale", fullScale)
-                .real("offset", offset)
-                .integer("coupling", coupling)
-                .integer("bandwidth", bandwidth);
-        },
+    return described<calls::aqdrv4::configVertical>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_vertical(channel, fullScale, offset, coupling, bandwidth);
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument, channel, fullScale, offset, coupling, bandwidth);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigClass(ViSession instrument, ViInt32 trigClass, ViInt32 sourcePattern,
                                              ViInt32 validatePattern, ViInt32 holdType, ViReal64 holdValue1,
                                              ViReal64 holdValue2) {
-    return input_call(
-        "AcqrsD1_configTrigClass",
-        [&](auto& line) {
-            line.integer("instrument", instrument)
-                .integer("trigClass", trigClass)
-                .integer("sourcePattern", sourcePattern)
-                .integer("validatePattern", validatePattern)
-                .integer("holdType", holdType)
-                .real("holdValue1", holdValue1)
-                .real("holdValue2", holdValue2);
-        },
+    return described<calls::aqdrv4::configTrigClass>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_trig_class(trigClass, sourcePattern, validatePattern, holdType, holdValue1,
                                                 holdValue2);
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument, trigClass, sourcePattern, validatePattern, holdType, holdValue1, holdValue2);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configTrigSource(ViSession instrument, ViInt32 source, ViInt32 coupling,
                                               ViInt32 slope, ViReal64 level1, ViReal64 level2) {
-    return input_call(
-        "AcqrsD1_configTrigSource",
-        [&](auto& line) {
-            line.integer("instrument", instrument)
-                .integer("source", source)
-                .integer("coupling", coupling)
-                .integer("slope", slope)
-                .real("level1", level1)
-                .real("level2", level2);
-        },
+    return described<calls::aqdrv4::configTrigSource>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             return digitizer->config_trig_source(source, coupling, slope, level1, level2);
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument, source, coupling, slope, level1, level2);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_acquire(ViSession instrument) {
-    return input_call(
-        "AcqrsD1_acquire", instrument_only(instrument),
+    return described<calls::aqdrv4::acquire>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->acquire();
             return AQSIM_SUCCESS;
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_waitForEndOfAcquisition(ViSession instrument, ViInt32 timeout) {
-    return input_call(
-        "AcqrsD1_waitForEndOfAcquisition",
-        [&](auto& line) { line.integer("instrument", instrument).integer("timeout", timeout); },
+    return described<calls::aqdrv4::waitForEndOfAcquisition>(
         [&](Simulator& sim, Lock& lock) { return wait_for_end(sim, lock, instrument, timeout); },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument, timeout);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_forceTrig(ViSession instrument) {
-    return input_call(
-        "AcqrsD1_forceTrig", instrument_only(instrument),
+    return described<calls::aqdrv4::forceTrig>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->force_trigger();
             return AQSIM_SUCCESS;
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_stopAcquisition(ViSession instrument) {
-    return input_call(
-        "AcqrsD1_stopAcquisition", instrument_only(instrument),
+    return described<calls::aqdrv4::stopAcquisition>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
             digitizer->stop();
             return AQSIM_SUCCESS;
         },
-        no_outputs, nothing_to_fill);
+        no_outputs, instrument);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViChar* item, void* value) {
-    return input_call(
-        "AcqrsD1_getInstrumentInfo",
-        [&](auto& line) { line.integer("instrument", instrument).text("item", item); },
+    return described<calls::aqdrv4::getInstrumentInfo>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -426,13 +353,11 @@ ViStatus DRIVER_CALL AcqrsD1_getInstrumentInfo(ViSession instrument, const ViCha
             // Every item this driver knows is a 32-bit integer.
             ViInt32 poison = AQSIM_POISON_INT;
             if (value != nullptr) memcpy(value, &poison, sizeof poison);
-        },
-        [&](Match& match) { match.out_integer("value", static_cast<ViInt32*>(value)); });
+        }, instrument, item, value);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, ViInt32* segments) {
-    return input_call(
-        "AcqrsD1_getMemory", instrument_only(instrument),
+    return described<calls::aqdrv4::getMemory>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -449,19 +374,12 @@ ViStatus DRIVER_CALL AcqrsD1_getMemory(ViSession instrument, ViInt32* samples, V
         [&] {
             poison_int(samples);
             poison_int(segments);
-        },
-        [&](Match& match) { match.out_integer("samples", samples).out_integer("segments", segments); });
+        }, instrument, samples, segments);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqReadParameters* request,
                                       void* rawData, AqDataDescriptor* dataDesc, void* segDesc) {
-    return driver_call(
-        "AcqrsD1_readData",
-        [&](LogLine& line) {
-            line.integer("instrument", instrument).integer("channel", channel);
-            request_fields(line, request);
-            line.pointer("rawData", rawData);
-        },
+    return described<calls::aqdrv4::readData>(
         [&](Simulator& sim) {
             Digitizer* digitizer = sim.session(instrument);
             if (digitizer == nullptr) return AQSIM_ERR_INVALID_SESSION;
@@ -472,42 +390,14 @@ ViStatus DRIVER_CALL AcqrsD1_readData(ViSession instrument, ViInt32 channel, AqR
             return AQSIM_SUCCESS;
         },
         [&] { poison_descriptors(request, dataDesc, segDesc); },
-        // The raw samples and the segment descriptors are recorded as far as the driver filled them (whole
-        // buffers, as the request sizes them, in recordings made before), from the buffers' starts. The raw
-        // samples go where the recorded data descriptor, once given, says the read put them, and nowhere else.
-        [&](Match& match) {
-            match.integer("instrument", instrument).integer("channel", channel);
-            request_fields(match, request);
-            if (dataDesc == nullptr) {
-                match.out_none("dataDesc");
-            } else {
-                match.out_integer("returnedSamplesPerSeg", &dataDesc->returnedSamplesPerSeg)
-                    .out_integer("indexFirstPoint", &dataDesc->indexFirstPoint)
-                    .out_real("sampTime", &dataDesc->sampTime)
-                    .out_real("vGain", &dataDesc->vGain)
-                    .out_real("vOffset", &dataDesc->vOffset)
-                    .out_integer("returnedSegments", &dataDesc->returnedSegments)
-                    .out_integer("nbrAvgWforms", &dataDesc->nbrAvgWforms)
-                    .out_integer("actualTriggersInAcqLo", &dataDesc->actualTriggersInAcqLo)
-                    .out_integer("actualTriggersInAcqHi", &dataDesc->actualTriggersInAcqHi)
-                    .out_integer("actualDataSize", &dataDesc->actualDataSize)
-                    .out_integer("reserved2", &dataDesc->reserved2)
-                    .out_real("reserved3", &dataDesc->reserved3);
-            }
-            record::Pieces filled;
-            bool placed = request != nullptr && dataDesc != nullptr && record::raw_pieces(*request, *dataDesc, filled);
-            match.out_bytes_in("rawData", rawData, buffer_size(request, &AqReadParameters::dataArraySize),
-                               placed ? &filled : nullptr);
-            match.out_bytes("segDesc", segDesc, buffer_size(request, &AqReadParameters::segDescArraySize));
-        });
+        instrument, channel, request, rawData, dataDesc, segDesc);
 }
 
 ViStatus DRIVER_CALL AcqrsD1_closeAll(void) {
-    return input_call(
-        "AcqrsD1_closeAll", [](auto&) {},
+    return described<calls::aqdrv4::closeAll>(
         [&](Simulator& sim) {
             sim.close_all();
             return AQSIM_SUCCESS;
         },
-        no_outputs, nothing_to_fill);
+        no_outputs);
 }

@@ -3,23 +3,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <iterator>
 
+#include "../../calls/failing.h"
 #include "aqsim.h"
 
 namespace aqsim {
 namespace {
 
-// The driver functions that can be made to fail, by their exported names.
-const char* const driver_functions[] = {
-    "AcqrsD1_getNbrPhysicalInstruments", "AcqrsD1_InitWithOptions",  "AcqrsD1_getInstrumentData",
-    "AcqrsD1_getNbrChannels",            "AcqrsD1_errorMessage",     "AcqrsD1_calibrate",
-    "AcqrsD1_configMemory",              "AcqrsD1_configHorizontal", "AcqrsD1_configVertical",
-    "AcqrsD1_configTrigClass",           "AcqrsD1_configTrigSource", "AcqrsD1_acquire",
-    "AcqrsD1_waitForEndOfAcquisition",   "AcqrsD1_forceTrig",        "AcqrsD1_stopAcquisition",
-    "AcqrsD1_getInstrumentInfo",         "AcqrsD1_getMemory",        "AcqrsD1_readData",
-    "AcqrsD1_closeAll",
-};
+std::vector<const char*> list(const calls::Names& names) { return {names.begin(), names.end()}; }
 
 // The number after key in a resource name such as "PCI::BUS29::SLOT14", or fallback.
 ViInt32 number_after(const std::string& resource, const char* key, ViInt32 fallback) {
@@ -35,7 +26,7 @@ ViInt32 number_after(const std::string& resource, const char* key, ViInt32 fallb
 }  // namespace
 
 Simulator::Simulator()
-    : DriverCore({std::begin(driver_functions), std::end(driver_functions)}, AQSIM_ERR_OUT_OF_MEMORY) {
+    : DriverCore(list(calls::aqdrv4::failing), AQSIM_ERR_OUT_OF_MEMORY) {
     reset();
 }
 
@@ -54,7 +45,7 @@ void Simulator::reset() {
     faults.clear();
     log.clear();
     refusal.reset();
-    std::string refused = simcommon::replay::start(replay, {std::begin(driver_functions), std::end(driver_functions)});
+    std::string refused = simcommon::replay::start(replay, list(calls::names_of(calls::aqdrv4::functions)));
     if (!refused.empty()) return refuse_bench(refused);
     if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
@@ -81,20 +72,11 @@ void Simulator::install_all(const std::vector<simcommon::bench::Digitizer>& digi
 }
 
 std::string Simulator::build(const simcommon::bench::Bench& bench) {
-    // The faults first: a function this driver does not know refuses the bench before anything is built.
-    for (size_t i = 0; i < bench.aqdrv4_faults.size(); ++i) {
-        const simcommon::bench::Fault& fault = bench.aqdrv4_faults[i];
-        if (!faults.knows(fault.function.c_str())) {
-            return bench.file + ":" + std::to_string(fault.line) + ": aqdrv4.fault[" + std::to_string(i + 1) +
-                   "].function: \"" + fault.function + "\" is not a function of this driver";
-        }
-    }
     for (const simcommon::bench::Fault& fault : bench.aqdrv4_faults) {
-        // The switches know the name by the driver's own copy, which outlives them.
-        const char* name = nullptr;
-        for (const char* function : driver_functions) {
-            if (fault.function == function) name = function;
-        }
+        // The bench names only functions of the list (bench.cpp); the switches know the name by the list's
+        // own copy, which outlives them.
+        const char* name = calls::aqdrv4::failing.find(fault.function.c_str());
+        if (name == nullptr) continue;  // never: the bench was refused
         if (fault.every > 0) {
             faults.fail_every(name, fault.status, fault.every);
         } else {

@@ -13,6 +13,7 @@
 
 #include <toml++/toml.h>
 
+#include "../../calls/failing.h"
 #include "bench_text.h"
 #include "input_file.h"
 #include "message_text.h"
@@ -28,14 +29,6 @@ constexpr double max_frequency = 1e10;
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// Whether text can name a driver function: letters, digits and '_' (the drivers name it in their messages).
-bool function_name(const std::string& text) {
-    for (char c : text) {
-        if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    }
-    return true;
 }
 
 std::string number(double value) {
@@ -497,7 +490,7 @@ ViStatus read_status(TableReader& reader) {
     return static_cast<ViStatus>(value);
 }
 
-std::vector<Fault> read_faults(TableReader& driver, const char* prefix) {
+std::vector<Fault> read_faults(TableReader& driver, const calls::Names& failing) {
     std::vector<Fault> result;
     std::vector<const toml::table*> tables = driver.tables("fault");
     for (size_t i = 0; i < tables.size() && !driver.failed(); ++i) {
@@ -506,9 +499,9 @@ std::vector<Fault> read_faults(TableReader& driver, const char* prefix) {
         fault.line = reader.line();
         fault.function = reader.required_text("function", 64);
         if (reader.failed()) break;
-        if (fault.function.compare(0, strlen(prefix), prefix) != 0 || !function_name(fault.function)) {
+        if (failing.find(fault.function.c_str()) == nullptr) {
             reader.refuse(reader.where("function"), reader.key_path("function"),
-                          quoted_excerpt(fault.function) + " is not a function of this driver");
+                          calls::not_failing(quoted_excerpt(fault.function), failing));
             break;
         }
         fault.status = read_status(reader);
@@ -566,12 +559,12 @@ Bench read_bench(const std::string& file, const toml::table& root, const Familie
     }
     if (const toml::table* aqdrv4 = top.table("aqdrv4")) {
         TableReader reader = top.inner(*aqdrv4, "aqdrv4");
-        bench.aqdrv4_faults = read_faults(reader, "AcqrsD1_");
+        bench.aqdrv4_faults = read_faults(reader, calls::aqdrv4::failing);
         reader.finish();
     }
     if (const toml::table* visa = top.table("visa")) {
         TableReader reader = top.inner(*visa, "visa");
-        bench.visa_faults = read_faults(reader, "vi");
+        bench.visa_faults = read_faults(reader, calls::visa::failing);
         bench.visa_replies = read_replies(reader);
         reader.finish();
     }

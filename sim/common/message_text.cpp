@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "../../record/quoting.h"
+#include "../../calls/recording/quoting.h"
 
 namespace simcommon {
 namespace {
@@ -33,7 +33,7 @@ std::string excerpt(std::string_view bytes, size_t limit) {
 std::string quoted_excerpt(std::string_view bytes, size_t limit) {
     std::string out;
     std::string_view shown = bytes.substr(0, limit);
-    record::append_quoted(out, shown.data(), shown.size());
+    calls::append_quoted(out, shown.data(), shown.size());
     if (bytes.size() > limit) out += cut_mark;
     return out;
 }

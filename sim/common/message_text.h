@@ -24,7 +24,7 @@ constexpr const char* cut_mark = "...";
 // bytes as a message gives them: printable ASCII as it is, every other byte as \xNN (two lower-case hex
 // digits, as a recording writes it); the first limit bytes only, cut_mark after them when there are more.
 std::string excerpt(std::string_view bytes, size_t limit = excerpt_limit);
-// bytes in double quotes as a recording quotes a text (record/quoting.h: '"' and '\\' after a backslash, every
+// bytes in double quotes as a recording quotes a text (calls/recording/quoting.h: '"' and '\\' after a backslash, every
 // byte outside printable ASCII as \xNN); the first limit bytes only, cut_mark after the quotes when cut.
 std::string quoted_excerpt(std::string_view bytes, size_t limit = excerpt_limit);
 // A file's name as the messages give it: as excerpt() writes it, and when longer than name_limit bytes,

@@ -1,6 +1,6 @@
 #include "replay.h"
 
-#include "../../record/quoting.h"
+#include "../../calls/recording/quoting.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,7 +55,7 @@ std::string shortened(const std::string& text, size_t limit) {
 // Bytes as the recording writes a quoted text.
 std::string quoted(const std::string& bytes) {
     std::string out;
-    record::append_quoted(out, bytes.data(), bytes.size());
+    calls::append_quoted(out, bytes.data(), bytes.size());
     return out;
 }
 
@@ -272,11 +272,11 @@ bool call_line(std::string_view line, unsigned long long number, Call& call, std
         return false;
     }
     call.ns = ns;
-    if (!tokens.space() || !tokens.word_ahead("in")) {
+    if (!tokens.space() || !tokens.word_ahead(calls::recording::inputs_word)) {
         error = "no \"in\" after the time taken";
         return false;
     }
-    tokens.literal("in");
+    tokens.literal(calls::recording::inputs_word);
     size_t inputs_start = tokens.position();
     size_t inputs_end = std::string::npos;
     std::vector<Field>* section = &call.inputs;
@@ -286,9 +286,9 @@ bool call_line(std::string_view line, unsigned long long number, Call& call, std
             error = "fields are parted by one space";
             return false;
         }
-        if (section == &call.inputs && tokens.word_ahead("out")) {
+        if (section == &call.inputs && tokens.word_ahead(calls::recording::outputs_word)) {
             inputs_end = tokens.position() - 1;
-            tokens.literal("out");
+            tokens.literal(calls::recording::outputs_word);
             section = &call.outputs;
             names.clear();
             continue;
@@ -325,7 +325,7 @@ bool call_line(std::string_view line, unsigned long long number, Call& call, std
 // Reads the header: "instrument-recording <version> driver="<file name>"".
 bool header_line(std::string_view line, std::string& driver, std::string& error) {
     Tokens tokens(line);
-    if (!tokens.literal("instrument-recording") || !tokens.space()) {
+    if (!tokens.literal(calls::recording::magic) || !tokens.space()) {
         error = "not an instrument recording: its first line begins with \"instrument-recording\"";
         return false;
     }
@@ -645,7 +645,7 @@ Match& Match::out_terminated_text(const char* name, char* target, size_t capacit
     return out_text(name, target, capacity);
 }
 
-Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact, const record::Pieces* filled) {
+Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool exact, const calls::Pieces* filled) {
     const Value* value = place(name, target);
     if (value == nullptr) return *this;
     if (value->kind != Value::Kind::bytes) return unfit(name, *value);
@@ -660,7 +660,7 @@ Match& Match::bytes_into(const char* name, void* target, size_t capacity, bool e
         memcpy(target, value->data.data(), size);
     } else {
         unsigned char* bytes = static_cast<unsigned char*>(target);
-        record::for_each_piece(size, *filled, [&](size_t from, size_t to) {
+        calls::for_each_piece(size, *filled, [&](size_t from, size_t to) {
             memcpy(bytes + from, value->data.data() + from, to - from);
         });
     }
@@ -671,7 +671,7 @@ Match& Match::out_bytes(const char* name, void* target, size_t capacity) {
     return bytes_into(name, target, capacity, false);
 }
 
-Match& Match::out_bytes_in(const char* name, void* target, size_t capacity, const record::Pieces* filled) {
+Match& Match::out_bytes_in(const char* name, void* target, size_t capacity, const calls::Pieces* filled) {
     return bytes_into(name, target, capacity, false, filled);
 }
 

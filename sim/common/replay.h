@@ -1,5 +1,6 @@
-// A recording of a driver's calls (written by the recording drivers of record/, docs/replay.md) read back
-// and played to the caller of a simulated driver in place of its bench: INSTRUMENT_REPLAY names the file.
+// A recording of a driver's calls (written by the recording drivers of record/ in the format of
+// calls/recording/format.h, docs/replay.md) read back and played to the caller of a simulated driver in place
+// of its bench: INSTRUMENT_REPLAY names the file.
 // The reader takes the whole file or refuses it with one message that names the file and the line; it
 // throws nothing of its own. The player answers each call with the next record when the call matches it.
 #pragma once
@@ -16,13 +17,14 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
-#include "../../record/pieces.h"
+#include "../../calls/recording/format.h"
+#include "../../calls/recording/pieces.h"
 
 namespace simcommon {
 namespace replay {
 
 // The version of the format that this reader takes, as the recorders write it in the first line.
-constexpr int format_version = 1;
+using calls::recording::format_version;
 
 // The largest recording that load_file reads: hours of a bench session, raw samples included.
 constexpr uint64_t max_recording_bytes = uint64_t{1} << 30;
@@ -141,7 +143,7 @@ public:
     Match& out_bytes(const char* name, void* target, size_t capacity);
     // The same, the bytes written only where the pieces lie (as far as the recorded bytes reach): the rest
     // of the buffer, which the driver did not fill, stays as the caller had it. All of them without pieces.
-    Match& out_bytes_in(const char* name, void* target, size_t capacity, const record::Pieces* filled);
+    Match& out_bytes_in(const char* name, void* target, size_t capacity, const calls::Pieces* filled);
     // Bytes into a buffer whose size the call fixes: the recording holds exactly size bytes for it.
     Match& out_bytes_exact(const char* name, void* target, size_t size);
     // A counted block: the count that the read gave (name.count) and its bytes (name) into a buffer of capacity
@@ -168,7 +170,7 @@ private:
     Match& unfit(const char* name, const Value& recorded);
     // Bytes into a buffer of capacity bytes: at most that many, or exactly; where the pieces lie, when given.
     Match& bytes_into(const char* name, void* target, size_t capacity, bool exact,
-                      const record::Pieces* filled = nullptr);
+                      const calls::Pieces* filled = nullptr);
 
     const Call& call_;
     const bool apply_;

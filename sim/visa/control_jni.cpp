@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../calls/failing.h"
 #include "../../common/jni_throw.h"
 #include "../common/jni_barrier.h"
 #include "visasim.h"
@@ -14,12 +15,6 @@
 namespace {
 
 void throw_illegal(JNIEnv* env, const char* message) { throw_new(env, "java/lang/IllegalArgumentException", message); }
-
-// The VISA functions whose faults visasim_fail_call takes, for the message that refuses any other name;
-// the guide's list of them is checked against this one and against the simulated VISA.
-const char* const fault_functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",         "viClose",
-                                       "viStatusDesc",    "viClear",    "viSetAttribute", "viFlush",
-                                       "viPrintf",        "viQueryf",   "viScanf"};
 
 // False with an exception pending when text is null or cannot be read.
 bool to_bytes(JNIEnv* env, jstring text, const char* what, std::string& out) {
@@ -127,19 +122,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_failCall(JNIEnv* env, jclass, jstr
                 throw_illegal(env, "negative nth");
                 return;
             }
-            // The name as given, anything but printable ASCII as '?', so that the message is valid modified UTF-8.
-            std::string shown = f.substr(0, 200);
-            for (char& c : shown) {
-                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-            }
-            std::string message = "not a VISA function: \"" + shown + "\"; failCall takes";
-            const char* separator = " ";
-            for (const char* name : fault_functions) {
-                message += separator;
-                message += name;
-                separator = ", ";
-            }
-            throw_illegal(env, message.c_str());
+            throw_illegal(env, calls::not_failing(calls::quoted_plainly(f), calls::visa::failing).c_str());
         }
     });
 }

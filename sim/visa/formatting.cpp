@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "directives.h"
+#include "../../calls/visa_directives.h"
 
 namespace visasim {
 namespace {
 
-using directives::Length;
-using directives::max_width;
-using directives::read_count;
-using directives::read_length;
+using calls::Length;
+using calls::max_width;
+using calls::read_count;
+using calls::read_length;
 
 // Appends value formatted by the C directive directive.
 template <class T>

@@ -5,20 +5,15 @@
 #include <limits>
 #include <string>
 
-#include "directives.h"
+#include "../../calls/visa_directives.h"
 
 namespace visasim {
 namespace {
 
-using directives::is_digit;
-using directives::is_space;
-using directives::Length;
-using directives::read_count;
-using directives::read_length;
-
-// Arrays longer than this are refused: no reply of an instrument dialogue needs them, and they would let a
-// format ask for unbounded input.
-constexpr long max_array = 1L << 20;
+using calls::is_digit;
+using calls::is_space;
+using calls::Length;
+using ScanDirective = calls::ReadDirective;
 
 // Takes bytes out of the read buffer for one scan, refilling it when it runs dry; remembers when END
 // has been read, after which nothing more is taken.
@@ -169,43 +164,13 @@ bool store_real(const std::string& text, Target target, void* at, std::size_t in
     return true;
 }
 
-struct ScanDirective {
-    bool suppress = false;
-    long array = 0;  // 0: no array modifier
-    bool counted = false;  // the '#' flag
-    long width = 0;
-    Length length = Length::none;
-    char conversion = '\0';
-};
-
 ViStatus parse_scan_directive(const char*& p, ScanDirective& directive) {
-    for (;;) {
-        if (*p == '*') {
-            directive.suppress = true;
-            ++p;
-        } else if (*p == ',') {
-            ++p;
-            if (*p == '#') return VI_ERROR_NSUP_FMT;  // array length through a pointer: not read here
-            if (!is_digit(*p)) return VI_ERROR_INV_FMT;
-            directive.array = 0;
-            while (is_digit(*p)) {
-                directive.array = directive.array * 10 + (*p++ - '0');
-                if (directive.array > max_array) return VI_ERROR_INV_FMT;
-            }
-            if (directive.array == 0) return VI_ERROR_INV_FMT;
-        } else if (*p == '#') {
-            directive.counted = true;
-            ++p;
-        } else {
-            break;
-        }
+    switch (calls::read_directive(p, directive)) {
+    case calls::Parsed::ok: return VI_SUCCESS;
+    case calls::Parsed::unsupported: return VI_ERROR_NSUP_FMT;
+    case calls::Parsed::invalid: break;
     }
-    if (!read_count(p, directive.width)) return VI_ERROR_INV_FMT;
-    directive.length = read_length(p);
-    directive.conversion = *p;
-    if (directive.conversion == '\0') return VI_ERROR_INV_FMT;
-    ++p;
-    return VI_SUCCESS;
+    return VI_ERROR_INV_FMT;
 }
 
 class ScanRun {

@@ -2,26 +2,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <iterator>
 
+#include "../../calls/failing.h"
 #include "../common/message_text.h"
 
 namespace visasim {
 namespace {
 
-// The VISA functions that can be made to fail.
-const char* const functions[] = {"viOpenDefaultRM", "viFindRsrc", "viOpen",         "viClose",
-                                 "viStatusDesc",    "viClear",    "viSetAttribute", "viFlush",
-                                 "viPrintf",        "viQueryf",   "viScanf",
-                                 "viFindNext",      "viParseRsrc", "viParseRsrcEx", "viGetAttribute",
-                                 "viRead",          "viWrite",    "viBufRead",      "viBufWrite",
-                                 "viReadSTB",       "viLock",     "viUnlock",       "viSetBuf",
-                                 "viVPrintf",       "viVScanf",   "viVQueryf"};
-
-// Those that a recording holds: the calls that the bridges make.
-const char* const replayed_functions[] = {"viOpenDefaultRM", "viFindRsrc",     "viOpen",   "viClose",
-                                          "viStatusDesc",    "viClear",        "viSetAttribute",
-                                          "viFlush",         "viPrintf",       "viQueryf", "viScanf"};
+std::vector<const char*> list(const calls::Names& names) { return {names.begin(), names.end()}; }
 
 }  // namespace
 
@@ -30,7 +18,7 @@ Simulator& Simulator::instance() {
     return simulator;
 }
 
-Simulator::Simulator() : DriverCore({std::begin(functions), std::end(functions)}, VI_ERROR_ALLOC) { reset(); }
+Simulator::Simulator() : DriverCore(list(calls::visa::failing), VI_ERROR_ALLOC) { reset(); }
 
 void Simulator::reset() {
     sessions.close_all();
@@ -46,7 +34,7 @@ void Simulator::reset() {
     bench_replies_.clear();
     identifications_.clear();
     reply_ms_ = 0;
-    std::string refused = simcommon::replay::start(replay, {std::begin(replayed_functions), std::end(replayed_functions)});
+    std::string refused = simcommon::replay::start(replay, list(calls::names_of(calls::visa::functions)));
     if (!refused.empty()) return refuse_bench(refused);
     if (replay) return;
     simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
@@ -80,19 +68,11 @@ void Simulator::reset() {
 }
 
 std::string Simulator::build(const simcommon::bench::Bench& bench) {
-    for (size_t i = 0; i < bench.visa_faults.size(); ++i) {
-        const simcommon::bench::Fault& fault = bench.visa_faults[i];
-        if (!faults.knows(fault.function.c_str())) {
-            return bench.file + ":" + std::to_string(fault.line) + ": visa.fault[" + std::to_string(i + 1) +
-                   "].function: \"" + fault.function + "\" is not a function of this library";
-        }
-    }
     for (const simcommon::bench::Fault& fault : bench.visa_faults) {
-        // The switches keep the name by pointer: the library's own copy, which outlives them.
-        const char* name = nullptr;
-        for (const char* function : functions) {
-            if (fault.function == function) name = function;
-        }
+        // The bench names only functions of the list (bench.cpp); the switches keep the name by pointer, the
+        // list's own copy, which outlives them.
+        const char* name = calls::visa::failing.find(fault.function.c_str());
+        if (name == nullptr) continue;  // never: the bench was refused
         if (fault.every > 0) {
             faults.fail_every(name, fault.status, fault.every);
         } else {

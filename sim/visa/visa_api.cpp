@@ -8,7 +8,8 @@
 #include <string>
 
 #include "../../drivers/visa.h"
-#include "../../record/format_targets.h"
+#include "../../calls/visa_calls.h"
+#include "../common/call_fields.h"
 #include "replayed_io.h"
 #include "vicalls.h"
 #include "simulator.h"
@@ -34,6 +35,41 @@ using simcommon::replay::Match;
 // from the recorded values, the bytes of a counted block within the room that its count gives. Every other
 // call fails under a replay.
 void no_fields() {}
+
+// The call log's fields of a call as calls/visa_calls.h describes it: no more than its inputs.
+class LogFields : public simcommon::LogFields {
+public:
+    using simcommon::LogFields::LogFields;
+    void sent(const char*) {}
+    void targets(const char*, va_list*) {}
+    void targets_not_held() {}
+};
+
+// The same held against its record under a replay.
+class MatchFields : public simcommon::MatchFields {
+public:
+    using simcommon::MatchFields::MatchFields;
+    void sent(const char* format) { visasim::replay_written(match_, format); }
+    void targets(const char* format, va_list* args) { visasim::replay_targets(match_, format, args); }
+    void targets_not_held() {
+        match_.refuse("a query whose write format takes arguments, which the recording does not hold");
+    }
+};
+
+template <class Call, class... Args>
+void describe(GuardedCall& call, Args... args) {
+    LogFields fields(call.line());
+    Call::fields(fields, args...);
+}
+
+template <class Call, class... Args>
+auto matched(Args... args) {
+    return [=](Match& match) {
+        MatchFields fields(match);
+        Call::fields(fields, args...);
+        fields.finish();
+    };
+}
 
 // One VISA call, whole, through the simulated drivers' call guard: body(sim, call) describes the call into
 // call.line() and runs it with call.run().
@@ -101,7 +137,7 @@ ViStatus scan(Simulator& sim, GuardedCall& call, const std::shared_ptr<Session>&
 
 ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, va_list* args) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).text("format", format);
+        describe<calls::visa::viPrintf>(call, vi, format);
         return call.run(
             [&]() -> ViStatus {
                 ViStatus status = VI_SUCCESS;
@@ -112,19 +148,14 @@ ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, v
                 if (status < 0) return status;
                 return session->write.write(text, session->write_mode, sink_of(sim, call, session));
             },
-            no_fields,
-            [&](Match& match) {
-                match.integer("vi", vi).text("format", format);
-                visasim::replay_written(match, format);
-            },
-            "viPrintf");
+            no_fields, matched<calls::visa::viPrintf>(vi, format), calls::visa::viPrintf::name);
     });
 }
 
 ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_format, const ViChar* read_format,
                      va_list* args) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).text("writeFormat", write_format).text("readFormat", read_format);
+        describe<calls::visa::viQueryf>(call, vi, write_format, read_format, args);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
@@ -141,33 +172,19 @@ ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_for
             status = session->write.flush(sink);
             if (status < 0) return status;
             return scan(sim, call, session, read_format, args);
-        }, no_fields, [&](Match& match) {
-            match.integer("vi", vi).text("writeFormat", write_format);
-            visasim::replay_written(match, write_format);
-            match.text("readFormat", read_format);
-            // The write format's arguments come before the read's targets: the recorder decodes the targets
-            // only after a write format without directives.
-            if (write_format != nullptr && !record::has_directive(write_format)) {
-                visasim::replay_targets(match, read_format, args);
-            } else {
-                match.refuse("a query whose write format takes arguments, which the recording does not hold");
-            }
-        }, "viQueryf");
+        }, no_fields, matched<calls::visa::viQueryf>(vi, write_format, read_format, args), calls::visa::viQueryf::name);
     });
 }
 
 ViStatus scanf_call(const char* function, ViSession vi, const ViChar* format, va_list* args) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).text("readFormat", format);
+        describe<calls::visa::viScanf>(call, vi, format, args);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
             if (!session) return status;
             return scan(sim, call, session, format, args);
-        }, no_fields, [&](Match& match) {
-            match.integer("vi", vi).text("readFormat", format);
-            visasim::replay_targets(match, format, args);
-        }, "viScanf");
+        }, no_fields, matched<calls::visa::viScanf>(vi, format, args), calls::visa::viScanf::name);
     });
 }
 
@@ -372,18 +389,19 @@ ViStatus no_events(const char* function, ViSession vi, ViStatus nothing) {
 extern "C" {
 
 ViStatus DRIVER_CALL viOpenDefaultRM(ViSession* rm) {
-    return visa_call("viOpenDefaultRM", [&](Simulator& sim, GuardedCall& call) {
+    return visa_call(calls::visa::viOpenDefaultRM::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viOpenDefaultRM>(call, rm);
         return call.run([&]() -> ViStatus {
             if (rm == nullptr) return VI_ERROR_USER_BUF;
             *rm = sim.sessions.open(Session::Kind::resource_manager, 0)->handle;
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) { match.out_integer("rm", rm); });
+        }, no_fields, matched<calls::visa::viOpenDefaultRM>(rm));
     });
 }
 
 ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* list, ViUInt32* count, ViChar desc[256]) {
-    return visa_call("viFindRsrc", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("rm", rm).text("expr", expr);
+    return visa_call(calls::visa::viFindRsrc::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viFindRsrc>(call, rm, expr, list, count, desc);
         return call.run([&]() -> ViStatus {
             auto manager = sim.sessions.find(rm);
             if (!manager) return VI_ERROR_INV_OBJECT;
@@ -404,16 +422,13 @@ ViStatus DRIVER_CALL viFindRsrc(ViSession rm, const ViChar* expr, ViFindList* li
             found->matches = std::move(matches);
             if (list != nullptr) *list = found->handle;
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) {
-            match.integer("rm", rm).text("expr", expr).out_integer("list", list).out_integer("count", count);
-            match.out_text("desc", desc, 256);
-        });
+        }, no_fields, matched<calls::visa::viFindRsrc>(rm, expr, list, count, desc));
     });
 }
 
 ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
-    return visa_call("viOpen", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout);
+    return visa_call(calls::visa::viOpen::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viOpen>(call, rm, name, mode, timeout, vi);
         return call.run([&]() -> ViStatus {
             auto manager = sim.sessions.find(rm);
             if (!manager) return VI_ERROR_INV_OBJECT;
@@ -437,16 +452,13 @@ ViStatus DRIVER_CALL viOpen(ViSession rm, const ViChar* name, ViAccessMode mode,
             }
             *vi = session->handle;
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) {
-            match.integer("rm", rm).text("name", name).integer("mode", mode).integer("timeout", timeout);
-            match.out_integer("vi", vi);
-        });
+        }, no_fields, matched<calls::visa::viOpen>(rm, name, mode, timeout, vi));
     });
 }
 
 ViStatus DRIVER_CALL viClose(ViObject vi) {
-    return visa_call("viClose", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi);
+    return visa_call(calls::visa::viClose::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viClose>(call, vi);
         return call.run([&]() -> ViStatus {
             std::vector<ViUInt32> closed;
             if (!sim.sessions.close(vi, closed)) return VI_ERROR_INV_OBJECT;
@@ -454,13 +466,13 @@ ViStatus DRIVER_CALL viClose(ViObject vi) {
             // A session waiting for a lock may have it now.
             sim.output_ready.notify_all();
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) { match.integer("vi", vi); });
+        }, no_fields, matched<calls::visa::viClose>(vi));
     });
 }
 
 ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
-    return visa_call("viStatusDesc", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).integer("status", status);
+    return visa_call(calls::visa::viStatusDesc::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viStatusDesc>(call, vi, status, desc);
         // Any handle will do, even 0 or a closed one: the text depends on the status alone.
         return call.run([&]() -> ViStatus {
             if (desc == nullptr) return VI_ERROR_USER_BUF;
@@ -473,15 +485,13 @@ ViStatus DRIVER_CALL viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]
             if (custom == sim.status_texts.end()) return visasim::status_text(status, desc);
             std::snprintf(desc, 256, "%s", custom->second.c_str());
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) {
-            match.integer("vi", vi).integer("error", status).out_text("desc", desc, 256);
-        });
+        }, no_fields, matched<calls::visa::viStatusDesc>(vi, status, desc));
     });
 }
 
 ViStatus DRIVER_CALL viClear(ViSession vi) {
-    return visa_call("viClear", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi);
+    return visa_call(calls::visa::viClear::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viClear>(call, vi);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
@@ -493,13 +503,13 @@ ViStatus DRIVER_CALL viClear(ViSession vi) {
             // A query that the instrument was still working on is dropped: its sender need wait no more.
             sim.output_ready.notify_all();
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) { match.integer("vi", vi); });
+        }, no_fields, matched<calls::visa::viClear>(vi));
     });
 }
 
 ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value) {
-    return visa_call("viSetAttribute", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).hex("attr", attr).unsigned_integer("value", value);
+    return visa_call(calls::visa::viSetAttribute::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viSetAttribute>(call, vi, attr, value);
         return call.run([&]() -> ViStatus {
             auto session = sim.sessions.find(vi);
             if (!session) return VI_ERROR_INV_OBJECT;
@@ -532,15 +542,13 @@ ViStatus DRIVER_CALL viSetAttribute(ViObject vi, ViAttr attr, ViAttrState value)
             default:
                 return read_only(attr) ? VI_ERROR_ATTR_READONLY : VI_ERROR_NSUP_ATTR;
             }
-        }, no_fields, [&](Match& match) {
-            match.integer("vi", vi).integer("attr", attr).integer("value", static_cast<long long>(value));
-        });
+        }, no_fields, matched<calls::visa::viSetAttribute>(vi, attr, value));
     });
 }
 
 ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
-    return visa_call("viFlush", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).integer("mask", mask);
+    return visa_call(calls::visa::viFlush::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viFlush>(call, vi, mask);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
@@ -558,7 +566,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
             // rest of the reply too: VI_READ_BUF has nothing more to read and discard.
             if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD)) session->read.discard();
             return VI_SUCCESS;
-        }, no_fields, [&](Match& match) { match.integer("vi", vi).integer("mask", mask); });
+        }, no_fields, matched<calls::visa::viFlush>(vi, mask));
     });
 }
 

@@ -28,9 +28,10 @@ ViStatus DRIVER_CALL AcqrsD1_InitWithOptions(const ViChar* resourceName, ViBoole
     return strcmp(resourceName, "PCI::INSTR0") == 0 ? 0 : static_cast<ViStatus>(0xBFFA4002u);
 }
 
+// Fails for a status of -6, its text written all the same.
 ViStatus DRIVER_CALL AcqrsD1_errorMessage(ViSession, ViStatus status, ViChar message[256]) {
     snprintf(message, 256, "status %d: \"quoted\"\tand\ntabbed", static_cast<int>(status));
-    return 0x3FFA4001;
+    return status == -6 ? static_cast<ViStatus>(0xBFFA4003u) : 0x3FFA4001;
 }
 
 ViStatus DRIVER_CALL AcqrsD1_configVertical(ViSession, ViInt32 channel, ViReal64, ViReal64, ViInt32, ViInt32) {

@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include "../../record/pieces.h"
+#include "../../calls/recording/pieces.h"
 
 namespace {
 
-using record::Pieces;
+using calls::Pieces;
 
 // The buffer as the walk covers it: 'x' for a byte of a piece, '.' for one outside, up to the end.
 std::string covered(size_t size, const Pieces& filled, size_t* calls = nullptr) {
-    size_t end = record::end_of_pieces(size, filled);
+    size_t end = calls::end_of_pieces(size, filled);
     std::string bytes(end, '.');
     size_t made = 0;
     size_t last = 0;
-    record::for_each_piece(end, filled, [&](size_t from, size_t to) {
+    calls::for_each_piece(end, filled, [&](size_t from, size_t to) {
         EXPECT_LT(from, to);
         EXPECT_GE(from, last) << "in order, each byte once";
         EXPECT_LE(to, end);

@@ -142,6 +142,22 @@ TEST_F(RecorderTest, EachCallIsForwardedUnchangedAndRecordedOnceWithItsInputsAnd
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// The text buffer of a call that failed is recorded as unread, whatever the driver left in it: nothing says
+// that it wrote there, and what the buffer holds may be the caller's memory.
+TEST_F(RecorderTest, TheTextOfACallThatFailedIsNotRecorded) {
+    ASSERT_EQ(run(recording,
+                  [] {
+                      ViChar message[256] = "the caller's";
+                      return AcqrsD1_errorMessage(1, -6, message) == static_cast<ViStatus>(0xBFFA4003u) ? 0 : 1;
+                  }),
+              0)
+        << errors;
+    std::vector<std::string> lines = lines_of(read_file(recording));
+    ASSERT_EQ(lines.size(), 2u) << read_file(recording);
+    EXPECT_EQ(lines[1].rfind("1 AcqrsD1_errorMessage status=-1074118653 ns=", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].find(" in ")), " in instrument=1 error=-6 out message=unread");
+}
+
 // Of a read's raw buffer the recording holds what the driver reports it filled, in the read's own units
 // (samples of the dataType's width from indexFirstPoint, in segments segmentOffset samples apart), no
 // further than the buffer's size: the bytes before and between the pieces as zeros, nothing beyond the

@@ -162,8 +162,8 @@ TEST_F(BenchTest, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "aqsim_stderr_escaped.toml:4: digitizer[1].chanels\\x0aall good\\x1b[0m: is not a key of this table"},
         // The driver's own refusal of the file names it as the loader does, escaped.
         {"aqsim_stderr_\x1b[1m.toml", "[[aqdrv4.fault]]\nfunction = \"AcqrsD1_calibrateEx\"\nstatus = -1\n",
-         "aqsim_stderr_\\x1b[1m.toml:1: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\" is not a function of this "
-         "driver"},
+         "aqsim_stderr_\\x1b[1m.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\"" +
+             simtest::not_failing_aqdrv4},
     };
     for (const simtest::RefusalCase& c : cases) {
         std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });
@@ -184,8 +184,10 @@ TEST_F(BenchTest, AFaultForAFunctionTheDriverDoesNotHaveRefusesTheBench) {
     EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_ERR_BENCH);
     char text[256] = "";
     AcqrsD1_errorMessage(0, AQSIM_ERR_BENCH, text);
-    EXPECT_STREQ(text, "aqsim_bench_test.toml:1: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\" is not a function "
-                       "of this driver");
+    // Cut, as every text of the driver, to its 256-byte buffer.
+    const std::string refusal =
+        "aqsim_bench_test.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_calibrateEx\"" + simtest::not_failing_aqdrv4;
+    EXPECT_EQ(text, refusal.substr(0, 255));
 }
 
 TEST_F(BenchTest, WhatABenchSaysOfADigitizerIsWhatTheDriverDoes) {

@@ -298,7 +298,7 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
     const std::string mso = "[[usb]]\nmodel = \"MSO7104\"\n[[usb.channel]]\n";
     struct Case {
         std::string text;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"[[digitizer]\n", "bad.toml:1: "},
         {"colour = \"red\"\n", "bad.toml:1: colour: is not a key of this table"},
@@ -381,7 +381,7 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
         {"[trigger]\nnever = true\nafter_ms = 5\n", "bad.toml:3: trigger.after_ms: cannot go with never = true"},
         {"[latency]\nreply_ms = -1\n", "bad.toml:2: latency.reply_ms: -1 is outside 0 to 600000"},
         {"[[aqdrv4.fault]]\nfunction = \"viRead\"\nstatus = 1\n",
-         "bad.toml:2: aqdrv4.fault[1].function: \"viRead\" is not a function of this driver"},
+         "bad.toml:2: aqdrv4.fault[1].function: \"viRead\"" + simtest::not_failing_aqdrv4},
         {"[[visa.fault]]\nfunction = \"viRead\"\n", "bad.toml:1: visa.fault[1].status: is missing"},
         {"[[visa.fault]]\nfunction = \"viRead\"\nstatus = \"BFFF003E\"\n",
          "bad.toml:3: visa.fault[1].status: \"BFFF003E\" is not a status such as \"0xBFFF0015\""},
@@ -402,7 +402,7 @@ TEST(BenchFile, ABadFileIsRefusedWithItsLineAndKey) {
     for (const Case& c : cases) {
         Loaded loaded = parse(c.text, "bad.toml");
         EXPECT_FALSE(loaded.bench) << c.text;
-        if (std::string(c.error) == "bad.toml:1: ") {
+        if (c.error == "bad.toml:1: ") {
             EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;  // the parser's own words follow
         } else {
             EXPECT_EQ(loaded.error, c.error) << c.text;
@@ -643,7 +643,7 @@ TEST(BenchFile, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
         {"a status text of 2 MiB", "[[visa.fault]]\nfunction = \"viRead\"\nstatus = \"" + long_text + "\"\n",
          "bad.toml:3: visa.fault[1].status: \"" + std::string(64, 'k') + "\"... is not a status such as \"0xBFFF0015\""},
         {"a function's name that no driver has", "[[aqdrv4.fault]]\nfunction = \"AcqrsD1_read\\nData\"\nstatus = 1\n",
-         "bad.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_read\\x0aData\" is not a function of this driver"},
+         "bad.toml:2: aqdrv4.fault[1].function: \"AcqrsD1_read\\x0aData\"" + simtest::not_failing_aqdrv4},
         // toml++ escapes the control characters of a key it quotes, not the others.
         {"the parser's words, a key of theirs in them", "\"caf\xC3\xA9\" = 1\n\"caf\xC3\xA9\" = 2\n", "bad.toml:2: "},
         {"a byte-order mark, then a mistake", "\xEF\xBB\xBF" "colour = 1\n",

@@ -23,6 +23,22 @@ inline ::testing::AssertionResult one_printable_line(const std::string& message)
     return ::testing::AssertionSuccess();
 }
 
+// The refusal of a fault for a function that cannot be made to fail, after the name: it lists those that
+// can, the same words in a bench file's refusal and failCall's.
+inline const std::string not_failing_aqdrv4 =
+    " is not one of the functions that can be made to fail: "
+    "AcqrsD1_getNbrPhysicalInstruments, AcqrsD1_InitWithOptions, AcqrsD1_getInstrumentData,"
+    " AcqrsD1_getNbrChannels, AcqrsD1_errorMessage, AcqrsD1_calibrate, AcqrsD1_configMemory,"
+    " AcqrsD1_configHorizontal, AcqrsD1_configVertical, AcqrsD1_configTrigClass,"
+    " AcqrsD1_configTrigSource, AcqrsD1_acquire, AcqrsD1_waitForEndOfAcquisition, AcqrsD1_forceTrig,"
+    " AcqrsD1_stopAcquisition, AcqrsD1_getInstrumentInfo, AcqrsD1_getMemory, AcqrsD1_readData,"
+    " AcqrsD1_closeAll";
+inline const std::string not_failing_visa =
+    " is not one of the functions that can be made to fail: "
+    "viOpenDefaultRM, viFindRsrc, viOpen, viClose, viStatusDesc, viClear, viSetAttribute, viFlush,"
+    " viPrintf, viQueryf, viScanf, viFindNext, viParseRsrc, viParseRsrcEx, viGetAttribute, viRead,"
+    " viWrite, viBufRead, viBufWrite, viReadSTB, viLock, viUnlock, viSetBuf, viVPrintf, viVScanf,"
+    " viVQueryf";
 
 // A bench file that a driver refuses: its name, its text, and the line told for it on stderr (without its
 // newline; for a syntax error, how the line starts).

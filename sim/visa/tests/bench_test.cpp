@@ -100,13 +100,13 @@ TEST_F(VisaBench, EachExampleListsItsInstrumentsInOrder) {
 TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
     struct Case {
         const char* text;
-        const char* refusal;
+        std::string refusal;
     } cases[] = {
         {"[[usb]]\nmodel = \"MSO7104\"\n[[usb]]\nmodel = \"MSO7104\"\nserial = \"MY47000001\"\n",
          "visasim_bench_test.toml:5: usb[2].serial: a MSO7104 with serial number MY47000001 is already on the bench: "
          "the two would have one resource name"},
         {"[[visa.fault]]\nfunction = \"viFrobnicate\"\nstatus = -1\n",
-         "visasim_bench_test.toml:1: visa.fault[1].function: \"viFrobnicate\" is not a function of this library"},
+         "visasim_bench_test.toml:2: visa.fault[1].function: \"viFrobnicate\"" + simtest::not_failing_visa},
         {"[latency]\nreply_ms = 1.5\n", "visasim_bench_test.toml:2: latency.reply_ms: must be a whole number"},
         // A digitizer's fault is the other driver's to check, a key out of place refuses both.
         {"[[digitizer]]\nmodel = \"DC440\"\nresource = \"R\"\ncolour = 1\n",
@@ -114,7 +114,8 @@ TEST_F(VisaBench, ARefusedBenchRefusesTheResourceManagerAndItsTextSaysWhy) {
     };
     for (const Case& c : cases) {
         use_text(c.text);
-        EXPECT_EQ(refusal(), c.refusal);
+        // Cut, as every text of the library, to its 256-byte buffer.
+        EXPECT_EQ(refusal(), c.refusal.substr(0, 255));
         // No half bench either: nothing is attached.
         unsigned char reply[64];
         std::size_t length = 0;
@@ -149,8 +150,7 @@ TEST_F(VisaBench, ARefusalIsOneLineOnStderrNamingTheFileTheLineAndTheKey) {
          "MSO7104)"},
         // The library's own refusal of the file names it as the loader does, escaped.
         {"visasim_stderr_\x1b[1m.toml", "[[visa.fault]]\nfunction = \"viGetDefaultContext\"\nstatus = -1\n",
-         "visasim_stderr_\\x1b[1m.toml:1: visa.fault[1].function: \"viGetDefaultContext\" is not a function of this "
-         "library"},
+         "visasim_stderr_\\x1b[1m.toml:2: visa.fault[1].function: \"viGetDefaultContext\"" + simtest::not_failing_visa},
     };
     for (const simtest::RefusalCase& c : cases) {
         std::string line = simtest::refusal_told(c.file, c.text, c.line, [&] { use(c.file); });

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace record {
+namespace calls {
 
 inline void append_quoted(std::string& out, const char* bytes, size_t size) {
     static const char digits[] = "0123456789abcdef";
@@ -27,4 +27,4 @@ inline void append_quoted(std::string& out, const char* bytes, size_t size) {
     out += '"';
 }
 
-}  // namespace record
+}  // namespace calls

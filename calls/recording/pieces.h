@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-namespace record {
+namespace calls {
 
 // The filled parts of a buffer: count pieces of length bytes each, the first at byte first, each one stride
 // bytes after the one before.
@@ -44,4 +44,4 @@ void for_each_piece(size_t end, const Pieces& filled, Each each) {
     }
 }
 
-}  // namespace record
+}  // namespace calls

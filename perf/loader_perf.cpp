@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "../sim/common/bench.h"
-#include "../sim/common/fault_switches.h"
-#include "../sim/common/replay.h"
+#include "../sim/core/bench.h"
+#include "../sim/core/fault_switches.h"
+#include "../sim/core/replay.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void fields(long count) {
     for (long i = 0; i < count; ++i) line += " f" + std::to_string(i) + "=" + std::to_string(i);
     std::string text = header + line + " out\n";
     double seconds = best_seconds([&] {
-        simcommon::replay::Loaded loaded = simcommon::replay::parse(text, "fields.rec");
+        simcore::replay::Loaded loaded = simcore::replay::parse(text, "fields.rec");
         if (!loaded.recording) fail(loaded.error);
     });
     print("recording: a line of fields", count, "field", seconds);
@@ -63,16 +63,16 @@ std::string faults_text(long count) {
 
 void faults(long count) {
     std::string text = faults_text(count);
-    simcommon::bench::Loaded loaded;
+    simcore::bench::Loaded loaded;
     double seconds = best_seconds([&] {
-        loaded = simcommon::bench::parse(text, "faults.toml");
+        loaded = simcore::bench::parse(text, "faults.toml");
         if (!loaded.bench) fail(loaded.error);
     });
     print("bench file: [[aqdrv4.fault]] entries", count, "fault", seconds);
     // As the simulated digitizer driver sets them from the bench, and fires each.
     seconds = best_seconds([&] {
-        simcommon::FaultSwitches switches({"AcqrsD1_readData"});
-        for (const simcommon::bench::Fault& fault : loaded.bench->aqdrv4_faults) {
+        simcore::FaultSwitches switches({"AcqrsD1_readData"});
+        for (const simcore::bench::Fault& fault : loaded.bench->aqdrv4_faults) {
             switches.fail("AcqrsD1_readData", fault.status, fault.nth);
         }
         for (long i = 0; i < count; ++i) {
@@ -87,7 +87,7 @@ void deep_key() {
     for (int i = 1; i < 20000; ++i) text += ".a";
     text += " = 1\n";
     double seconds = best_seconds([&] {
-        if (simcommon::bench::parse(text, "deep.toml").bench) fail("a key 20,000 deep was taken");
+        if (simcore::bench::parse(text, "deep.toml").bench) fail("a key 20,000 deep was taken");
     });
     print("bench file: a key 20,000 deep, refused", 1, "file", seconds);
 }
@@ -113,7 +113,7 @@ void whole_memory() {
     }
     long before = peak_kib();
     double seconds = best_seconds([&] {
-        simcommon::replay::Loaded loaded = simcommon::replay::load_file(path);
+        simcore::replay::Loaded loaded = simcore::replay::load_file(path);
         if (!loaded.recording) fail(loaded.error);
     });
     unlink(path.c_str());

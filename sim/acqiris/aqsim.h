@@ -16,7 +16,7 @@
 #include <stdint.h>
 
 #include "../../drivers/vitypes.h"
-#include "../common/control_api.h"
+#include "../core/control_api.h"
 
 // Statuses the driver returns. Warnings are zero or above and come only from aqsim_fail.
 #define AQSIM_SUCCESS ((ViStatus)0)

@@ -14,7 +14,7 @@ namespace {
 // Runs action on the simulator under its lock; failure (for an allocation that failed) if it throws.
 template <class Action>
 int32_t control(Action action, int32_t failure = -1) {
-    return simcommon::control_call(&aqsim::simulator, failure, [&](Simulator& sim) {
+    return simcore::control_call(&aqsim::simulator, failure, [&](Simulator& sim) {
         auto result = action(sim);
         sim.changed.notify_all();  // a driver call that waits sees a digitizer removed or the bench reset
         return result;
@@ -132,8 +132,8 @@ int32_t SIM_CONTROL_CALL aqsim_log_count(void) {
 
 const char* SIM_CONTROL_CALL aqsim_log_entry(int32_t i) {
     if (i < 0) return nullptr;
-    return simcommon::control_call(&aqsim::simulator, static_cast<const char*>(nullptr), [&](Simulator& sim) {
-        const simcommon::CallLog::Entry* entry = sim.log.entry(static_cast<size_t>(i));
+    return simcore::control_call(&aqsim::simulator, static_cast<const char*>(nullptr), [&](Simulator& sim) {
+        const simcore::CallLog::Entry* entry = sim.log.entry(static_cast<size_t>(i));
         return entry != nullptr ? entry->line.c_str() : nullptr;
     });
 }
@@ -141,7 +141,7 @@ const char* SIM_CONTROL_CALL aqsim_log_entry(int32_t i) {
 ViStatus SIM_CONTROL_CALL aqsim_log_status(int32_t i) {
     if (i < 0) return 0;
     return control([&](Simulator& sim) {
-        const simcommon::CallLog::Entry* entry = sim.log.entry(static_cast<size_t>(i));
+        const simcore::CallLog::Entry* entry = sim.log.entry(static_cast<size_t>(i));
         return entry != nullptr ? entry->status : 0;
     }, 0);
 }

@@ -91,7 +91,7 @@ ViStatus Digitizer::config_trig_source(ViInt32 source, ViInt32 coupling, ViInt32
     return AQSIM_SUCCESS;
 }
 
-const simcommon::bench::Signal* Digitizer::signal(ViInt32 channel) const {
+const simcore::bench::Signal* Digitizer::signal(ViInt32 channel) const {
     for (const auto& signal : signals_) {
         if (signal.channel == channel) return &signal;
     }

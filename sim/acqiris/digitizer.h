@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
-#include "../common/bench.h"
+#include "../core/bench.h"
 #include "models.h"
 
 namespace aqsim {
@@ -71,10 +71,10 @@ public:
     // What a bench file says of this digitizer beyond its model.
     void set_model(const ModelInfo& model) { model_ = model; }
     void set_full_scales(std::vector<double> ranges) { full_scales_ = std::move(ranges); }
-    void set_signals(std::vector<simcommon::bench::Signal> signals) { signals_ = std::move(signals); }
+    void set_signals(std::vector<simcore::bench::Signal> signals) { signals_ = std::move(signals); }
     void set_trigger_rule(const TriggerRule& rule) { trigger_rule_ = rule; }
     // The bench's signal at channel, or null for the built-in one.
-    const simcommon::bench::Signal* signal(ViInt32 channel) const;
+    const simcore::bench::Signal* signal(ViInt32 channel) const;
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     ViInt32 serial() const { return serial_; }
@@ -122,7 +122,7 @@ private:
 
     ModelInfo model_;
     std::vector<double> full_scales_;
-    std::vector<simcommon::bench::Signal> signals_;
+    std::vector<simcore::bench::Signal> signals_;
     TriggerRule trigger_rule_;
     std::string name_;
     ViInt32 serial_;

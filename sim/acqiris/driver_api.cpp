@@ -10,7 +10,7 @@
 
 #include "../../calls/aqdrv4_calls.h"
 #include "../../drivers/aqdrv4.h"
-#include "../common/call_fields.h"
+#include "../core/call_fields.h"
 #include "aqsim.h"
 #include "readout.h"
 #include "simulator.h"
@@ -19,10 +19,10 @@
 namespace aqsim {
 namespace {
 
-using simcommon::LogLine;
+using simcore::LogLine;
 using Lock = std::unique_lock<std::mutex>;
 
-using simcommon::replay::Match;
+using simcore::replay::Match;
 
 // One driver call: describe writes the arguments into the log line, work does the call and returns its
 // status, poison fills the outputs when a fault makes the call fail, and fields names its inputs and
@@ -34,8 +34,8 @@ using simcommon::replay::Match;
 // The outputs' values are not compared: the recording fills them.
 template <class Describe, class Work, class Poison, class Fields>
 ViStatus driver_call(const char* function, Describe describe, Work work, Poison poison, Fields fields) noexcept {
-    return simcommon::driver_call(&simulator, AQSIM_ERR_OUT_OF_MEMORY, function,
-                                  [&](Simulator& sim, simcommon::GuardedCall& call) {
+    return simcore::driver_call(&simulator, AQSIM_ERR_OUT_OF_MEMORY, function,
+                                  [&](Simulator& sim, simcore::GuardedCall& call) {
                                       describe(call.line());
                                       ViStatus status = call.run(
                                           [&] {
@@ -59,12 +59,12 @@ ViStatus described(Work work, Poison poison, Args... args) noexcept {
     return driver_call(
         Call::name,
         [&](LogLine& line) {
-            simcommon::LogFields fields(line);
+            simcore::LogFields fields(line);
             Call::fields(fields, args...);
         },
         work, poison,
         [&](Match& match) {
-            simcommon::MatchFields fields(match);
+            simcore::MatchFields fields(match);
             Call::fields(fields, args...);
             fields.finish();
         });

@@ -27,10 +27,10 @@ const ModelInfo* find_model(const char* name) {
     return nullptr;
 }
 
-simcommon::bench::Family digitizer_family() {
-    simcommon::bench::Family family;
+simcore::bench::Family digitizer_family() {
+    simcore::bench::Family family;
     for (size_t i = 0; i < model_count; ++i) {
-        simcommon::bench::ModelFacts facts;
+        simcore::bench::ModelFacts facts;
         facts.name = models[i].name;
         facts.channels = models[i].channels;
         facts.bits = models[i].bits;

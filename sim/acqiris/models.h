@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "../../drivers/vitypes.h"
-#include "../common/bench.h"
+#include "../core/bench.h"
 
 namespace aqsim {
 
@@ -36,6 +36,6 @@ const ModelInfo* find_model(const char* name);
 
 // What the bench loader checks a bench file's [[digitizer]] tables against: a file may ask for fewer
 // channels, bits, memory or segments than a model has, never more.
-simcommon::bench::Family digitizer_family();
+simcore::bench::Family digitizer_family();
 
 }  // namespace aqsim

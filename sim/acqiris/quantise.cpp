@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "../common/signal.h"
+#include "../core/signal.h"
 
 namespace aqsim {
 
@@ -19,7 +19,7 @@ int32_t quantise(double volts, double offset, double full_scale, int bits) {
 }
 
 bool trigger_can_fire(double level_percent) {
-    const double reach = 100.0 * simcommon::digitizer_sine_amplitude;
+    const double reach = 100.0 * simcore::digitizer_sine_amplitude;
     return level_percent > -reach && level_percent < reach;
 }
 

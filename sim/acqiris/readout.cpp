@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "aqsim.h"
-#include "../common/signal.h"
+#include "../core/signal.h"
 #include "quantise.h"
 
 namespace aqsim {
@@ -113,12 +113,12 @@ void read_data(const Digitizer& digitizer, ViInt32 channel, const AqReadParamete
             put_plain_segment(rawData, bytes, k * request.segmentOffset, request.nbrSamplesInSeg, segment);
             continue;
         }
-        const simcommon::bench::Signal* input = digitizer.signal(channel);
+        const simcore::bench::Signal* input = digitizer.signal(channel);
         const int adc_bits = model.adc_bits();
         const int shift = model.bits - adc_bits;
         for (int64_t j = 0; j < request.nbrSamplesInSeg; ++j) {
             int64_t sample = int64_t{request.firstSampleInSeg} + j;
-            double volts = simcommon::digitizer_volts(input, acquisition.number, channel, segment, sample,
+            double volts = simcore::digitizer_volts(input, acquisition.number, channel, segment, sample,
                                                       settings.sampling_interval, vertical.full_scale);
             // An ADC of fewer bits than the raw width gives its codes in the top bits.
             int32_t code = quantise(volts, vertical.offset, vertical.full_scale, adc_bits);

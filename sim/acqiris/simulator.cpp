@@ -45,19 +45,19 @@ void Simulator::reset() {
     faults.clear();
     log.clear();
     refusal.reset();
-    std::string refused = simcommon::replay::start(replay, list(calls::names_of(calls::aqdrv4::functions)));
+    std::string refused = simcore::replay::start(replay, list(calls::names_of(calls::aqdrv4::functions)));
     if (!refused.empty()) return refuse_bench(refused);
     if (replay) return;
-    simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
+    simcore::bench::Loaded loaded = simcore::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
-    const simcommon::bench::Loaded& defaults = simcommon::bench::default_bench();
+    const simcore::bench::Loaded& defaults = simcore::bench::default_bench();
     if (!defaults.error.empty()) return refuse_bench(defaults.error);
     std::string error = build(loaded.bench ? *loaded.bench : *defaults.bench);
     if (!error.empty()) refuse_bench(error);
 }
 
-void Simulator::install_all(const std::vector<simcommon::bench::Digitizer>& digitizers) {
-    for (const simcommon::bench::Digitizer& entry : digitizers) {
+void Simulator::install_all(const std::vector<simcore::bench::Digitizer>& digitizers) {
+    for (const simcore::bench::Digitizer& entry : digitizers) {
         install(entry.resource, entry.model.c_str());
         Digitizer* digitizer = installed(entry.resource);
         ModelInfo model = digitizer->model();
@@ -71,8 +71,8 @@ void Simulator::install_all(const std::vector<simcommon::bench::Digitizer>& digi
     }
 }
 
-std::string Simulator::build(const simcommon::bench::Bench& bench) {
-    for (const simcommon::bench::Fault& fault : bench.aqdrv4_faults) {
+std::string Simulator::build(const simcore::bench::Bench& bench) {
+    for (const simcore::bench::Fault& fault : bench.aqdrv4_faults) {
         // The bench names only functions of the list (bench.cpp); the switches know the name by the list's
         // own copy, which outlives them.
         const char* name = calls::aqdrv4::failing.find(fault.function.c_str());
@@ -84,7 +84,7 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
         }
     }
     // A bench that names no digitizer keeps the default bench's.
-    const simcommon::bench::Loaded& defaults = simcommon::bench::default_bench();
+    const simcore::bench::Loaded& defaults = simcore::bench::default_bench();
     if (bench.digitizers) {
         install_all(*bench.digitizers);
     } else if (defaults.bench && defaults.bench->digitizers) {
@@ -99,7 +99,7 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
 }
 
 void Simulator::refuse_bench(const std::string& error) {
-    simcommon::bench::report(error);
+    simcore::bench::report(error);
     remove_all();
     faults.clear();
     refuse(AQSIM_ERR_BENCH, "AcqrsD1_errorMessage");

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../../drivers/vitypes.h"
-#include "../common/bench.h"
-#include "../common/call_guard.h"
+#include "../core/bench.h"
+#include "../core/call_guard.h"
 #include "digitizer.h"
 #include "readout.h"
 
@@ -25,7 +25,7 @@ struct MemoryOverride {
     ViInt32 segments;
 };
 
-class Simulator : public simcommon::DriverCore {
+class Simulator : public simcore::DriverCore {
 public:
     Simulator();
 
@@ -67,9 +67,9 @@ public:
 
 private:
     // Installs each digitizer of a bench with what the bench says of it beyond its model.
-    void install_all(const std::vector<simcommon::bench::Digitizer>& digitizers);
+    void install_all(const std::vector<simcore::bench::Digitizer>& digitizers);
     // Builds the bench; empty, or the refusal with nothing built.
-    std::string build(const simcommon::bench::Bench& bench);
+    std::string build(const simcore::bench::Bench& bench);
     void refuse_bench(const std::string& error);
     void forget_sessions_of(const Digitizer* digitizer);
 

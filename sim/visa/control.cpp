@@ -13,7 +13,7 @@ namespace {
 // Runs body on the simulator under its lock; failure (for an allocation that failed) if it throws.
 template <class Result = int, class Body>
 Result locked(Body body, Result failure = -1) noexcept {
-    return simcommon::control_call(&Simulator::instance, failure, body);
+    return simcore::control_call(&Simulator::instance, failure, body);
 }
 
 // Copies size bytes at most, terminating when room is left.
@@ -127,7 +127,7 @@ size_t SIM_CONTROL_CALL visasim_call_count(void) {
 
 int SIM_CONTROL_CALL visasim_call(size_t index, char* line, size_t size, size_t* length, ViStatus* status) {
     return locked([&](Simulator& sim) {
-        const simcommon::CallLog::Entry* entry = sim.log.entry(index);
+        const simcore::CallLog::Entry* entry = sim.log.entry(index);
         if (entry == nullptr) return -1;
         if (length != nullptr) *length = entry->line.size();
         if (status != nullptr) *status = entry->status;

@@ -9,7 +9,7 @@
 
 #include "../../calls/failing.h"
 #include "../../common/jni_throw.h"
-#include "../common/jni_barrier.h"
+#include "../core/jni_barrier.h"
 #include "visasim.h"
 
 namespace {
@@ -86,7 +86,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_detachAll(JNIEnv*, jclass) { visas
 
 // static native String attach(String model, String serial)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_attach(JNIEnv* env, jclass, jstring model, jstring serial) {
-    return simcommon::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
+    return simcore::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
         std::string m, s;
         if (!to_bytes(env, model, "model", m) || !to_bytes(env, serial, "serial", s)) return nullptr;
         char resource[128];
@@ -105,7 +105,7 @@ JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_attach(JNIEnv* env, jclass, jst
 
 // static native boolean detach(String resource)
 JNIEXPORT jboolean JNICALL Java_bridgesim_VisaSim_detach(JNIEnv* env, jclass, jstring resource) {
-    return simcommon::jni_barrier(env, JNI_FALSE, [&]() -> jboolean {
+    return simcore::jni_barrier(env, JNI_FALSE, [&]() -> jboolean {
         std::string r;
         if (!to_bytes(env, resource, "resource", r)) return JNI_FALSE;
         return visasim_detach(r.c_str()) == 1 ? JNI_TRUE : JNI_FALSE;
@@ -114,7 +114,7 @@ JNIEXPORT jboolean JNICALL Java_bridgesim_VisaSim_detach(JNIEnv* env, jclass, js
 
 // static native void failCall(String function, int status, int nth)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_failCall(JNIEnv* env, jclass, jstring function, jint status, jint nth) {
-    simcommon::jni_barrier(env, [&] {
+    simcore::jni_barrier(env, [&] {
         std::string f;
         if (!to_bytes(env, function, "function", f)) return;
         if (visasim_fail_call(f.c_str(), static_cast<ViStatus>(status), static_cast<int>(nth)) != 0) {
@@ -132,7 +132,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_clearFaults(JNIEnv*, jclass) { vis
 
 // static native void overrideReply(String command, byte[] bytes)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_overrideReply(JNIEnv* env, jclass, jstring command, jbyteArray bytes) {
-    simcommon::jni_barrier(env, [&] {
+    simcore::jni_barrier(env, [&] {
         std::string c;
         if (!to_bytes(env, command, "command", c)) return;
         if (bytes == nullptr) {
@@ -149,7 +149,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_overrideReply(JNIEnv* env, jclass,
 
 // static native void neverReply(String command)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_neverReply(JNIEnv* env, jclass, jstring command) {
-    simcommon::jni_barrier(env, [&] {
+    simcore::jni_barrier(env, [&] {
         std::string c;
         if (!to_bytes(env, command, "command", c)) return;
         if (visasim_never_reply(c.c_str()) != 0) throw_illegal(env, "empty command");
@@ -158,7 +158,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_neverReply(JNIEnv* env, jclass, js
 
 // static native void setTimeout(int ms)
 JNIEXPORT void JNICALL Java_bridgesim_VisaSim_setTimeout(JNIEnv* env, jclass, jint ms) {
-    simcommon::jni_barrier(env, [&] {
+    simcore::jni_barrier(env, [&] {
         if (ms < 0) {
             throw_illegal(env, "negative timeout");
             return;
@@ -169,7 +169,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_setTimeout(JNIEnv* env, jclass, ji
 
 // static native String query(String resource, String command)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_query(JNIEnv* env, jclass, jstring resource, jstring command) {
-    return simcommon::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
+    return simcore::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
         std::string r, c;
         if (!to_bytes(env, resource, "resource", r) || !to_bytes(env, command, "command", c)) return nullptr;
         std::size_t length = 0;
@@ -189,7 +189,7 @@ JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_query(JNIEnv* env, jclass, jstr
 
 // static native String[] calls()
 JNIEXPORT jobjectArray JNICALL Java_bridgesim_VisaSim_calls(JNIEnv* env, jclass) {
-    return simcommon::jni_barrier(env, static_cast<jobjectArray>(nullptr), [&]() -> jobjectArray {
+    return simcore::jni_barrier(env, static_cast<jobjectArray>(nullptr), [&]() -> jobjectArray {
         return string_array(env, visasim_call_count(), [](std::size_t i, std::string& text) {
             return read_entry(i, text, [](std::size_t index, char* out, std::size_t size, std::size_t* length) {
                 return visasim_call(index, out, size, length, nullptr);
@@ -200,7 +200,7 @@ JNIEXPORT jobjectArray JNICALL Java_bridgesim_VisaSim_calls(JNIEnv* env, jclass)
 
 // static native int[] callStatuses()
 JNIEXPORT jintArray JNICALL Java_bridgesim_VisaSim_callStatuses(JNIEnv* env, jclass) {
-    return simcommon::jni_barrier(env, static_cast<jintArray>(nullptr), [&]() -> jintArray {
+    return simcore::jni_barrier(env, static_cast<jintArray>(nullptr), [&]() -> jintArray {
         std::size_t count = visasim_call_count();
         if (count > static_cast<std::size_t>(INT_MAX)) count = INT_MAX;
         std::vector<jint> statuses;
@@ -219,7 +219,7 @@ JNIEXPORT jintArray JNICALL Java_bridgesim_VisaSim_callStatuses(JNIEnv* env, jcl
 
 // static native String[] commands()
 JNIEXPORT jobjectArray JNICALL Java_bridgesim_VisaSim_commands(JNIEnv* env, jclass) {
-    return simcommon::jni_barrier(env, static_cast<jobjectArray>(nullptr), [&]() -> jobjectArray {
+    return simcore::jni_barrier(env, static_cast<jobjectArray>(nullptr), [&]() -> jobjectArray {
         return string_array(env, visasim_command_count(), [](std::size_t i, std::string& text) {
             return read_entry(i, text, [](std::size_t index, char* out, std::size_t size, std::size_t* length) {
                 return visasim_command(index, out, size, length);
@@ -230,7 +230,7 @@ JNIEXPORT jobjectArray JNICALL Java_bridgesim_VisaSim_commands(JNIEnv* env, jcla
 
 // static native byte[] reply(int commandIndex)
 JNIEXPORT jbyteArray JNICALL Java_bridgesim_VisaSim_reply(JNIEnv* env, jclass, jint index) {
-    return simcommon::jni_barrier(env, static_cast<jbyteArray>(nullptr), [&]() -> jbyteArray {
+    return simcore::jni_barrier(env, static_cast<jbyteArray>(nullptr), [&]() -> jbyteArray {
         std::string bytes;
         bool found = index >= 0 && read_entry(static_cast<std::size_t>(index), bytes,
                                               [](std::size_t i, char* out, std::size_t size, std::size_t* length) {
@@ -266,7 +266,7 @@ JNIEXPORT void JNICALL Java_bridgesim_VisaSim_setStatusText(JNIEnv* env, jclass,
 
 // static native String statusText(int status)
 JNIEXPORT jstring JNICALL Java_bridgesim_VisaSim_statusText(JNIEnv* env, jclass, jint status) {
-    return simcommon::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
+    return simcore::jni_barrier(env, static_cast<jstring>(nullptr), [&]() -> jstring {
         char text[256];
         visasim_status_text(static_cast<ViStatus>(status), text);
         return to_string(env, text, std::char_traits<char>::length(text));

@@ -2,17 +2,17 @@
 
 namespace visasim {
 
-const simcommon::Signal* Inputs::find(int channel) const {
-    for (const simcommon::Signal& signal : described_) {
+const simcore::Signal* Inputs::find(int channel) const {
+    for (const simcore::Signal& signal : described_) {
         if (signal.channel == channel) return &signal;
     }
     return nullptr;
 }
 
 bool Inputs::hole(int channel, int point) const {
-    const simcommon::Signal* signal = find(channel);
+    const simcore::Signal* signal = find(channel);
     if (signal == nullptr) return false;
-    for (const simcommon::Hole& span : signal->holes) {
+    for (const simcore::Hole& span : signal->holes) {
         if (point >= span.first && point <= span.last) return true;
     }
     return false;

@@ -19,11 +19,11 @@ const UsbModel* find_usb_model(const char* name) {
     return nullptr;
 }
 
-simcommon::bench::Family usb_family() {
-    simcommon::bench::Family family;
+simcore::bench::Family usb_family() {
+    simcore::bench::Family family;
     for (std::size_t i = 0; i < usb_model_count; ++i) {
         const UsbModel& model = usb_models[i];
-        simcommon::bench::ModelFacts facts;
+        simcore::bench::ModelFacts facts;
         facts.name = model.name;
         facts.channels = model.channels;
         facts.record_points = model.holes ? model.record_points : 0;

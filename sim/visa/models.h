@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "../common/bench.h"
+#include "../core/bench.h"
 
 namespace visasim {
 
@@ -40,6 +40,6 @@ extern const std::size_t usb_model_count;
 const UsbModel* find_usb_model(const char* name);
 
 // What the bench loader checks a bench file's [[usb]] tables against.
-simcommon::bench::Family usb_family();
+simcore::bench::Family usb_family();
 
 }  // namespace visasim

@@ -21,8 +21,8 @@ void elements(const calls::Target& target, size_t index, Out out) {
 
 }  // namespace
 
-void replay_targets(simcommon::replay::Match& match, const char* read_format, va_list* args) {
-    using simcommon::replay::Match;
+void replay_targets(simcore::replay::Match& match, const char* read_format, va_list* args) {
+    using simcore::replay::Match;
     std::vector<calls::Target> targets;
     bool decoded = false;
     if (read_format != nullptr) {
@@ -59,7 +59,7 @@ void replay_targets(simcommon::replay::Match& match, const char* read_format, va
     }
 }
 
-void replay_written(simcommon::replay::Match& match, const char* format) {
+void replay_written(simcore::replay::Match& match, const char* format) {
     if (format == nullptr || calls::has_directive(format)) {
         match.word("args", "undecoded");
         return;

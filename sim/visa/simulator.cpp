@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "../../calls/failing.h"
-#include "../common/message_text.h"
+#include "../core/message_text.h"
 
 namespace visasim {
 namespace {
@@ -34,10 +34,10 @@ void Simulator::reset() {
     bench_replies_.clear();
     identifications_.clear();
     reply_ms_ = 0;
-    std::string refused = simcommon::replay::start(replay, list(calls::names_of(calls::visa::functions)));
+    std::string refused = simcore::replay::start(replay, list(calls::names_of(calls::visa::functions)));
     if (!refused.empty()) return refuse_bench(refused);
     if (replay) return;
-    simcommon::bench::Loaded loaded = simcommon::bench::from_environment();
+    simcore::bench::Loaded loaded = simcore::bench::from_environment();
     if (!loaded.error.empty()) return refuse_bench(loaded.error);
     if (loaded.bench && loaded.bench->usb) {
         std::string error = build(*loaded.bench);
@@ -52,7 +52,7 @@ void Simulator::reset() {
         for (const std::string& model : models) attach(model, find_usb_model(model.c_str())->default_serial, resource);
     } else {
         // Without a bench file, the default bench is the whole bench; beside one, it gives the instruments.
-        const simcommon::bench::Loaded& defaults = simcommon::bench::default_bench();
+        const simcore::bench::Loaded& defaults = simcore::bench::default_bench();
         if (!defaults.error.empty()) return refuse_bench(defaults.error);
         if (!loaded.bench) {
             error = build(*defaults.bench);
@@ -67,8 +67,8 @@ void Simulator::reset() {
     }
 }
 
-std::string Simulator::build(const simcommon::bench::Bench& bench) {
-    for (const simcommon::bench::Fault& fault : bench.visa_faults) {
+std::string Simulator::build(const simcore::bench::Bench& bench) {
+    for (const simcore::bench::Fault& fault : bench.visa_faults) {
         // The bench names only functions of the list (bench.cpp); the switches keep the name by pointer, the
         // list's own copy, which outlives them.
         const char* name = calls::visa::failing.find(fault.function.c_str());
@@ -84,7 +84,7 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
         identifications_.clear();
         attach_all(*bench.usb);
     }
-    for (const simcommon::bench::Reply& reply : bench.visa_replies) {
+    for (const simcore::bench::Reply& reply : bench.visa_replies) {
         bench_replies_.push_back({reply.command, std::vector<std::uint8_t>(reply.bytes.begin(), reply.bytes.end()),
                                   reply.never});
     }
@@ -93,7 +93,7 @@ std::string Simulator::build(const simcommon::bench::Bench& bench) {
 }
 
 void Simulator::refuse_bench(const std::string& error) {
-    simcommon::bench::report(error);
+    simcore::bench::report(error);
     bus.detach_all();
     faults.clear();
     bench_replies_.clear();
@@ -103,8 +103,8 @@ void Simulator::refuse_bench(const std::string& error) {
     status_texts[VI_ERROR_SYSTEM_ERROR] = error.substr(0, 255);
 }
 
-void Simulator::attach_all(const std::vector<simcommon::bench::UsbInstrument>& instruments) {
-    for (const simcommon::bench::UsbInstrument& entry : instruments) {
+void Simulator::attach_all(const std::vector<simcore::bench::UsbInstrument>& instruments) {
+    for (const simcore::bench::UsbInstrument& entry : instruments) {
         std::string resource;
         attach(entry.model, entry.serial, resource);
         if (entry.identification) identifications_[resource] = *entry.identification;
@@ -132,11 +132,11 @@ bool Simulator::listed_at_start(std::vector<std::string>& models, std::string& e
         start = end + 1;
         // An empty entry (a trailing comma, or "" for an empty bus) names nothing.
         if (name.empty()) continue;
-        const simcommon::bench::Family& family = simcommon::bench::families().usb;
-        const simcommon::bench::ModelFacts* model = simcommon::bench::find_model(family, name);
+        const simcore::bench::Family& family = simcore::bench::families().usb;
+        const simcore::bench::ModelFacts* model = simcore::bench::find_model(family, name);
         if (model == nullptr) {
-            error = "VISASIM_INSTRUMENTS: " + simcommon::quoted_excerpt(name) + " is not a USB instrument model " +
-                    simcommon::bench::model_list(family);
+            error = "VISASIM_INSTRUMENTS: " + simcore::quoted_excerpt(name) + " is not a USB instrument model " +
+                    simcore::bench::model_list(family);
             models.clear();
             return true;
         }

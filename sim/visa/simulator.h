@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "../common/bench.h"
-#include "../common/call_guard.h"
-#include "../common/call_log.h"
+#include "../core/bench.h"
+#include "../core/call_guard.h"
+#include "../core/call_log.h"
 #include "locks.h"
 #include "sessions.h"
 #include "usb_bus.h"
 
 namespace visasim {
 
-class Simulator : public simcommon::DriverCore {
+class Simulator : public simcore::DriverCore {
 public:
     static Simulator& instance();
 
@@ -40,7 +40,7 @@ public:
         std::vector<std::uint8_t> reply;
     };
     // Every program message that reached an instrument with the reply it sent, bounded like the call log.
-    simcommon::BoundedLog<CommandRecord> commands;
+    simcore::BoundedLog<CommandRecord> commands;
 
     // All below: the caller holds mutex.
     // The bus of VISASIM_INSTRUMENTS, with what INSTRUMENT_BENCH adds; or, when INSTRUMENT_REPLAY names a
@@ -64,9 +64,9 @@ private:
     // of a model it does not know.
     static bool listed_at_start(std::vector<std::string>& models, std::string& error);
     // Attaches each instrument of a bench with its serial, identification and signals, after those attached.
-    void attach_all(const std::vector<simcommon::bench::UsbInstrument>& instruments);
+    void attach_all(const std::vector<simcore::bench::UsbInstrument>& instruments);
     // Builds the bench of a bench file; empty, or the refusal with nothing built.
-    std::string build(const simcommon::bench::Bench& bench);
+    std::string build(const simcore::bench::Bench& bench);
     void refuse_bench(const std::string& error);
     ReplyAction policy(const Instrument& device, const std::string& query, std::vector<std::uint8_t>& bytes);
 

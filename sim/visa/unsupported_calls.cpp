@@ -9,8 +9,8 @@
 namespace visasim {
 
 ViStatus unsupported(const char* function, ViSession vi) noexcept {
-    return simcommon::driver_call(&Simulator::instance, VI_ERROR_ALLOC, function,
-                                  [&](Simulator&, simcommon::GuardedCall& call) {
+    return simcore::driver_call(&Simulator::instance, VI_ERROR_ALLOC, function,
+                                  [&](Simulator&, simcore::GuardedCall& call) {
                                       call.line().integer("vi", vi);
                                       return call.run([] { return VI_ERROR_NSUP_OPER; });
                                   });

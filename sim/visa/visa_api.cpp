@@ -9,7 +9,7 @@
 
 #include "../../drivers/visa.h"
 #include "../../calls/visa_calls.h"
-#include "../common/call_fields.h"
+#include "../core/call_fields.h"
 #include "replayed_io.h"
 #include "vicalls.h"
 #include "simulator.h"
@@ -22,8 +22,8 @@ using visasim::Simulator;
 
 namespace {
 
-using simcommon::GuardedCall;
-using simcommon::replay::Match;
+using simcore::GuardedCall;
+using simcore::replay::Match;
 
 // Under a replay (INSTRUMENT_REPLAY), the calls that the bridges make are answered from the recording:
 // viOpenDefaultRM, viFindRsrc, viOpen, viClose, viStatusDesc, viClear, viSetAttribute, viFlush and the
@@ -37,18 +37,18 @@ using simcommon::replay::Match;
 void no_fields() {}
 
 // The call log's fields of a call as calls/visa_calls.h describes it: no more than its inputs.
-class LogFields : public simcommon::LogFields {
+class LogFields : public simcore::LogFields {
 public:
-    using simcommon::LogFields::LogFields;
+    using simcore::LogFields::LogFields;
     void sent(const char*) {}
     void targets(const char*, va_list*) {}
     void targets_not_held() {}
 };
 
 // The same held against its record under a replay.
-class MatchFields : public simcommon::MatchFields {
+class MatchFields : public simcore::MatchFields {
 public:
-    using simcommon::MatchFields::MatchFields;
+    using simcore::MatchFields::MatchFields;
     void sent(const char* format) { visasim::replay_written(match_, format); }
     void targets(const char* format, va_list* args) { visasim::replay_targets(match_, format, args); }
     void targets_not_held() {
@@ -75,7 +75,7 @@ auto matched(Args... args) {
 // call.line() and runs it with call.run().
 template <class Body>
 ViStatus visa_call(const char* function, Body body) noexcept {
-    return simcommon::driver_call(&Simulator::instance, VI_ERROR_ALLOC, function, body);
+    return simcore::driver_call(&Simulator::instance, VI_ERROR_ALLOC, function, body);
 }
 
 // The session behind handle when it is an instrument session; status says why not.

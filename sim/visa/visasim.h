@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "../common/control_api.h"
+#include "../core/control_api.h"
 #include "vicalls.h"
 
 #define VISASIM_DEFAULT_TIMEOUT_MS 2000u

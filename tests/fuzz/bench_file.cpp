@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "../../sim/common/bench.h"
-#include "../../sim/common/message_text.h"
+#include "../../sim/core/bench.h"
+#include "../../sim/core/message_text.h"
 
 namespace {
 
@@ -23,29 +23,29 @@ struct Input {
 
 void check(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    simcommon::bench::Loaded loaded = simcommon::bench::parse(text, "fuzz.toml");
+    simcore::bench::Loaded loaded = simcore::bench::parse(text, "fuzz.toml");
     if (loaded.bench.has_value() == !loaded.error.empty()) abort();
     if (!loaded.bench) {
         if (loaded.error.compare(0, 10, "fuzz.toml:") != 0) abort();
-        if (loaded.error.size() > simcommon::message_limit) abort();
+        if (loaded.error.size() > simcore::message_limit) abort();
         for (char c : loaded.error) {
             if (c < 0x20 || c > 0x7E) abort();
         }
         return;
     }
     // What a bench says stays within the ranges the drivers rely on.
-    const simcommon::bench::Bench& bench = *loaded.bench;
+    const simcore::bench::Bench& bench = *loaded.bench;
     if (bench.digitizers) {
         for (const auto& digitizer : *bench.digitizers) {
             if (digitizer.model.empty() || digitizer.resource.empty()) abort();
-            const simcommon::bench::ModelFacts* model = simcommon::bench::find_model(simcommon::bench::families().digitizers, digitizer.model);
+            const simcore::bench::ModelFacts* model = simcore::bench::find_model(simcore::bench::families().digitizers, digitizer.model);
             if (!model) abort();
             int channels = digitizer.channels.value_or(model->channels);
             if (channels < 1 || channels > model->channels) abort();
             for (const auto& signal : digitizer.signals) {
                 if (signal.channel < 1 || signal.channel > channels) abort();
                 // Any time at all gives a finite voltage.
-                double volts = simcommon::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                double volts = simcore::clean_volts(signal, 1e-3 * static_cast<double>(size));
                 if (!(volts > -1e6 && volts < 1e6)) abort();
             }
         }
@@ -53,7 +53,7 @@ void check(const uint8_t* data, size_t size) {
     if (bench.usb) {
         for (const auto& instrument : *bench.usb) {
             if (instrument.model.empty() || instrument.serial.empty()) abort();
-            const simcommon::bench::ModelFacts* model = simcommon::bench::find_model(simcommon::bench::families().usb, instrument.model);
+            const simcore::bench::ModelFacts* model = simcore::bench::find_model(simcore::bench::families().usb, instrument.model);
             if (!model) abort();
             for (const auto& signal : instrument.signals) {
                 if (signal.channel < 1 || signal.channel > model->channels) abort();
@@ -61,7 +61,7 @@ void check(const uint8_t* data, size_t size) {
                 for (const auto& hole : signal.holes) {
                     if (hole.first < 1 || hole.first > hole.last || hole.last > model->record_points) abort();
                 }
-                double volts = simcommon::clean_volts(signal, 1e-3 * static_cast<double>(size));
+                double volts = simcore::clean_volts(signal, 1e-3 * static_cast<double>(size));
                 if (!(volts > -1e6 && volts < 1e6)) abort();
             }
         }

@@ -9,28 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "../../sim/common/message_text.h"
-#include "../../sim/common/replay.h"
+#include "../../sim/core/message_text.h"
+#include "../../sim/core/replay.h"
 
 namespace {
 
-using simcommon::replay::Call;
-using simcommon::replay::Field;
-using simcommon::replay::Match;
-using simcommon::replay::Value;
+using simcore::replay::Call;
+using simcore::replay::Field;
+using simcore::replay::Match;
+using simcore::replay::Value;
 
 std::string fields_text(const std::vector<Field>& fields) {
     std::string out;
-    for (const Field& field : fields) out += " " + field.name + "=" + simcommon::replay::written(field.value);
+    for (const Field& field : fields) out += " " + field.name + "=" + simcore::replay::written(field.value);
     return out;
 }
 
 // The recording as the recorders write it.
-std::string written(const simcommon::replay::Recording& recording) {
+std::string written(const simcore::replay::Recording& recording) {
     Value driver;
     driver.kind = Value::Kind::text;
     driver.data = recording.driver;
-    std::string out = "instrument-recording 1 driver=" + simcommon::replay::written(driver) + "\n";
+    std::string out = "instrument-recording 1 driver=" + simcore::replay::written(driver) + "\n";
     for (size_t i = 0; i < recording.calls.size(); ++i) {
         const Call& call = recording.calls[i];
         out += std::to_string(i + 1) + " " + call.function + " status=" + std::to_string(call.status) +
@@ -58,9 +58,9 @@ void as_recorded(Match& match, const Call& call, std::vector<char>& room) {
         double real = 0;
         switch (value.kind) {
         case Value::Kind::number:
-            if (simcommon::replay::integer_of(value, integer)) {
+            if (simcore::replay::integer_of(value, integer)) {
                 match.integer(field.name.c_str(), integer);
-            } else if (simcommon::replay::real_of(value, real)) {
+            } else if (simcore::replay::real_of(value, real)) {
                 match.real(field.name.c_str(), real);
             } else {
                 abort();  // a number that is neither
@@ -113,20 +113,20 @@ bool plain(const Call& call) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    simcommon::replay::Loaded loaded = simcommon::replay::parse(text, "fuzz.rec");
+    simcore::replay::Loaded loaded = simcore::replay::parse(text, "fuzz.rec");
     if (loaded.recording.has_value() == !loaded.error.empty()) abort();
     if (!loaded.recording) {
         if (loaded.error.compare(0, 9, "fuzz.rec:") != 0) abort();
         size_t digits = loaded.error.find_first_not_of("0123456789", 9);
         if (digits == 9 || digits == std::string::npos || loaded.error.compare(digits, 2, ": ") != 0) abort();
         // One line of printable ASCII within the bound of a message, whatever the text held.
-        if (loaded.error.size() > simcommon::message_limit) abort();
+        if (loaded.error.size() > simcore::message_limit) abort();
         for (char c : loaded.error) {
             if (c < 0x20 || c > 0x7E) abort();
         }
         return 0;
     }
-    const simcommon::replay::Recording& recording = *loaded.recording;
+    const simcore::replay::Recording& recording = *loaded.recording;
     int line = 1;
     for (const Call& call : recording.calls) {
         if (call.line <= line || call.line > recording.last_line || call.ns < 0) abort();
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Written out again, it reads back the same, and is written the same.
     std::string again = written(recording);
-    simcommon::replay::Loaded reread = simcommon::replay::parse(again, "fuzz.rec");
+    simcore::replay::Loaded reread = simcore::replay::parse(again, "fuzz.rec");
     if (!reread.recording || reread.recording->calls.size() != recording.calls.size()) abort();
     for (size_t i = 0; i < recording.calls.size(); ++i) {
         const Call& a = recording.calls[i];
@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (written(*reread.recording) != again || reread.recording->driver != recording.driver) abort();
     // Each call, made as recorded, is answered.
-    simcommon::replay::Player player(std::move(*loaded.recording), false);
+    simcore::replay::Player player(std::move(*loaded.recording), false);
     std::vector<char> room;
     for (const Call& call : reread.recording->calls) {
         bool answerable = plain(call);
-        simcommon::replay::Outcome outcome =
+        simcore::replay::Outcome outcome =
             player.play(call.function.c_str(), call.function, [&](Match& match) { as_recorded(match, call, room); });
         if (answerable && (!outcome.played || outcome.status != call.status)) abort();
         if (!outcome.played) break;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../common/tests/refusal_told.h"
+#include "../../core/tests/refusal_told.h"
 #include "sim_fixture.h"
 
 namespace {

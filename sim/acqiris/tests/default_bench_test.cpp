@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "../../common/bench.h"
+#include "../../core/bench.h"
 #include "../models.h"
 #include "sim_fixture.h"
 
 namespace {
 
 // Each digitizer the file lists: its data, channels and the FNV-1a digest of its first read.
-std::vector<std::string> described(const std::vector<simcommon::bench::Digitizer>& digitizers) {
+std::vector<std::string> described(const std::vector<simcore::bench::Digitizer>& digitizers) {
     std::vector<std::string> lines;
     ViInt32 count = -1;
     EXPECT_EQ(AcqrsD1_getNbrPhysicalInstruments(&count), AQSIM_SUCCESS);
     lines.push_back("count " + std::to_string(count));
-    for (const simcommon::bench::Digitizer& digitizer : digitizers) {
+    for (const simcore::bench::Digitizer& digitizer : digitizers) {
         ViSession handle = 0;
         EXPECT_EQ(AcqrsD1_InitWithOptions(digitizer.resource.c_str(), 0, 0, "", &handle), AQSIM_SUCCESS);
         ViChar name[256] = "";
@@ -61,9 +61,9 @@ std::vector<std::string> described(const std::vector<simcommon::bench::Digitizer
 }
 
 TEST(DefaultBench, WithoutABenchFileTheDriverBuildsTheFileItEmbedded) {
-    simcommon::bench::Loaded file = simcommon::bench::load_file(DEFAULT_BENCH_FILE);
+    simcore::bench::Loaded file = simcore::bench::load_file(DEFAULT_BENCH_FILE);
     ASSERT_TRUE(file.bench && file.bench->digitizers) << file.error;
-    EXPECT_EQ(simcommon::bench::default_bench().bench->digitizers->size(), file.bench->digitizers->size());
+    EXPECT_EQ(simcore::bench::default_bench().bench->digitizers->size(), file.bench->digitizers->size());
 
     unsetenv("INSTRUMENT_BENCH");
     aqsim_reset();

@@ -39,7 +39,7 @@ TEST(Models, AreTheThreeDigitizersWithTheirWidths) {
 // Every row, those to come included, fits what the driver holds per digitizer, and the loader is told
 // each row's limits.
 TEST(Models, EveryRowFitsTheDriverAndReachesTheBenchLoader) {
-    simcommon::bench::Family family = digitizer_family();
+    simcore::bench::Family family = digitizer_family();
     ASSERT_EQ(family.models.size(), model_count);
     for (size_t i = 0; i < model_count; ++i) {
         const ModelInfo& model = models[i];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../common/signal.h"
+#include "../../core/signal.h"
 #include "../quantise.h"
 #include "sim_fixture.h"
 
@@ -239,8 +239,8 @@ TEST_F(DriverTest, ABridgesReadGivesTheSignalInVolts) {
                 raw = static_cast<int8_t>(data[static_cast<size_t>(i)]);
             }
             double volts = raw * desc.vGain - desc.vOffset;
-            double expected = simcommon::digitizer_clean_volts(1, 2, i / 50, i % 50, 0.5);
-            ASSERT_NEAR(volts, expected, 0.5 * simcommon::digitizer_noise_amplitude + desc.vGain)
+            double expected = simcore::digitizer_clean_volts(1, 2, i / 50, i % 50, 0.5);
+            ASSERT_NEAR(volts, expected, 0.5 * simcore::digitizer_noise_amplitude + desc.vGain)
                 << c.resource << " value " << i;
         }
     }

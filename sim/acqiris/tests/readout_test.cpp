@@ -8,15 +8,15 @@
 
 #include "../aqsim.h"
 #include "../readout.h"
-#include "../../common/signal.h"
+#include "../../core/signal.h"
 #include "../quantise.h"
 
 namespace {
 
 using namespace aqsim;
-using simcommon::digitizer_clean_volts;
-using simcommon::digitizer_noise_amplitude;
-using simcommon::digitizer_volts;
+using simcore::digitizer_clean_volts;
+using simcore::digitizer_noise_amplitude;
+using simcore::digitizer_volts;
 
 constexpr unsigned char untouched_byte = 0xA5;
 

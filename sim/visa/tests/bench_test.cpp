@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../../drivers/visa.h"
-#include "../../common/tests/refusal_told.h"
+#include "../../core/tests/refusal_told.h"
 #include "visasim.h"
 
 namespace {

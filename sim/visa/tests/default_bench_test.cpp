@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../common/bench.h"
+#include "../../core/bench.h"
 #include "../../drivers/visa.h"
 #include "direct_query.h"
 #include "visasim.h"
@@ -49,7 +49,7 @@ std::vector<std::string> described() {
 }
 
 TEST(DefaultBench, WithoutABenchFileTheLibraryBuildsTheFileItEmbedded) {
-    simcommon::bench::Loaded file = simcommon::bench::load_file(DEFAULT_BENCH_FILE);
+    simcore::bench::Loaded file = simcore::bench::load_file(DEFAULT_BENCH_FILE);
     ASSERT_TRUE(file.bench && file.bench->usb) << file.error;
 
     unsetenv("INSTRUMENT_BENCH");

@@ -268,7 +268,7 @@ namespace {
 // Every row of the model table, those to come included, makes its instrument on the bus under the
 // resource name of its ids, answers as the row says, and reaches the bench loader with its limits.
 TEST(UsbModels, EveryRowReachesTheBusTheInstrumentAndTheBenchLoader) {
-    simcommon::bench::Family family = visasim::usb_family();
+    simcore::bench::Family family = visasim::usb_family();
     ASSERT_EQ(family.models.size(), visasim::usb_model_count);
     for (std::size_t i = 0; i < visasim::usb_model_count; ++i) {
         const visasim::UsbModel& model = visasim::usb_models[i];

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../drivers/visa.h"
-#include "../common/call_log.h"
+#include "../../core/call_log.h"
 #include "visasim.h"
 
 namespace {
@@ -441,7 +441,7 @@ TEST_F(Visa, CommandLogHoldsWholeMessagesAndTheirReplies) {
 
 // A long run keeps the latest messages, as many as the call log keeps lines, each with its own reply.
 TEST_F(Visa, CommandLogAtItsCapacityDropsTheOldestMessage) {
-    const std::size_t capacity = simcommon::CallLog::capacity;
+    const std::size_t capacity = simcore::CallLog::capacity;
     for (std::size_t i = 0; i < capacity + 1; ++i) {
         ASSERT_EQ(viPrintf(tds, "*ESE %d\n", static_cast<int>(i % 256)), VI_SUCCESS) << i;
     }

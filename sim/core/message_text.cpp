@@ -4,7 +4,7 @@
 
 #include "../../calls/recording/quoting.h"
 
-namespace simcommon {
+namespace simcore {
 namespace {
 
 void append_escaped(std::string& out, std::string_view bytes) {
@@ -74,4 +74,4 @@ std::string size_text(uint64_t bytes) {
     return out;
 }
 
-}  // namespace simcommon
+}  // namespace simcore

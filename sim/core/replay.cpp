@@ -16,7 +16,7 @@
 #include "input_file.h"
 #include "message_text.h"
 
-namespace simcommon {
+namespace simcore {
 namespace replay {
 namespace {
 
@@ -758,4 +758,4 @@ void Player::finish(const Call& call, std::chrono::steady_clock::time_point star
 }
 
 }  // namespace replay
-}  // namespace simcommon
+}  // namespace simcore

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace simcommon {
+namespace simcore {
 namespace bench {
 
 // The deepest a bench file may nest: the parts of a table's header (an array of tables one more), then of a
@@ -27,4 +27,4 @@ struct TextFault {
 TextFault check_text(std::string_view text);
 
 }  // namespace bench
-}  // namespace simcommon
+}  // namespace simcore

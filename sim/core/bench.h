@@ -13,14 +13,14 @@
 #include "../../drivers/vitypes.h"
 #include "signal.h"
 
-namespace simcommon {
+namespace simcore {
 namespace bench {
 
 // A bench file's signals are the signal module's.
-using simcommon::Hole;
-using simcommon::Shape;
-using simcommon::Signal;
-using simcommon::Wave;
+using simcore::Hole;
+using simcore::Shape;
+using simcore::Signal;
+using simcore::Wave;
 
 // What a family's model table tells the loader of one model: the facts that bound a bench file's keys.
 struct ModelFacts {
@@ -129,4 +129,4 @@ const ModelFacts* find_model(const Family& family, const std::string& name);
 std::string model_list(const Family& family);
 
 }  // namespace bench
-}  // namespace simcommon
+}  // namespace simcore

@@ -20,7 +20,7 @@
 #include "../../calls/recording/format.h"
 #include "../../calls/recording/pieces.h"
 
-namespace simcommon {
+namespace simcore {
 namespace replay {
 
 // The version of the format that this reader takes, as the recorders write it in the first line.
@@ -238,4 +238,4 @@ private:
 std::string start(std::unique_ptr<Player>& replay, const std::vector<const char*>& functions);
 
 }  // namespace replay
-}  // namespace simcommon
+}  // namespace simcore

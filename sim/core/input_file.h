@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-namespace simcommon {
+namespace simcore {
 
 // Reads path in order, piece by piece, into take, which returns false to stop the reading there. Returns empty
 // when the file was read (or take stopped it), otherwise what is wrong with it, to follow the file's name:
 // "cannot be read", "is a folder, not a regular file", "is larger than 1048576 bytes (1 MiB)", ...
 std::string read_file(const std::string& path, uint64_t limit, const std::function<bool(const char*, size_t)>& take);
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -11,7 +11,7 @@
 
 #include "../../drivers/vitypes.h"
 
-namespace simcommon {
+namespace simcore {
 
 class FaultSwitches {
 public:
@@ -51,4 +51,4 @@ private:
     std::map<std::string, Switch, std::less<>> switches_;
 };
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -17,10 +17,10 @@
 
 namespace {
 
-using simcommon::bench::Bench;
-using simcommon::bench::Loaded;
-using simcommon::bench::parse;
-using simcommon::bench::Shape;
+using simcore::bench::Bench;
+using simcore::bench::Loaded;
+using simcore::bench::parse;
+using simcore::bench::Shape;
 
 std::string example(const char* name) { return std::string(BENCH_EXAMPLES_DIR) + "/" + name; }
 
@@ -36,7 +36,7 @@ TEST(BenchFile, EveryExampleLoads) {
                               "slow-instrument.toml", "flaky-usb.toml",     "clipping-tds2012.toml",
                               "clipping-mso7104.toml"};
     for (const char* name : examples) {
-        Loaded loaded = simcommon::bench::load_file(example(name));
+        Loaded loaded = simcore::bench::load_file(example(name));
         EXPECT_TRUE(loaded.bench.has_value()) << name << ": " << loaded.error;
         EXPECT_EQ(loaded.error, "") << name;
     }
@@ -120,8 +120,8 @@ never = true
     EXPECT_EQ(signal.waves[0].duty, 0.25);
     EXPECT_EQ(signal.waves[1].shape, Shape::dc);
     // 0.3 V for the first quarter of each microsecond, 0 V after, with 0.1 V beneath.
-    EXPECT_DOUBLE_EQ(simcommon::clean_volts(signal, 0.1e-6), 0.4);
-    EXPECT_DOUBLE_EQ(simcommon::clean_volts(signal, 1.5e-6), 0.1);
+    EXPECT_DOUBLE_EQ(simcore::clean_volts(signal, 0.1e-6), 0.4);
+    EXPECT_DOUBLE_EQ(simcore::clean_volts(signal, 1.5e-6), 0.1);
 
     ASSERT_TRUE(bench.usb);
     ASSERT_EQ(bench.usb->size(), 2u);
@@ -195,15 +195,15 @@ amplitude = 0.7
     EXPECT_EQ(sawtooth.holes[1].first, 500);
     EXPECT_EQ(sawtooth.holes[1].last, 500);
     // A quarter period in from its phase, the sawtooth is three quarters up: 2 x 0.5 - 0.5 V.
-    EXPECT_DOUBLE_EQ(simcommon::clean_volts(sawtooth, 0.5e-3), 0.5);
+    EXPECT_DOUBLE_EQ(simcore::clean_volts(sawtooth, 0.5e-3), 0.5);
     // A channel named with nothing else carries 0 V, not the built-in signal.
     EXPECT_EQ(mso.signals[1].channel, 1);
-    EXPECT_DOUBLE_EQ(simcommon::clean_volts(mso.signals[1], 0.3e-3), 0.0);
+    EXPECT_DOUBLE_EQ(simcore::clean_volts(mso.signals[1], 0.3e-3), 0.0);
     const auto& tds = (*loaded.bench->usb)[1];
     ASSERT_EQ(tds.signals.size(), 1u);
     EXPECT_EQ(tds.signals[0].channel, 2);
     EXPECT_TRUE(tds.signals[0].holes.empty());
-    EXPECT_DOUBLE_EQ(simcommon::clean_volts(tds.signals[0], 1.0), 0.7);
+    EXPECT_DOUBLE_EQ(simcore::clean_volts(tds.signals[0], 1.0), 0.7);
 }
 
 // The bounds that autoscaling fits a bench signal into.
@@ -230,7 +230,7 @@ TEST(BenchFile, TheRangeOfASignalBoundsEveryShape) {
         ASSERT_TRUE(loaded.bench) << loaded.error;
         double low = NAN;
         double high = NAN;
-        simcommon::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
+        simcore::clean_range((*loaded.bench->usb)[0].signals.at(0), low, high);
         EXPECT_DOUBLE_EQ(low, c.low) << c.waves;
         EXPECT_DOUBLE_EQ(high, c.high) << c.waves;
     }
@@ -270,7 +270,7 @@ TEST(BenchFile, TheSignalShapesOverOnePeriod) {
         Loaded loaded = parse(text, "shape.toml");
         ASSERT_TRUE(loaded.bench) << loaded.error;
         const auto& signal = loaded.bench->digitizers->front().signals.front();
-        EXPECT_NEAR(simcommon::clean_volts(signal, c.at * 1e-3), c.volts, 1e-9) << c.shape << " at " << c.at;
+        EXPECT_NEAR(simcore::clean_volts(signal, c.at * 1e-3), c.volts, 1e-9) << c.shape << " at " << c.at;
         // Only a noise wave adds to the noise bound.
         EXPECT_EQ(signal.noise, std::string(c.shape) == "noise" ? 1.0 : 0.0) << c.shape;
     }
@@ -280,11 +280,11 @@ TEST(BenchFile, NoiseStaysWithinItsBoundAndRepeats) {
     double lowest = 0.0;
     double highest = 0.0;
     for (uint64_t key = 0; key < 10000; ++key) {
-        double volts = simcommon::noise_volts(0.5, key);
+        double volts = simcore::noise_volts(0.5, key);
         ASSERT_LE(fabs(volts), 0.5);
         lowest = fmin(lowest, volts);
         highest = fmax(highest, volts);
-        ASSERT_EQ(volts, simcommon::noise_volts(0.5, key));
+        ASSERT_EQ(volts, simcore::noise_volts(0.5, key));
     }
     // It spreads over the bound, not around one value.
     EXPECT_LT(lowest, -0.45);
@@ -590,14 +590,14 @@ TEST(BenchFile, NestingDeeperThanTheLimitIsRefusedBeforeTheParserRecursesIntoIt)
     const std::string before = "# a bench\n\n";
     const std::string refused = ": nested more than 32 levels deep (table headers, dotted keys, arrays and inline "
                                 "tables together)";
-    ASSERT_EQ(simcommon::bench::max_depth, 32);
+    ASSERT_EQ(simcore::bench::max_depth, 32);
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
-        Loaded deepest = parse(before + form.text(simcommon::bench::max_depth), "deep.toml");
+        Loaded deepest = parse(before + form.text(simcore::bench::max_depth), "deep.toml");
         EXPECT_FALSE(deepest.bench);
         EXPECT_EQ(deepest.error.find("nested"), std::string::npos) << deepest.error;
         const std::string error = "deep.toml:" + std::to_string(form.line) + refused;
-        EXPECT_EQ(parse(before + form.text(simcommon::bench::max_depth + 1), "deep.toml").error, error);
+        EXPECT_EQ(parse(before + form.text(simcore::bench::max_depth + 1), "deep.toml").error, error);
         EXPECT_EQ(parse(before + form.text(20000), "deep.toml").error, error);
     }
     // Brackets and dots in texts and comments are not levels.
@@ -697,7 +697,7 @@ TEST(BenchFile, TheFilesNameIsEscapedAndTheMessageBounded) {
     // Escaped, a name of 256 bytes is four times as long: the message is cut at its bound.
     Loaded escaped = parse("colour = 1\n", std::string(256, '\x7f'));
     EXPECT_TRUE(simtest::one_printable_line(escaped.error));
-    EXPECT_GT(escaped.error.size(), simcommon::message_limit - 4);
+    EXPECT_GT(escaped.error.size(), simcore::message_limit - 4);
     EXPECT_EQ(escaped.error.substr(escaped.error.size() - 7), "\\x7f...");  // not within an escape
 }
 
@@ -721,7 +721,7 @@ TEST(BenchFile, OnlyARegularFileOfAtMostTheLimitIsRead) {
         {folder + "/none.toml", folder + "/none.toml:0: the bench file cannot be read"},
     };
     for (const Case& c : cases) {
-        Loaded loaded = simcommon::bench::load_file(c.path);
+        Loaded loaded = simcore::bench::load_file(c.path);
         EXPECT_FALSE(loaded.bench);
         EXPECT_EQ(loaded.error, c.error);
     }
@@ -729,25 +729,25 @@ TEST(BenchFile, OnlyARegularFileOfAtMostTheLimitIsRead) {
     // and the file is refused by its size, as a file of 2 GiB (sparse: nothing in it is read) or a key of
     // 50 MB is.
     const std::string fault = "[[visa.fault]]\nfunction = \"viRead\"\nstatus = -1\nnth = 1\n";
-    const size_t faults = simcommon::bench::max_file_bytes / fault.size() - 1;
+    const size_t faults = simcore::bench::max_file_bytes / fault.size() - 1;
     std::string text = repeated(fault, static_cast<int>(faults)) + "# ";
-    text += std::string(simcommon::bench::max_file_bytes - text.size() - 1, '-') + "\n";
-    ASSERT_EQ(text.size(), simcommon::bench::max_file_bytes);
+    text += std::string(simcore::bench::max_file_bytes - text.size() - 1, '-') + "\n";
+    ASSERT_EQ(text.size(), simcore::bench::max_file_bytes);
     const std::string full = folder + "/full.toml";
     std::ofstream(full, std::ios::binary) << text;
-    Loaded loaded = simcommon::bench::load_file(full);
+    Loaded loaded = simcore::bench::load_file(full);
     ASSERT_TRUE(loaded.bench) << loaded.error;
     EXPECT_EQ(loaded.bench->visa_faults.size(), faults);
     std::ofstream(full, std::ios::binary | std::ios::app) << "\n";
     const std::string too_large = ":0: the bench file is larger than 1048576 bytes (1 MiB)";
-    EXPECT_EQ(simcommon::bench::load_file(full).error, full + too_large);
+    EXPECT_EQ(simcore::bench::load_file(full).error, full + too_large);
     const std::string sparse = folder + "/sparse.toml";
     std::ofstream(sparse, std::ios::binary).close();
     ASSERT_EQ(truncate(sparse.c_str(), off_t{2} << 30), 0);
-    EXPECT_EQ(simcommon::bench::load_file(sparse).error, sparse + too_large);
+    EXPECT_EQ(simcore::bench::load_file(sparse).error, sparse + too_large);
     const std::string long_key = folder + "/long-key.toml";
     std::ofstream(long_key, std::ios::binary) << std::string(50000000, 'k') << " = 1\n";
-    EXPECT_EQ(simcommon::bench::load_file(long_key).error, long_key + too_large);
+    EXPECT_EQ(simcore::bench::load_file(long_key).error, long_key + too_large);
     for (const char* name : {"/fifo.toml", "/full.toml", "/sparse.toml", "/long-key.toml"}) {
         unlink((folder + name).c_str());
     }
@@ -763,18 +763,18 @@ TEST(BenchFile, NonAsciiTextsAndCommentsAreRead) {
 }
 
 TEST(BenchFile, AFileThatCannotBeReadIsRefusedByName) {
-    Loaded loaded = simcommon::bench::load_file("no-such-bench.toml");
+    Loaded loaded = simcore::bench::load_file("no-such-bench.toml");
     EXPECT_FALSE(loaded.bench);
     EXPECT_EQ(loaded.error, "no-such-bench.toml:0: the bench file cannot be read");
 }
 
 TEST(BenchFile, TheEnvironmentNamesTheFile) {
     unsetenv("INSTRUMENT_BENCH");
-    Loaded unset = simcommon::bench::from_environment();
+    Loaded unset = simcore::bench::from_environment();
     EXPECT_FALSE(unset.bench);
     EXPECT_EQ(unset.error, "");
     setenv("INSTRUMENT_BENCH", example("little-memory.toml").c_str(), 1);
-    Loaded set = simcommon::bench::from_environment();
+    Loaded set = simcore::bench::from_environment();
     ASSERT_TRUE(set.bench) << set.error;
     EXPECT_EQ(set.bench->digitizers->front().memory_samples, 10000);
     unsetenv("INSTRUMENT_BENCH");
@@ -786,21 +786,21 @@ namespace {
 
 // The loader knows no model: what it takes and refuses comes from the families' tables it is given.
 TEST(BenchFile, TheModelsAndTheirLimitsComeFromTheTablesGiven) {
-    simcommon::bench::Families made_up;
-    simcommon::bench::ModelFacts zx;
+    simcore::bench::Families made_up;
+    simcore::bench::ModelFacts zx;
     zx.name = "ZX1";
     zx.channels = 4;
     zx.bits = 12;
     zx.memory_samples = 5000;
     zx.memory_segments = 7;
-    simcommon::bench::ModelFacts yy = zx;
+    simcore::bench::ModelFacts yy = zx;
     yy.name = "YY2";
     made_up.digitizers.models = {zx, yy};
-    simcommon::bench::ModelFacts plain;
+    simcore::bench::ModelFacts plain;
     plain.name = "SCOPE9";
     plain.channels = 3;
     plain.default_serial = "S9";
-    simcommon::bench::ModelFacts marking = plain;
+    simcore::bench::ModelFacts marking = plain;
     marking.name = "SCOPE10";
     marking.record_points = 50;
     made_up.usb.models = {plain, marking};
@@ -827,10 +827,10 @@ TEST(BenchFile, TheModelsAndTheirLimitsComeFromTheTablesGiven) {
          "t.toml:5: usb[1].channel[1].holes: [1, 51] is not a span of points 1 to 50"},
     };
     for (const Case& c : cases) {
-        Loaded loaded = simcommon::bench::parse(c.text, "t.toml", made_up);
+        Loaded loaded = simcore::bench::parse(c.text, "t.toml", made_up);
         EXPECT_EQ(loaded.error, c.refusal) << c.text;
     }
-    Loaded taken = simcommon::bench::parse(zx1 + "[[usb]]\nmodel = \"Scope9\"\n", "t.toml", made_up);
+    Loaded taken = simcore::bench::parse(zx1 + "[[usb]]\nmodel = \"Scope9\"\n", "t.toml", made_up);
     ASSERT_TRUE(taken.bench) << taken.error;
     EXPECT_EQ(taken.bench->digitizers->at(0).model, "ZX1");
     EXPECT_EQ(taken.bench->usb->at(0).model, "SCOPE9");
@@ -842,8 +842,8 @@ TEST(DefaultBench, IsTheFileAsTheBuildEmbeddedIt) {
     std::ifstream in(std::string(BENCH_EXAMPLES_DIR) + "/default.toml", std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(file.empty());
-    EXPECT_EQ(simcommon::bench::default_text(), file);
-    const Loaded& loaded = simcommon::bench::default_bench();
+    EXPECT_EQ(simcore::bench::default_text(), file);
+    const Loaded& loaded = simcore::bench::default_bench();
     ASSERT_TRUE(loaded.bench) << loaded.error;
     EXPECT_EQ(loaded.error, "");
     EXPECT_TRUE(loaded.bench->digitizers);

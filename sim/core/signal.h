@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace simcommon {
+namespace simcore {
 
 enum class Shape { sine, square, triangle, sawtooth, pulse, dc, noise };
 
@@ -68,4 +68,4 @@ double scope_volts(const Signal* described, int channel, double t, uint64_t seed
 // The noiseless extremes of a channel's input, for autoscaling; a described one's with its noise.
 void scope_range(const Signal* described, int channel, double& low, double& high);
 
-}  // namespace simcommon
+}  // namespace simcore

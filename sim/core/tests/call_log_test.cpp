@@ -8,8 +8,8 @@
 
 namespace {
 
-using simcommon::CallLog;
-using simcommon::LogLine;
+using simcore::CallLog;
+using simcore::LogLine;
 
 TEST(LogLine, ArgumentsFollowTheNameInOrder) {
     LogLine line("AcqrsD1_configMemory");

@@ -13,8 +13,8 @@
 
 namespace {
 
-using simcommon::DriverCore;
-using simcommon::GuardedCall;
+using simcore::DriverCore;
+using simcore::GuardedCall;
 
 constexpr ViStatus thrown_status = -77;
 constexpr ViStatus poison_value = 0x7FFFFFF0;
@@ -39,7 +39,7 @@ protected:
 
     // One call of f, as a driver function makes it: the work returns work_status and writes 1 to out.
     static ViStatus f(ViStatus work_status, int& out, bool& worked) {
-        return simcommon::driver_call(&Driver::instance, thrown_status, "f", [&](Driver&, GuardedCall& call) {
+        return simcore::driver_call(&Driver::instance, thrown_status, "f", [&](Driver&, GuardedCall& call) {
             call.line().integer("status", work_status);
             return call.run(
                 [&] {
@@ -52,11 +52,11 @@ protected:
     }
 
     static std::string last_line() {
-        const simcommon::CallLog& log = Driver::instance().log;
+        const simcore::CallLog& log = Driver::instance().log;
         return log.count() > 0 ? log.entry(log.count() - 1)->line : "";
     }
     static ViStatus last_status() {
-        const simcommon::CallLog& log = Driver::instance().log;
+        const simcore::CallLog& log = Driver::instance().log;
         return log.count() > 0 ? log.entry(log.count() - 1)->status : 12345;
     }
 };
@@ -121,7 +121,7 @@ TEST_F(CallGuard, WorkThatThrowsGivesTheExceptionStatusAndIsLogged) {
     };
     for (const auto& thrower : throwers) {
         reset();
-        ViStatus status = simcommon::driver_call(&Driver::instance, thrown_status, "f", [&](Driver&, GuardedCall& call) {
+        ViStatus status = simcore::driver_call(&Driver::instance, thrown_status, "f", [&](Driver&, GuardedCall& call) {
             return call.run(thrower);
         });
         EXPECT_EQ(status, thrown_status);
@@ -130,23 +130,23 @@ TEST_F(CallGuard, WorkThatThrowsGivesTheExceptionStatusAndIsLogged) {
     }
     // A warning injected over work that threw leaves the failure.
     ASSERT_TRUE(Driver::instance().faults.fail("f", 1, 0));
-    EXPECT_EQ(simcommon::driver_call(&Driver::instance, thrown_status, "f",
+    EXPECT_EQ(simcore::driver_call(&Driver::instance, thrown_status, "f",
                                      [&](Driver&, GuardedCall& call) { return call.run(throwers[0]); }),
               thrown_status);
 }
 
 TEST_F(CallGuard, WhatThrowsOutsideTheWorkStaysInsideTheCallToo) {
     // Describing the arguments is where a call allocates before its work.
-    ViStatus status = simcommon::driver_call(&Driver::instance, thrown_status, "f",
+    ViStatus status = simcore::driver_call(&Driver::instance, thrown_status, "f",
                                              [&](Driver&, GuardedCall&) -> ViStatus { throw std::bad_alloc(); });
     EXPECT_EQ(status, thrown_status);
     EXPECT_EQ(Driver::instance().log.count(), 0u);
     // A control call gives the failure it was told.
-    EXPECT_EQ(simcommon::control_call(&Driver::instance, -1, [](Driver&) -> int { throw std::bad_alloc(); }), -1);
-    EXPECT_EQ(simcommon::control_call(&Driver::instance, static_cast<const char*>(nullptr),
+    EXPECT_EQ(simcore::control_call(&Driver::instance, -1, [](Driver&) -> int { throw std::bad_alloc(); }), -1);
+    EXPECT_EQ(simcore::control_call(&Driver::instance, static_cast<const char*>(nullptr),
                                       [](Driver&) -> const char* { throw 1; }),
               nullptr);
-    EXPECT_EQ(simcommon::control_call(&Driver::instance, -1, [](Driver&) { return 7; }), 7);
+    EXPECT_EQ(simcore::control_call(&Driver::instance, -1, [](Driver&) { return 7; }), 7);
 }
 
 TEST_F(CallGuard, TheDriversLockIsHeldForTheWholeCall) {
@@ -162,7 +162,7 @@ TEST_F(CallGuard, TheDriversLockIsHeldForTheWholeCall) {
     };
     bool free_in_work = true;
     bool free_in_describe = true;
-    simcommon::driver_call(&Driver::instance, thrown_status, "f", [&](Driver&, GuardedCall& call) {
+    simcore::driver_call(&Driver::instance, thrown_status, "f", [&](Driver&, GuardedCall& call) {
         free_in_describe = lock_is_free();
         EXPECT_TRUE(call.lock().owns_lock());
         return call.run([&] {
@@ -173,7 +173,7 @@ TEST_F(CallGuard, TheDriversLockIsHeldForTheWholeCall) {
     EXPECT_FALSE(free_in_describe);
     EXPECT_FALSE(free_in_work);
     bool free_in_control = true;
-    simcommon::control_call(&Driver::instance, 0, [&](Driver&) {
+    simcore::control_call(&Driver::instance, 0, [&](Driver&) {
         free_in_control = lock_is_free();
         return 0;
     });

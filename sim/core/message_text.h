@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace simcommon {
+namespace simcore {
 
 // The most bytes of a file's text that a message quotes at one place (a key, a value, a token).
 constexpr size_t excerpt_limit = 64;
@@ -36,4 +36,4 @@ std::string bounded_message(std::string message);
 // A size for messages: "1048576 bytes (1 MiB)".
 std::string size_text(uint64_t bytes);
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -18,16 +18,16 @@
 
 namespace {
 
-using simcommon::replay::Call;
-using simcommon::replay::Loaded;
-using simcommon::replay::Match;
-using simcommon::replay::Outcome;
-using simcommon::replay::Player;
-using simcommon::replay::Value;
+using simcore::replay::Call;
+using simcore::replay::Loaded;
+using simcore::replay::Match;
+using simcore::replay::Outcome;
+using simcore::replay::Player;
+using simcore::replay::Value;
 
 const std::string header = "instrument-recording 1 driver=\"libAqDrv4.so\"\n";
 
-Loaded parse(const std::string& text) { return simcommon::replay::parse(text, "dir/r.rec"); }
+Loaded parse(const std::string& text) { return simcore::replay::parse(text, "dir/r.rec"); }
 
 TEST(RecordingReader, ReadsEachCallWithItsStatusTimeInputsAndOutputs) {
     Loaded loaded = parse(header +
@@ -61,11 +61,11 @@ TEST(RecordingReader, ReadsEachCallWithItsStatusTimeInputsAndOutputs) {
     EXPECT_EQ(read.output("rawData")->kind, Value::Kind::bytes);
     EXPECT_EQ(read.output("rawData")->data, std::string("\x00\xff\x7f", 3));
     EXPECT_EQ(read.output("segDesc")->kind, Value::Kind::word);
-    EXPECT_EQ(simcommon::replay::written(*read.output("rawData")), "hex:00ff7f");
+    EXPECT_EQ(simcore::replay::written(*read.output("rawData")), "hex:00ff7f");
     double real = 0;
-    EXPECT_TRUE(simcommon::replay::real_of(*read.output("vGain"), real));
+    EXPECT_TRUE(simcore::replay::real_of(*read.output("vGain"), real));
     EXPECT_TRUE(std::isnan(real));
-    EXPECT_TRUE(simcommon::replay::real_of(*read.input("reserved2"), real));
+    EXPECT_TRUE(simcore::replay::real_of(*read.input("reserved2"), real));
     EXPECT_TRUE(real == 0.0 && std::signbit(real));
 
     EXPECT_TRUE(recording.calls[2].inputs.empty());
@@ -148,13 +148,13 @@ TEST(RecordingReader, TakesTheSameNameAsInputAndOutputAndOnlyTheDriversFunctions
     Loaded both = parse(header + "1 f status=0 ns=1 in reserved2=1 out reserved2=2\n");
     ASSERT_TRUE(both.recording) << both.error;
     EXPECT_EQ(both.recording->calls[0].output("reserved2")->data, "2");
-    Loaded other = simcommon::replay::parse(header + "1 f status=0 ns=1 in out\n2 viClose status=0 ns=1 in out\n",
+    Loaded other = simcore::replay::parse(header + "1 f status=0 ns=1 in out\n2 viClose status=0 ns=1 in out\n",
                                             "r.rec", {"f", "g"});
     EXPECT_EQ(other.error, "r.rec:3: viClose is not a function of this driver");
 }
 
 TEST(RecordingReader, ARecordingThatCannotBeReadIsRefusedAtLineZero) {
-    Loaded loaded = simcommon::replay::load_file("no such folder/r.rec");
+    Loaded loaded = simcore::replay::load_file("no such folder/r.rec");
     EXPECT_FALSE(loaded.recording);
     EXPECT_EQ(loaded.error, "no such folder/r.rec:0: the recording cannot be read");
 }
@@ -168,17 +168,17 @@ TEST(RecordingReader, NumbersAsIntegersAndReals) {
     };
     long long integer = 0;
     double real = 0;
-    EXPECT_TRUE(simcommon::replay::integer_of(number("-9223372036854775808"), integer));
+    EXPECT_TRUE(simcore::replay::integer_of(number("-9223372036854775808"), integer));
     EXPECT_EQ(integer, INT64_MIN);
-    EXPECT_FALSE(simcommon::replay::integer_of(number("9223372036854775808"), integer));
-    EXPECT_FALSE(simcommon::replay::integer_of(number("0.5"), integer));
-    EXPECT_TRUE(simcommon::replay::real_of(number("0.10000000000000001"), real));
+    EXPECT_FALSE(simcore::replay::integer_of(number("9223372036854775808"), integer));
+    EXPECT_FALSE(simcore::replay::integer_of(number("0.5"), integer));
+    EXPECT_TRUE(simcore::replay::real_of(number("0.10000000000000001"), real));
     EXPECT_EQ(real, 0.1);
-    EXPECT_TRUE(simcommon::replay::real_of(number("-inf"), real));
+    EXPECT_TRUE(simcore::replay::real_of(number("-inf"), real));
     EXPECT_TRUE(std::isinf(real) && real < 0);
     Value word;
     word.data = "null";
-    EXPECT_FALSE(simcommon::replay::integer_of(word, integer));
+    EXPECT_FALSE(simcore::replay::integer_of(word, integer));
 }
 
 // What the file says reaches the message escaped as the recording itself escapes a text, and cut: a NUL in a
@@ -210,12 +210,12 @@ TEST(RecordingReader, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
         EXPECT_TRUE(simtest::one_printable_line(loaded.error));
     }
     // The file's name, and what the environment says, the same way.
-    EXPECT_EQ(simcommon::replay::parse("", "lab\nr.rec").error, "lab\\x0ar.rec:1: an empty file, not an instrument recording");
+    EXPECT_EQ(simcore::replay::parse("", "lab\nr.rec").error, "lab\\x0ar.rec:1: an empty file, not an instrument recording");
     std::string path = testing::TempDir() + "replay_timing_escaped.rec";
     std::ofstream(path) << header;
     setenv("INSTRUMENT_REPLAY", path.c_str(), 1);
     setenv("INSTRUMENT_REPLAY_TIMING", "\x1b[2J", 1);
-    EXPECT_EQ(simcommon::replay::from_environment({}).error,
+    EXPECT_EQ(simcore::replay::from_environment({}).error,
               path + ":0: INSTRUMENT_REPLAY_TIMING is \"\\x1b[2J\", neither \"full\" nor \"recorded\"");
     unsetenv("INSTRUMENT_REPLAY_TIMING");
     unsetenv("INSTRUMENT_REPLAY");
@@ -226,7 +226,7 @@ TEST(RecordingReader, EveryRefusalIsOneLineWithTheFilesBytesEscaped) {
 // max_line_bytes. Each limit is held exactly: at it the recording goes on (to the fault after it), a byte
 // beyond and the recording is refused.
 TEST(RecordingReader, ALineAndATokenAreReadUpToTheirLimits) {
-    const size_t token = simcommon::replay::max_token_bytes;
+    const size_t token = simcore::replay::max_token_bytes;
     const std::string too_long = "a token longer than 1048576 bytes (1 MiB)";
     struct Case {
         const char* what;
@@ -251,7 +251,7 @@ TEST(RecordingReader, ALineAndATokenAreReadUpToTheirLimits) {
 
     // A line of max_line_bytes whose hex: bytes go wrong at once: read on to its fault. One byte more: refused
     // by its length, before a byte of it is taken apart.
-    const size_t line = simcommon::replay::max_line_bytes;
+    const size_t line = simcore::replay::max_line_bytes;
     const std::string start = "1 f status=0 ns=12 in out a=hex:";  // of an even length: so are the hex digits
     std::string text = header + start + std::string(line + 1 - start.size(), 'z') + "\n";
     EXPECT_EQ(parse(text).error, "dir/r.rec:2: the line is longer than 268435456 bytes (256 MiB)");
@@ -288,7 +288,7 @@ TEST(RecordingReader, OnlyARegularFileOfAtMostTheLimitIsReadAPieceAtATime) {
     const std::string at_limit = folder + "/at-limit.rec";
     for (const std::string& path : {beyond, at_limit}) {
         std::ofstream(path, std::ios::binary) << header;
-        off_t size = static_cast<off_t>(simcommon::replay::max_recording_bytes) + (path == beyond ? 1 : 0);
+        off_t size = static_cast<off_t>(simcore::replay::max_recording_bytes) + (path == beyond ? 1 : 0);
         ASSERT_EQ(truncate(path.c_str(), size), 0);
     }
     struct Case {
@@ -303,7 +303,7 @@ TEST(RecordingReader, OnlyARegularFileOfAtMostTheLimitIsReadAPieceAtATime) {
         {at_limit, at_limit + ":2: the line is longer than 268435456 bytes (256 MiB)"},
     };
     for (const Case& c : cases) {
-        Loaded loaded = simcommon::replay::load_file(c.path);
+        Loaded loaded = simcore::replay::load_file(c.path);
         EXPECT_FALSE(loaded.recording);
         EXPECT_EQ(loaded.error, c.error);
     }
@@ -317,7 +317,7 @@ TEST(RecordingReader, OnlyARegularFileOfAtMostTheLimitIsReadAPieceAtATime) {
     text += "\r\n";
     for (int i = 2; i < 20000; ++i) text += std::to_string(i) + " viClose status=0 ns=1 in vi=" + std::to_string(i) + " out\n";
     std::ofstream(pieces, std::ios::binary) << text;
-    Loaded loaded = simcommon::replay::load_file(pieces);
+    Loaded loaded = simcore::replay::load_file(pieces);
     ASSERT_TRUE(loaded.recording) << loaded.error;
     ASSERT_EQ(loaded.recording->calls.size(), 19999u);
     EXPECT_EQ(loaded.recording->calls[0].output("t0")->data, bytes);
@@ -331,7 +331,7 @@ TEST(RecordingReader, OnlyARegularFileOfAtMostTheLimitIsReadAPieceAtATime) {
 Player player_of(const std::string& text, bool timed = false) {
     Loaded loaded = parse(header + text);
     EXPECT_TRUE(loaded.recording) << loaded.error;
-    return Player(loaded.recording ? std::move(*loaded.recording) : simcommon::replay::Recording{}, timed);
+    return Player(loaded.recording ? std::move(*loaded.recording) : simcore::replay::Recording{}, timed);
 }
 
 const char* const read_call =
@@ -504,7 +504,7 @@ TEST(Player, AnotherFunctionOrACallBeyondTheEndDiverges) {
 
 // A recording's name from the environment reaches a divergence with its bytes escaped: one printable line.
 TEST(Player, TheRecordingsNameInADivergenceIsEscaped) {
-    Loaded loaded = simcommon::replay::parse(header + "1 close status=0 ns=1 in instrument=1 out\n",
+    Loaded loaded = simcore::replay::parse(header + "1 close status=0 ns=1 in instrument=1 out\n",
                                              "lab/r\n\x1b[0m.rec");
     ASSERT_TRUE(loaded.recording) << loaded.error;
     Player player(std::move(*loaded.recording), false);
@@ -586,15 +586,15 @@ TEST(Player, TheTimingComesFromTheEnvironment) {
         } else {
             setenv("INSTRUMENT_REPLAY_TIMING", c.timing, 1);
         }
-        Loaded loaded = simcommon::replay::from_environment({"f"});
+        Loaded loaded = simcore::replay::from_environment({"f"});
         EXPECT_EQ(loaded.timed, c.timed);
         EXPECT_EQ(loaded.error, *c.error == '\0' ? "" : path + c.error);
         EXPECT_EQ(loaded.recording.has_value(), *c.error == '\0');
     }
     unsetenv("INSTRUMENT_REPLAY_TIMING");
     unsetenv("INSTRUMENT_REPLAY");
-    EXPECT_FALSE(simcommon::replay::from_environment({"f"}).recording);
-    EXPECT_EQ(simcommon::replay::from_environment({"f"}).error, "");
+    EXPECT_FALSE(simcore::replay::from_environment({"f"}).recording);
+    EXPECT_EQ(simcore::replay::from_environment({"f"}).error, "");
     remove(path.c_str());
 }
 

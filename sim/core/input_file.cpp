@@ -14,7 +14,7 @@
 
 #include "message_text.h"
 
-namespace simcommon {
+namespace simcore {
 namespace {
 
 // How much of a file is read at a time.
@@ -113,4 +113,4 @@ std::string read_file(const std::string& path, uint64_t limit, const std::functi
     return read_pieces(path, limit, take);
 }
 
-}  // namespace simcommon
+}  // namespace simcore

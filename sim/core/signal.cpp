@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-namespace simcommon {
+namespace simcore {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -136,4 +136,4 @@ void scope_range(const Signal* described, int channel, double& low, double& high
     }
 }
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -12,7 +12,7 @@
 #include "call_log.h"
 #include "replay.h"
 
-namespace simcommon {
+namespace simcore {
 
 // The call-log line: the inputs, each under the name the log gives it; of the outputs only where a buffer
 // that the driver fills lies.
@@ -108,4 +108,4 @@ protected:
     std::vector<std::function<void()>> later_;
 };
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -18,7 +18,7 @@
 #include "input_file.h"
 #include "message_text.h"
 
-namespace simcommon {
+namespace simcore {
 namespace bench {
 namespace {
 
@@ -670,4 +670,4 @@ void report(const std::string& error) {
 }
 
 }  // namespace bench
-}  // namespace simcommon
+}  // namespace simcore

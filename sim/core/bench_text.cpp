@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace simcommon {
+namespace simcore {
 namespace bench {
 namespace {
 
@@ -270,4 +270,4 @@ private:
 TextFault check_text(std::string_view text) { return Scanner(text).run(); }
 
 }  // namespace bench
-}  // namespace simcommon
+}  // namespace simcore

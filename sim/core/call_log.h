@@ -10,7 +10,7 @@
 
 #include "../../drivers/vitypes.h"
 
-namespace simcommon {
+namespace simcore {
 
 // Builds one line: the function name, then " name=value" for each argument in the order given.
 class LogLine {
@@ -73,4 +73,4 @@ struct CallLogEntry {
 // One line per call with the status it returned.
 using CallLog = BoundedLog<CallLogEntry>;
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -6,7 +6,7 @@
 
 #include "../../common/jni_throw.h"
 
-namespace simcommon {
+namespace simcore {
 
 // body's result, or failure with OutOfMemoryError pending when it throws (the only C++ exceptions in these
 // natives come from containers that find no memory). An exception that a JNI call left pending stays.
@@ -28,4 +28,4 @@ void jni_barrier(JNIEnv* env, Body&& body) noexcept {
     });
 }
 
-}  // namespace simcommon
+}  // namespace simcore

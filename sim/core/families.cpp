@@ -3,7 +3,7 @@
 #include "../acqiris/models.h"
 #include "../visa/models.h"
 
-namespace simcommon {
+namespace simcore {
 namespace bench {
 
 const Families& families() {
@@ -12,4 +12,4 @@ const Families& families() {
 }
 
 }  // namespace bench
-}  // namespace simcommon
+}  // namespace simcore

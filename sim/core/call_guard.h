@@ -16,7 +16,7 @@
 #include "fault_switches.h"
 #include "replay.h"
 
-namespace simcommon {
+namespace simcore {
 
 // Runs body and returns its result, or failure when it throws, whatever it throws: no C++ exception leaves a
 // driver or control call.
@@ -166,4 +166,4 @@ Result control_call(State& (*instance)(), Result failure, Action&& action) noexc
     });
 }
 
-}  // namespace simcommon
+}  // namespace simcore

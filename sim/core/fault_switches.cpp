@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-namespace simcommon {
+namespace simcore {
 
 bool FaultSwitches::knows(const char* function) const {
     if (function == nullptr) return false;
@@ -47,4 +47,4 @@ std::optional<ViStatus> FaultSwitches::on_call(const char* function) {
     return entry.always;
 }
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace simcommon;
+using namespace simcore;
 
 TEST(Mix, IsSplitMix64) {
     // The first outputs of SplitMix64 from the state 0, as its reference gives them.

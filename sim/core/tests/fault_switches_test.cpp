@@ -6,7 +6,7 @@
 
 namespace {
 
-using simcommon::FaultSwitches;
+using simcore::FaultSwitches;
 
 constexpr const char* wait_call = "AcqrsD1_waitForEndOfAcquisition";
 

@@ -17,7 +17,7 @@ inline ::testing::AssertionResult one_printable_line(const std::string& message)
     for (char c : message) {
         if (c < 0x20 || c > 0x7E) return ::testing::AssertionFailure() << "a byte " << int(c) << " in: " << message;
     }
-    if (message.size() > simcommon::message_limit) {
+    if (message.size() > simcore::message_limit) {
         return ::testing::AssertionFailure() << message.size() << " bytes: " << message.substr(0, 200);
     }
     return ::testing::AssertionSuccess();

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-namespace simcommon {
+namespace simcore {
 namespace {
 
 const char hex_digits[] = "0123456789ABCDEF";
@@ -102,4 +102,4 @@ LogLine& LogLine::word(const char* name, const char* value) {
     return *this;
 }
 
-}  // namespace simcommon
+}  // namespace simcore

@@ -1,6 +1,9 @@
-// The benchmark-only JNI library: the simulated digitizer driver's read on its own, and the read that a Java
-// developer would write without the bridges (the raw samples handed over as a short[] or byte[]).
-// Its own session on the digitizer that the bridge under test has open: the settings are the digitizer's.
+// The benchmark-only JNI library for the parts of a digitizer's read, which no build of a bridge times apart:
+// the simulated driver's read into a kept buffer (the input of the conversion alone) or into one allocated for
+// the read, with the bridges' hint for its pages and without; the bridges' conversion alone; the machine's
+// write and copy. The driver's share of the bridge's call and the Java alternative are timed through builds of
+// the bridges themselves (perf/fill_none.cpp, perf/fill_raw.cpp). Its own session on the digitizer that the
+// bridge under test has open: the settings are the digitizer's.
 #include <jni.h>
 #include <stdint.h>
 #include <string.h>
@@ -122,12 +125,6 @@ bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint s
     return true;
 }
 
-bool giveScale(JNIEnv* env, jdoubleArray gainOffset, const RawRead& read) {
-    jdouble scale[2] = {read.gain, read.offset};
-    env->SetDoubleArrayRegion(gainOffset, 0, 2, scale);
-    return !env->ExceptionCheck();
-}
-
 }  // namespace
 
 extern "C" {
@@ -218,32 +215,6 @@ JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_copy(JNIEnv* env, jclass, jl
     }
     memcpy(out, in, static_cast<size_t>(bytes));
     return out[bytes / 2];
-}
-
-// static short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset)
-JNIEXPORT jshortArray JNICALL Java_perfharness_DriverRead_readShorts(JNIEnv* env, jclass, jint session,
-                                                                      jint channel, jint samples, jint segments,
-                                                                      jdoubleArray gainOffset) {
-    RawRead read;
-    if (!readRaw(env, static_cast<ViSession>(session), 1, channel, samples, segments, &read)) return nullptr;
-    if (!giveScale(env, gainOffset, read)) return nullptr;
-    jshortArray raw = env->NewShortArray(static_cast<jsize>(read.total));
-    if (raw == nullptr) return nullptr;
-    env->SetShortArrayRegion(raw, 0, static_cast<jsize>(read.total), static_cast<const jshort*>(read.data));
-    return raw;
-}
-
-// static byte[] readBytes(int session, int channel, int samples, int segments, double[] gainOffset)
-JNIEXPORT jbyteArray JNICALL Java_perfharness_DriverRead_readBytes(JNIEnv* env, jclass, jint session,
-                                                                    jint channel, jint samples, jint segments,
-                                                                    jdoubleArray gainOffset) {
-    RawRead read;
-    if (!readRaw(env, static_cast<ViSession>(session), 0, channel, samples, segments, &read)) return nullptr;
-    if (!giveScale(env, gainOffset, read)) return nullptr;
-    jbyteArray raw = env->NewByteArray(static_cast<jsize>(read.total));
-    if (raw == nullptr) return nullptr;
-    env->SetByteArrayRegion(raw, 0, static_cast<jsize>(read.total), static_cast<const jbyte*>(read.data));
-    return raw;
 }
 
 }  // extern "C"

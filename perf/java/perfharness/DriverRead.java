@@ -1,9 +1,10 @@
 package perfharness;
 
 /**
- * The benchmark-only native library: the simulated driver's read alone, and the raw read that a Java developer
- * would write without the bridges. Each call acquires, waits, queries the memory and reads, on a session of
- * its own on the digitizer that the bridge under test has open.
+ * The benchmark-only native library for the parts of a digitizer's read: the simulated driver's read into a
+ * kept or a fresh native buffer, the bridges' conversion alone, and the machine's write and copy. Each read
+ * acquires, waits, queries the memory and reads, on a session of its own on the digitizer that the bridge
+ * under test has open.
  */
 final class DriverRead {
     static {
@@ -14,7 +15,10 @@ final class DriverRead {
 
     static native int open(String resource);
 
-    /** The read into a native buffer; returns one raw value. dataType 1 is 16-bit, 0 is 8-bit. */
+    /**
+     * The read into a native buffer kept for the library's life, the one that convert converts; returns one raw
+     * value. dataType 1 is 16-bit, 0 is 8-bit.
+     */
     static native long read(int session, int dataType, int channel, int samples, int segments);
 
     /**
@@ -31,10 +35,4 @@ final class DriverRead {
 
     /** A copy (memcpy) of that many bytes between kept native buffers; returns one byte of it. */
     static native long copy(long bytes);
-
-    /** The 16-bit read handed to Java; gainOffset receives vGain and vOffset. */
-    static native short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset);
-
-    /** The 8-bit read handed to Java; gainOffset receives vGain and vOffset. */
-    static native byte[] readBytes(int session, int channel, int samples, int segments, double[] gainOffset);
 }

@@ -2,9 +2,9 @@ package perfharness;
 
 /**
  * The benchmark-only native library for the parts of a digitizer's read: the simulated driver's read into a
- * kept or a fresh native buffer, the bridges' conversion alone, and the machine's write and copy. Each read
- * acquires, waits, queries the memory and reads, on a session of its own on the digitizer that the bridge
- * under test has open.
+ * fresh native buffer, the bridges' conversion alone, and the machine's write and copy. Each read acquires,
+ * waits, queries the memory and reads, on a session of its own on the digitizer that the bridge under test has
+ * open.
  */
 final class DriverRead {
     static {
@@ -16,19 +16,17 @@ final class DriverRead {
     static native int open(String resource);
 
     /**
-     * The read into a native buffer kept for the library's life, the one that convert converts; returns one raw
+     * The driver's read alone into a buffer allocated for it and freed after it, as the DC222's and DP210's
+     * bridges read; hinted: with the bridges' request for huge pages (common/fresh_pages.h). Returns one raw
      * value. dataType 1 is 16-bit, 0 is 8-bit.
-     */
-    static native long read(int session, int dataType, int channel, int samples, int segments);
-
-    /**
-     * The same read into a buffer allocated for it and freed after it, as the DC222's and DP210's bridges do;
-     * hinted: with the bridges' request for huge pages (common/fresh_pages.h).
      */
     static native long readFresh(int session, int dataType, int channel, int samples, int segments, boolean hinted);
 
-    /** The bridges' conversion alone of the last read into out, under one hold, with the bridges' kernel. */
-    static native void convert(double[] out);
+    /**
+     * The bridges' conversion alone of raw (a short[] or byte[]) into out, under one hold of each, with the
+     * bridges' kernel and stores.
+     */
+    static native void convert(double[] out, Object raw, double gain, double offset);
 
     /** A plain write (memset) of that many bytes into a kept native buffer; returns one byte of it. */
     static native long write(long bytes);

@@ -205,20 +205,21 @@ public final class ReadoutPerf {
                     }
                     ops.put("alternative", () -> keep(javaFromRaw(raw, samples, segments)));
                     if (total >= PARTS_FROM) {
-                        // The driver's read alone into a kept buffer (the DC440's bridge keeps one), the last of
-                        // which the kernel converts.
-                        DriverRead.read(session, dataType, CHANNEL, samples, segments);
-                        ops.put("driver_kept",
-                                () -> sink += DriverRead.read(session, dataType, CHANNEL, samples, segments));
-                        // The parts of the bridge's call: its driver read into a buffer of its own for each
-                        // read (DC222, DP210), with the bridges' hint for its pages and without, its conversion alone (into a double[] that exists already, of
-                        // the driver's last read), and the machine's plain write and copy of the output's bytes.
+                        // The kernel's input: the raw values of one read by the bridge's raw build.
+                        javaFromRaw(raw, samples, segments);
+                        Object rawValues = RawValues.raw;
+                        double gain = RawValues.scale[0];
+                        double offset = RawValues.scale[1];
+                        // The parts of the bridge's call beside "driver": the driver's read alone into a buffer
+                        // of its own for each read (DC222, DP210), with the bridges' hint for its pages and
+                        // without, the conversion alone (into a double[] that exists already), and the
+                        // machine's plain write and copy of the output's bytes.
                         ops.put("driver_fresh",
                                 () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments, true));
                         ops.put("driver_fresh_unhinted",
                                 () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments, false));
                         ops.put("kernel", () -> {
-                            DriverRead.convert(to);
+                            DriverRead.convert(to, rawValues, gain, offset);
                             sink += to[n / 2];
                         });
                         long bytes = 8L * n;

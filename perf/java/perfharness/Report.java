@@ -313,12 +313,13 @@ public final class Report {
         out.println("## The parts of a large read");
         out.println();
         out.println("ns per sample, the shipped bridge's first run. new = new double[n] in Java (the bridge's"
-                + " NewDoubleArray zeroes the same); driver = the driver's read alone into a kept buffer (the DC440's"
-                + " bridge keeps one), driver fresh = into a buffer allocated for the read and freed after it (the"
-                + " DC222's and DP210's bridges, with their request for huge pages), unhinted = the same without"
-                + " it; kernel = the bridge's conversion alone, of the driver's last read,"
-                + " into a double[] that exists already, under one hold; parts = new + the model's driver read +"
-                + " kernel; the rest is what the parts do not account for (the lends, the JNI calls, the queries).");
+                + " NewDoubleArray zeroes the same); driver = the bridge built to write no values (its queries, its"
+                + " driver read into its own raw buffer, kept by the DC440's bridge and fresh for each read by the"
+                + " others, and its new array); driver fresh = the driver's read alone into a buffer allocated for"
+                + " the read and freed after it, with the DC222's and DP210's request for huge pages, unhinted ="
+                + " the same without it; kernel = the bridge's conversion alone, of the raw values of one read,"
+                + " into a double[] that exists already, under one hold; parts = driver + kernel; the rest is what"
+                + " the parts do not account for (the lends of the elements).");
         out.println();
         out.println("| model | segments | samples/segment | bridge | new | driver | driver fresh | unhinted | kernel"
                 + " | parts | rest | write (memset) | copy (memcpy) |");
@@ -330,10 +331,9 @@ public final class Report {
                     if (kernel == null) continue;
                     Double bridge = perSample(model, "bridge", segments, samples);
                     Double allocate = perSample(model, "new", segments, samples);
-                    Double driver = perSample(model, "driver_kept", segments, samples);
+                    Double driver = perSample(model, "driver", segments, samples);
                     Double fresh = perSample(model, "driver_fresh", segments, samples);
-                    Double read = model.equals("DC440") ? driver : fresh;
-                    Double parts = allocate == null || read == null ? null : allocate + read + kernel;
+                    Double parts = driver == null ? null : driver + kernel;
                     out.printf(Locale.ROOT, "| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n",
                             model, segments, samples, f(bridge, "%.3f"), f(allocate, "%.3f"), f(driver, "%.3f"),
                             f(fresh, "%.3f"), f(perSample(model, "driver_fresh_unhinted", segments, samples), "%.3f"),

@@ -59,14 +59,15 @@ classpath="$build/perf/readoutperf.jar:$build/java/contract.jar:$build/java/simc
 # native memory (raw buffers, native copies). No -Xcheck:jni but in the step that times it.
 jvm_options="-Xms2g -Xmx2g -XX:+AlwaysPreTouch"
 
-# One JVM per bridge build: a variant is found first on java.library.path under the bridge's own name.
+# One JVM per bridge build: a variant is found first on java.library.path under the bridge's own name. The
+# builds none/ and raw/ (the driver's share, the Java alternative) are loaded beside it from perf/.
 # Options after the third argument go to the JVM.
 run_jvm() {
   local model=$1 variant=$2 bridges=$3
   shift 3
   # shellcheck disable=SC2086
   LD_LIBRARY_PATH="$build/sim" java $jvm_options "$@" \
-    -Djava.library.path="$bridges:$build/sim:$build/perf/native" -cp "$classpath" \
+    -Djava.library.path="$bridges:$build/sim:$build/perf/native" -Dreadout.builds="$build/perf" -cp "$classpath" \
     perfharness.ReadoutPerf "$model" "$variant" "$results/readout_${model}_${variant}.tsv"
 }
 

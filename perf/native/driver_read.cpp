@@ -1,6 +1,10 @@
-// The benchmark-only JNI library: the simulated digitizer driver's read on its own, and the read that a Java
-// developer would write without the bridges (the raw samples handed over as a short[] or byte[]).
-// Its own session on the digitizer that the bridge under test has open: the settings are the digitizer's.
+// The benchmark-only JNI library for the parts of a digitizer's read that no build of a bridge times apart:
+// the simulated driver's read into a buffer allocated for that read, with the bridges' hint for its pages and
+// without (the hint is inline in the bridge, so no build can leave it out); the bridges' conversion alone, of
+// raw values that a raw build of the bridge read; the machine's write and copy. The driver's share of the
+// bridge's call and the Java alternative are timed through builds of the bridges themselves
+// (perf/fill_none.cpp, perf/fill_raw.cpp). Its own session on the digitizer that the bridge under test has
+// open: the settings are the digitizer's.
 #include <jni.h>
 #include <stdint.h>
 #include <string.h>
@@ -19,8 +23,8 @@ void fail(JNIEnv* env, const char* what) {
     throw_new(env, "java/lang/IllegalStateException", what);
 }
 
-// One raw buffer for the library's life, enlarged only when a read needs more: the driver's share
-// excludes allocation.
+// A native buffer for the library's life, enlarged only when a call needs more, so that the write and the copy
+// exclude allocation.
 class KeptBuffer {
 public:
     void* reserve(int64_t bytes) {
@@ -38,19 +42,9 @@ private:
     int64_t capacity_ = 0;
 };
 
-KeptBuffer raw_buffer;
 // The machine's own limits for the output's bytes: a plain write and a copy, between kept buffers.
 KeptBuffer write_buffer;
 KeptBuffer copy_source;
-
-// The last read's raw values, for the conversion alone.
-struct LastRead {
-    const void* data = nullptr;
-    int64_t total = 0;
-    int dataType = 1;
-    double gain = 0;
-    double offset = 0;
-} last_read;
 
 struct RawRead {
     void* data = nullptr;
@@ -60,10 +54,10 @@ struct RawRead {
 };
 
 // Acquire, wait (forcing a trigger on time-out), the two queries and AcqrsD1_readData, as the bridge does.
-// fresh: into a buffer of the same size allocated for this read and freed after it, as the bridges that keep
-// no raw buffer (DC222, DP210) read; hinted: with the bridges' hint for its pages.
+// Into fresh, a buffer of the read's size allocated for this read and freed after it, as the bridges that
+// keep no raw buffer (DC222, DP210) read; hinted: with the bridges' hint for its pages.
 bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint samples, jint segments, RawRead* read,
-             std::unique_ptr<unsigned char[]>* fresh = nullptr, bool hinted = false) {
+             std::unique_ptr<unsigned char[]>* fresh, bool hinted) {
     if (samples < 0 || segments < 1) {
         fail(env, "invalid read size");
         return false;
@@ -90,13 +84,9 @@ bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint s
         fail(env, "the read is larger than the driver can size");
         return false;
     }
-    if (fresh != nullptr) {
-        fresh->reset(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
-        if (hinted) ask_for_huge_pages(fresh->get(), static_cast<size_t>(bytes));
-        read->data = fresh->get();
-    } else {
-        read->data = raw_buffer.reserve(bytes);
-    }
+    fresh->reset(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
+    if (hinted) ask_for_huge_pages(fresh->get(), static_cast<size_t>(bytes));
+    read->data = fresh->get();
     std::unique_ptr<AqSegmentDescriptor[]> segDesc(new (std::nothrow) AqSegmentDescriptor[segments]());
     if (read->data == nullptr || segDesc == nullptr) {
         fail(env, "no memory for the raw samples");
@@ -118,14 +108,7 @@ bool readRaw(JNIEnv* env, ViSession session, jint dataType, jint channel, jint s
     read->total = int64_t{samples} * segments;
     read->gain = dataDesc.vGain;
     read->offset = dataDesc.vOffset;
-    if (fresh == nullptr) last_read = {read->data, read->total, dataType, read->gain, read->offset};
     return true;
-}
-
-bool giveScale(JNIEnv* env, jdoubleArray gainOffset, const RawRead& read) {
-    jdouble scale[2] = {read.gain, read.offset};
-    env->SetDoubleArrayRegion(gainOffset, 0, 2, scale);
-    return !env->ExceptionCheck();
 }
 
 }  // namespace
@@ -141,17 +124,6 @@ JNIEXPORT jint JNICALL Java_perfharness_DriverRead_open(JNIEnv* env, jclass, jst
     env->ReleaseStringUTFChars(resource, name);
     if (status < 0) fail(env, "AcqrsD1_InitWithOptions failed");
     return static_cast<jint>(session);
-}
-
-// static long read(int session, int dataType, int channel, int samples, int segments)
-// The driver's share alone; returns one raw value so that the read has a visible result.
-JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_read(JNIEnv* env, jclass, jint session, jint dataType,
-                                                          jint channel, jint samples, jint segments) {
-    RawRead read;
-    if (!readRaw(env, static_cast<ViSession>(session), dataType, channel, samples, segments, &read)) return 0;
-    if (read.total == 0) return 0;
-    return dataType == 1 ? static_cast<int16_t*>(read.data)[read.total / 2]
-                         : static_cast<int8_t*>(read.data)[read.total / 2];
 }
 
 // static long readFresh(int session, int dataType, int channel, int samples, int segments, boolean hinted)
@@ -170,31 +142,41 @@ JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_readFresh(JNIEnv* env, jclas
                          : static_cast<int8_t*>(read.data)[read.total / 2];
 }
 
-// static void convert(double[] out)
-// The bridges' conversion alone, of the last read (read) into out under one hold, with the kernel and
-// stores that the bridges choose for out's length.
-JNIEXPORT void JNICALL Java_perfharness_DriverRead_convert(JNIEnv* env, jclass, jdoubleArray out) {
+// static void convert(double[] out, Object raw, double gain, double offset)
+// The bridges' conversion alone of raw (a short[] or byte[], as a raw build of the bridge hands it over) into
+// out under one hold of each, with the kernel and stores that the bridges choose for out's length.
+JNIEXPORT void JNICALL Java_perfharness_DriverRead_convert(JNIEnv* env, jclass, jdoubleArray out, jarray raw,
+                                                            jdouble gain, jdouble offset) {
+    jclass shorts = env->FindClass("[S");
+    if (shorts == nullptr) return;
+    const bool sixteen = env->IsInstanceOf(raw, shorts) == JNI_TRUE;
+    env->DeleteLocalRef(shorts);
     const jsize n = env->GetArrayLength(out);
-    if (last_read.data == nullptr || n > last_read.total) {
-        fail(env, "no read of that size to convert");
+    if (n > env->GetArrayLength(raw)) {
+        fail(env, "fewer raw values than the output's length");
+        return;
+    }
+    void* values = env->GetPrimitiveArrayCritical(raw, nullptr);
+    if (values == nullptr) {
+        fail(env, "the raw values could not be lent");
         return;
     }
     void* elements = env->GetPrimitiveArrayCritical(out, nullptr);
     if (elements == nullptr) {
+        env->ReleasePrimitiveArrayCritical(raw, values, JNI_ABORT);
         fail(env, "the elements could not be lent");
         return;
     }
     double* volts = static_cast<double*>(elements);
     const size_t count = static_cast<size_t>(n);
     const conversion::Stores stores = conversion::stores_for(count);
-    if (last_read.dataType == 1) {
-        conversion::samples(static_cast<const int16_t*>(last_read.data), count, last_read.gain, last_read.offset, volts,
-                            stores);
+    if (sixteen) {
+        conversion::samples(static_cast<const int16_t*>(values), count, gain, offset, volts, stores);
     } else {
-        conversion::samples(static_cast<const int8_t*>(last_read.data), count, last_read.gain, last_read.offset, volts,
-                            stores);
+        conversion::samples(static_cast<const int8_t*>(values), count, gain, offset, volts, stores);
     }
     env->ReleasePrimitiveArrayCritical(out, elements, 0);
+    env->ReleasePrimitiveArrayCritical(raw, values, JNI_ABORT);
 }
 
 // static long write(long bytes) and static long copy(long bytes): a plain write (memset) and a copy (memcpy)
@@ -218,32 +200,6 @@ JNIEXPORT jlong JNICALL Java_perfharness_DriverRead_copy(JNIEnv* env, jclass, jl
     }
     memcpy(out, in, static_cast<size_t>(bytes));
     return out[bytes / 2];
-}
-
-// static short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset)
-JNIEXPORT jshortArray JNICALL Java_perfharness_DriverRead_readShorts(JNIEnv* env, jclass, jint session,
-                                                                      jint channel, jint samples, jint segments,
-                                                                      jdoubleArray gainOffset) {
-    RawRead read;
-    if (!readRaw(env, static_cast<ViSession>(session), 1, channel, samples, segments, &read)) return nullptr;
-    if (!giveScale(env, gainOffset, read)) return nullptr;
-    jshortArray raw = env->NewShortArray(static_cast<jsize>(read.total));
-    if (raw == nullptr) return nullptr;
-    env->SetShortArrayRegion(raw, 0, static_cast<jsize>(read.total), static_cast<const jshort*>(read.data));
-    return raw;
-}
-
-// static byte[] readBytes(int session, int channel, int samples, int segments, double[] gainOffset)
-JNIEXPORT jbyteArray JNICALL Java_perfharness_DriverRead_readBytes(JNIEnv* env, jclass, jint session,
-                                                                    jint channel, jint samples, jint segments,
-                                                                    jdoubleArray gainOffset) {
-    RawRead read;
-    if (!readRaw(env, static_cast<ViSession>(session), 0, channel, samples, segments, &read)) return nullptr;
-    if (!giveScale(env, gainOffset, read)) return nullptr;
-    jbyteArray raw = env->NewByteArray(static_cast<jsize>(read.total));
-    if (raw == nullptr) return nullptr;
-    env->SetByteArrayRegion(raw, 0, static_cast<jsize>(read.total), static_cast<const jbyte*>(read.data));
-    return raw;
 }
 
 }  // extern "C"

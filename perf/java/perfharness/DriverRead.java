@@ -1,9 +1,10 @@
 package perfharness;
 
 /**
- * The benchmark-only native library: the simulated driver's read alone, and the raw read that a Java developer
- * would write without the bridges. Each call acquires, waits, queries the memory and reads, on a session of
- * its own on the digitizer that the bridge under test has open.
+ * The benchmark-only native library for the parts of a digitizer's read: the simulated driver's read into a
+ * fresh native buffer, the bridges' conversion alone, and the machine's write and copy. Each read acquires,
+ * waits, queries the memory and reads, on a session of its own on the digitizer that the bridge under test has
+ * open.
  */
 final class DriverRead {
     static {
@@ -14,27 +15,22 @@ final class DriverRead {
 
     static native int open(String resource);
 
-    /** The read into a native buffer; returns one raw value. dataType 1 is 16-bit, 0 is 8-bit. */
-    static native long read(int session, int dataType, int channel, int samples, int segments);
-
     /**
-     * The same read into a buffer allocated for it and freed after it, as the DC222's and DP210's bridges do;
-     * hinted: with the bridges' request for huge pages (common/fresh_pages.h).
+     * The driver's read alone into a buffer allocated for it and freed after it, as the DC222's and DP210's
+     * bridges read; hinted: with the bridges' request for huge pages (common/fresh_pages.h). Returns one raw
+     * value. dataType 1 is 16-bit, 0 is 8-bit.
      */
     static native long readFresh(int session, int dataType, int channel, int samples, int segments, boolean hinted);
 
-    /** The bridges' conversion alone of the last read into out, under one hold, with the bridges' kernel. */
-    static native void convert(double[] out);
+    /**
+     * The bridges' conversion alone of raw (a short[] or byte[]) into out, under one hold of each, with the
+     * bridges' kernel and stores.
+     */
+    static native void convert(double[] out, Object raw, double gain, double offset);
 
     /** A plain write (memset) of that many bytes into a kept native buffer; returns one byte of it. */
     static native long write(long bytes);
 
     /** A copy (memcpy) of that many bytes between kept native buffers; returns one byte of it. */
     static native long copy(long bytes);
-
-    /** The 16-bit read handed to Java; gainOffset receives vGain and vOffset. */
-    static native short[] readShorts(int session, int channel, int samples, int segments, double[] gainOffset);
-
-    /** The 8-bit read handed to Java; gainOffset receives vGain and vOffset. */
-    static native byte[] readBytes(int session, int channel, int samples, int segments, double[] gainOffset);
 }

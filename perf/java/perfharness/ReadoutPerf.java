@@ -2,6 +2,9 @@ package perfharness;
 
 import java.io.IOException;
 import java.io.PrintWriter;
+import java.lang.invoke.MethodHandle;
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.MethodType;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
@@ -11,15 +14,18 @@ import java.util.Map;
 
 /**
  * Times a bridge's whole nativeGetData against the simulated drivers, and beside it, in the same JVM: the
- * driver's own read, System.arraycopy of a double[] of the result's size, new double[n] alone, and the
- * read a Java developer would write without the bridge (raw short[]/byte[] converted in a Java loop; for the
- * MSO7104 the block's levels and its preamble, and the VISA dialogue alone as the driver's share).
+ * driver's share (the bridge's "none" build, perf/fill_none.cpp: its dialogue, driver read and new array
+ * without the array's values), System.arraycopy of a double[] of the result's size, new double[n] alone, and
+ * the read a Java developer would write without the bridge (its "raw" build, perf/fill_raw.cpp: the raw
+ * values handed over as a short[]/byte[] and converted in a Java loop; for the MSO7104 the block's levels with
+ * the preamble's scale). Those builds are the bridge's own sources, loaded beside it by a loader of their own
+ * (BridgeBuild, from the folder of the system property readout.builds).
  * A variant build of a bridge (perf/&lt;variant&gt;/ first on java.library.path) is timed alone: the other
  * measurements do not depend on the bridge's build.
  *
  * usage: ReadoutPerf &lt;DC440|DC222|TDS2012|MSO7104&gt; &lt;critical[n]|whole|elements|region|checked&gt; &lt;output.tsv&gt;
  * (checked: the shipped bridge in a JVM under -Xcheck:jni, timed alone); -Dreadout.totals=&lt;n,...&gt; times only
- * those reads of samples × segments.
+ * those reads of samples × segments; -Dreadout.builds=&lt;folder&gt; holds the builds none/ and raw/.
  */
 public final class ReadoutPerf {
     /** The simulated digitizer's memory: samples × segments above it cannot be configured. */
@@ -96,6 +102,7 @@ public final class ReadoutPerf {
 
     /** What each digitizer bridge offers the benchmark; the two classes have no common type. */
     interface Digitizer {
+        Object device();
         String resource();
         boolean initialize();
         void configure(int samples, int segments) throws Exception;
@@ -103,6 +110,7 @@ public final class ReadoutPerf {
     }
 
     interface Oscilloscope {
+        Object device();
         String model();
         String serial();
         boolean initialize();
@@ -115,12 +123,55 @@ public final class ReadoutPerf {
         return !variant.startsWith("critical");
     }
 
+    /**
+     * The device's nativeGetData in another build of its bridge, on a device object of that build's own,
+     * initialized on the instrument that the bridge under test has open (its own driver session).
+     */
+    static final class Copy {
+        private final MethodHandle getData;
+
+        Copy(String build, Object shipped, MethodType getDataType) throws Exception {
+            Object device = BridgeBuild.of(build, shipped.getClass()).newDevice(shipped.getClass().getName());
+            if (!(boolean) device.getClass().getMethod("nativeInitialize").invoke(device)) {
+                throw new IllegalStateException("the " + build + " build did not open the simulated instrument");
+            }
+            getData = MethodHandles.publicLookup().findVirtual(device.getClass(), "nativeGetData", getDataType)
+                    .bindTo(device);
+        }
+
+        double[] digitizerData(int samples, int segments) throws Exception {
+            try {
+                return (double[]) getData.invokeExact(CHANNEL, samples, segments, TIMEOUT_MS);
+            } catch (Exception | Error e) {
+                throw e;
+            } catch (Throwable t) {
+                throw new IllegalStateException(t);
+            }
+        }
+
+        double[] scopeData() throws Exception {
+            try {
+                return (double[]) getData.invokeExact(CHANNEL);
+            } catch (Exception | Error e) {
+                throw e;
+            } catch (Throwable t) {
+                throw new IllegalStateException(t);
+            }
+        }
+    }
+
+    static final MethodType DIGITIZER_GET_DATA =
+            MethodType.methodType(double[].class, int.class, int.class, int.class, int.class);
+    static final MethodType SCOPE_GET_DATA = MethodType.methodType(double[].class, int.class);
+
     private void digitizer(Digitizer device, int dataType) throws Exception {
         // The simulated digitizer places a plain sawtooth instead of computing its signal, so that what is
         // measured is the bridge and not the simulator's sine.
         bridgesim.AcqirisSim.setPlainSignal(true);
         if (!device.initialize()) throw new IllegalStateException("the simulated " + model + " was not found");
         boolean bridgeOnly = bridgeOnly();
+        Copy none = new Copy("none", device.device(), DIGITIZER_GET_DATA);
+        Copy raw = bridgeOnly ? null : new Copy("raw", device.device(), DIGITIZER_GET_DATA);
         int session = DriverRead.open(device.resource());
         for (int segments : SEGMENTS) {
             for (int samples : SIZES) {
@@ -140,7 +191,7 @@ public final class ReadoutPerf {
                 int n = (int) total;
                 Map<String, Op> ops = new LinkedHashMap<>();
                 ops.put("bridge", () -> keep(device.getData(samples, segments)));
-                ops.put("driver", () -> sink += DriverRead.read(session, dataType, CHANNEL, samples, segments));
+                ops.put("driver", () -> keep(none.digitizerData(samples, segments)));
                 if (!bridgeOnly) {
                     double[] from = filled(n);
                     double[] to = new double[n];
@@ -149,18 +200,26 @@ public final class ReadoutPerf {
                         sink += to[n / 2];
                     });
                     ops.put("new", () -> kept = new double[n]);
-                    ops.put("alternative", dataType == 1 ? () -> keep(javaFromShorts(session, samples, segments))
-                                                         : () -> keep(javaFromBytes(session, samples, segments)));
+                    if (!Arrays.equals(javaFromRaw(raw, samples, segments), device.getData(samples, segments))) {
+                        throw new IllegalStateException("the alternative read does not give the bridge's values");
+                    }
+                    ops.put("alternative", () -> keep(javaFromRaw(raw, samples, segments)));
                     if (total >= PARTS_FROM) {
-                        // The parts of the bridge's call: its driver read into a buffer of its own for each
-                        // read (DC222, DP210), with the bridges' hint for its pages and without, its conversion alone (into a double[] that exists already, of
-                        // the driver's last read), and the machine's plain write and copy of the output's bytes.
+                        // The kernel's input: the raw values of one read by the bridge's raw build.
+                        javaFromRaw(raw, samples, segments);
+                        Object rawValues = RawValues.raw;
+                        double gain = RawValues.scale[0];
+                        double offset = RawValues.scale[1];
+                        // The parts of the bridge's call beside "driver": the driver's read alone into a buffer
+                        // of its own for each read (DC222, DP210), with the bridges' hint for its pages and
+                        // without, the conversion alone (into a double[] that exists already), and the
+                        // machine's plain write and copy of the output's bytes.
                         ops.put("driver_fresh",
                                 () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments, true));
                         ops.put("driver_fresh_unhinted",
                                 () -> sink += DriverRead.readFresh(session, dataType, CHANNEL, samples, segments, false));
                         ops.put("kernel", () -> {
-                            DriverRead.convert(to);
+                            DriverRead.convert(to, rawValues, gain, offset);
                             sink += to[n / 2];
                         });
                         long bytes = 8L * n;
@@ -193,6 +252,12 @@ public final class ReadoutPerf {
         bridgesim.VisaSim.detachAll();
         bridgesim.VisaSim.attach(scope.model(), scope.serial());
         if (!scope.initialize()) throw new IllegalStateException("the simulated " + model + " was not found");
+        Copy none = null;
+        Copy raw = null;
+        if (scope instanceof Mso7104 && !bridgeOnly()) {
+            none = new Copy("none", scope.device(), SCOPE_GET_DATA);
+            raw = new Copy("raw", scope.device(), SCOPE_GET_DATA);
+        }
         scope.configure();
         int n = scope.getData().length;
         Map<String, Op> ops = new LinkedHashMap<>();
@@ -206,13 +271,16 @@ public final class ReadoutPerf {
                 sink += to[n / 2];
             });
             ops.put("new", () -> kept = new double[n]);
-            if (scope instanceof Mso7104) {
-                int session = VisaRead.open();
-                if (javaFromLevels(session, n).length != n) {
+            if (raw != null) {
+                Copy levels = raw;
+                // The simulated oscilloscope's signal changes from one acquisition to the next: only the
+                // length can be compared.
+                if (javaFromLevels(levels).length != n) {
                     throw new IllegalStateException("the alternative read does not give the bridge's " + n + " points");
                 }
-                ops.put("driver", () -> sink += VisaRead.read(session, CHANNEL, n));
-                ops.put("alternative", () -> keep(javaFromLevels(session, n)));
+                Copy dialogue = none;
+                ops.put("driver", () -> keep(dialogue.scopeData()));
+                ops.put("alternative", () -> keep(javaFromLevels(levels)));
             }
         }
         Map<String, Double> t = time(1, n, ops);
@@ -234,38 +302,35 @@ public final class ReadoutPerf {
     }
 
     /**
-     * What a Java developer writes for the MSO7104 without the bridge: the block's levels and the preamble
-     * handed over, each level (an unsigned byte) converted with the preamble's increment, origin and reference.
+     * What a Java developer writes for the MSO7104 without the bridge: the block's levels (unsigned bytes) and
+     * the preamble's scale handed over (here by the bridge's raw build), each level converted with the
+     * preamble's increment, origin and reference into the array that the build returns, as new as a Java
+     * developer's new double[].
      */
-    static double[] javaFromLevels(int session, int points) {
-        double[] preamble = new double[10];
-        byte[] levels = VisaRead.readLevels(session, CHANNEL, points, preamble);
-        double increment = preamble[7];
-        double origin = preamble[8];
-        double reference = preamble[9];
-        double[] values = new double[levels.length];
+    static double[] javaFromLevels(Copy raw) throws Exception {
+        double[] values = raw.scopeData();
+        byte[] levels = (byte[]) RawValues.raw;
+        double increment = RawValues.scale[0];
+        double origin = RawValues.scale[1];
+        double reference = RawValues.scale[2];
         for (int i = 0; i < levels.length; i++) values[i] = ((levels[i] & 0xFF) - reference) * increment + origin;
         return values;
     }
 
-    /** What a Java developer writes without the bridge: raw values handed over, converted in a loop. */
-    static double[] javaFromShorts(int session, int samples, int segments) {
-        double[] scale = new double[2];
-        short[] raw = DriverRead.readShorts(session, CHANNEL, samples, segments, scale);
-        double gain = scale[0];
-        double offset = scale[1];
-        double[] volts = new double[raw.length];
-        for (int i = 0; i < raw.length; i++) volts[i] = raw[i] * gain - offset;
-        return volts;
-    }
-
-    static double[] javaFromBytes(int session, int samples, int segments) {
-        double[] scale = new double[2];
-        byte[] raw = DriverRead.readBytes(session, CHANNEL, samples, segments, scale);
-        double gain = scale[0];
-        double offset = scale[1];
-        double[] volts = new double[raw.length];
-        for (int i = 0; i < raw.length; i++) volts[i] = raw[i] * gain - offset;
+    /**
+     * What a Java developer writes without the bridge: the raw values handed over (here by the bridge's raw
+     * build) with the read's gain and offset, converted in a loop into the array that the build returns.
+     */
+    static double[] javaFromRaw(Copy raw, int samples, int segments) throws Exception {
+        double[] volts = raw.digitizerData(samples, segments);
+        double gain = RawValues.scale[0];
+        double offset = RawValues.scale[1];
+        if (RawValues.raw instanceof short[] values) {
+            for (int i = 0; i < values.length; i++) volts[i] = values[i] * gain - offset;
+        } else {
+            byte[] values = (byte[]) RawValues.raw;
+            for (int i = 0; i < values.length; i++) volts[i] = values[i] * gain - offset;
+        }
         return volts;
     }
 
@@ -350,13 +415,18 @@ public final class ReadoutPerf {
         return -1;
     }
 
-    /** The bridge library the JVM mapped, as its folder and file name, to show which build was timed. */
+    /**
+     * The bridge library the JVM mapped, as its folder and file name, to show which build was timed; the builds
+     * loaded beside it (none/, raw/) are not the one timed.
+     */
     static String loadedBridge(String model) {
         String name = "lib" + model.toLowerCase(Locale.ROOT) + "bridge.so";
         try {
             for (String line : Files.readAllLines(Path.of("/proc/self/maps"))) {
                 if (line.endsWith("/" + name)) {
                     Path path = Path.of(line.substring(line.indexOf('/')));
+                    String folder = path.getParent().getFileName().toString();
+                    if (folder.equals("none") || folder.equals("raw")) continue;
                     return path.getParent().getFileName() + "/" + path.getFileName();
                 }
             }
@@ -369,6 +439,8 @@ public final class ReadoutPerf {
     static final class Dc440 implements Digitizer {
         final tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440 device =
                 new tovid.tarsk.olem.k417.plondik.acqiris.AcqirisDC440();
+
+        public Object device() { return device; }
 
         public String resource() { return bridgesim.AcqirisSim.DC440_RESOURCE; }
 
@@ -389,6 +461,8 @@ public final class ReadoutPerf {
         final tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222 device =
                 new tovid.tarsk.olem.k417.serbaun.acqiris.AcqirisDC222();
 
+        public Object device() { return device; }
+
         public String resource() { return bridgesim.AcqirisSim.DC222_RESOURCE; }
 
         public boolean initialize() { return device.nativeInitialize(); }
@@ -408,6 +482,8 @@ public final class ReadoutPerf {
         final tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012 scope =
                 new tovid.tarsk.olem.k417.serbaun.tektronix.TektronixTDS2012();
 
+        public Object device() { return scope; }
+
         public String model() { return "TDS2012"; }
 
         public String serial() { return "C010001"; }
@@ -422,6 +498,8 @@ public final class ReadoutPerf {
     static final class Mso7104 implements Oscilloscope {
         final tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104 scope =
                 new tovid.tarsk.olem.k417.serbaun.agilent.AgilentMSO7104();
+
+        public Object device() { return scope; }
 
         public String model() { return "MSO7104"; }
 

@@ -120,8 +120,10 @@ public final class Report {
         out.println("ns per sample (median of the rounds); bridge = the bridge as shipped (its elements lent a"
                 + " bounded part at a time); whole = the same bridge built to convert under one hold of the whole"
                 + " array; elements / region = the same bridge built with GetDoubleArrayElements / a native buffer and"
-                + " SetDoubleArrayRegion; alternative = raw short[]/byte[] (the MSO7104: the block's levels and its"
-                + " preamble) from native code converted in a Java loop.");
+                + " SetDoubleArrayRegion; driver = the same bridge built to write no values (its dialogue, its"
+                + " driver read and its new array); alternative = the same bridge built to hand its raw values to"
+                + " Java as a short[]/byte[] (the MSO7104: the block's levels and the preamble's scale), converted in"
+                + " a Java loop into the array it returns.");
         writeGoals(out);
         writeParts(out);
         writeChecked(out);
@@ -155,12 +157,13 @@ public final class Report {
                             f(ratio(region, bridge), "%.3f"));
                 }
                 out.println();
-                out.println("Net of the driver's read (each call minus the driver's read in the round next to it), ns"
-                        + " per sample; a difference of two large times, so it is only as exact as the driver's read"
-                        + " is steady (a negative value is noise):");
+                out.println("Net of the driver's share (each call minus the bridge's call without the array's values"
+                        + " in the round next to it), ns per sample; a difference of two large times, so it is only as"
+                        + " exact as the driver's share is steady (a negative value is noise):");
                 out.println();
-                out.println("| samples/segment | bridge | alternative | whole | elements | region | arraycopy + new"
-                        + " | bridge ÷ (arraycopy + new) |");
+                // Both sides of the difference made the new array: what remains is the values' writing.
+                out.println("| samples/segment | bridge | alternative | whole | elements | region | arraycopy"
+                        + " | bridge ÷ arraycopy |");
                 out.println("|---:|---:|---:|---:|---:|---:|---:|---:|");
                 for (int samples : samplesOf(model, segments)) {
                     Double bridge = perSample(model, "bridge_own", segments, samples);
@@ -169,8 +172,7 @@ public final class Report {
                     Double elements = perSample(model, "elements_own", segments, samples);
                     Double region = perSample(model, "region_own", segments, samples);
                     Double copy = perSample(model, "arraycopy", segments, samples);
-                    Double allocate = perSample(model, "new", segments, samples);
-                    Double floor = copy == null || allocate == null ? null : copy + allocate;
+                    Double floor = copy;
                     out.printf("| %d | %s | %s | %s | %s | %s | %s | %s |%n", samples, f(bridge, "%.2f"),
                             f(alternative, "%.2f"), f(whole, "%.2f"), f(elements, "%.2f"), f(region, "%.2f"),
                             f(floor, "%.2f"), f(ratio(bridge, floor), "%.3f"));
@@ -311,12 +313,13 @@ public final class Report {
         out.println("## The parts of a large read");
         out.println();
         out.println("ns per sample, the shipped bridge's first run. new = new double[n] in Java (the bridge's"
-                + " NewDoubleArray zeroes the same); driver = the driver's read into a kept buffer (the DC440's"
-                + " bridge keeps one), driver fresh = into a buffer allocated for the read and freed after it (the"
-                + " DC222's and DP210's bridges, with their request for huge pages), unhinted = the same without"
-                + " it; kernel = the bridge's conversion alone, of the driver's last read,"
-                + " into a double[] that exists already, under one hold; parts = new + the model's driver read +"
-                + " kernel; the rest is what the parts do not account for (the lends, the JNI calls, the queries).");
+                + " NewDoubleArray zeroes the same); driver = the bridge built to write no values (its queries, its"
+                + " driver read into its own raw buffer, kept by the DC440's bridge and fresh for each read by the"
+                + " others, and its new array); driver fresh = the driver's read alone into a buffer allocated for"
+                + " the read and freed after it, with the DC222's and DP210's request for huge pages, unhinted ="
+                + " the same without it; kernel = the bridge's conversion alone, of the raw values of one read,"
+                + " into a double[] that exists already, under one hold; parts = driver + kernel; the rest is what"
+                + " the parts do not account for (the lends of the elements).");
         out.println();
         out.println("| model | segments | samples/segment | bridge | new | driver | driver fresh | unhinted | kernel"
                 + " | parts | rest | write (memset) | copy (memcpy) |");
@@ -330,8 +333,7 @@ public final class Report {
                     Double allocate = perSample(model, "new", segments, samples);
                     Double driver = perSample(model, "driver", segments, samples);
                     Double fresh = perSample(model, "driver_fresh", segments, samples);
-                    Double read = model.equals("DC440") ? driver : fresh;
-                    Double parts = allocate == null || read == null ? null : allocate + read + kernel;
+                    Double parts = driver == null ? null : driver + kernel;
                     out.printf(Locale.ROOT, "| %s | %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%n",
                             model, segments, samples, f(bridge, "%.3f"), f(allocate, "%.3f"), f(driver, "%.3f"),
                             f(fresh, "%.3f"), f(perSample(model, "driver_fresh_unhinted", segments, samples), "%.3f"),
@@ -409,10 +411,10 @@ public final class Report {
         out.println();
         out.println("## Oscilloscopes, one record per call");
         out.println();
-        out.println("driver = the bridge's VISA dialogue alone (commands, preamble, block) into a native buffer;"
-                + " alternative = the same dialogue with the block's levels and the preamble handed to Java, the levels"
-                + " converted in a Java loop (MSO7104 only); net = each call minus the driver's read in the round next"
-                + " to it.");
+        out.println("driver = the bridge's own call without the array's values (its VISA dialogue: commands,"
+                + " preamble, block, and its new array); alternative = the same call with the block's levels and the"
+                + " preamble's scale handed to Java, the levels converted in a Java loop (MSO7104 only); net = each"
+                + " call minus the driver's in the round next to it.");
         out.println();
         out.println("| model | points | bridge µs/call | bridge ns/sample | driver µs/call | alternative µs/call"
                 + " | bridge net µs | alternative net µs | arraycopy ns/sample | new double[] ns/sample"
@@ -545,7 +547,7 @@ public final class Report {
         String[] net = {"bridge_own", "whole_own", "elements_own", "region_own", "alternative_own", "arraycopy", "new"};
         for (int m = 0; m < DIGITIZERS.length; m++) {
             panel(g, 0, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], whole, "whole call");
-            panel(g, panelWidth, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], net, "net of the driver's read");
+            panel(g, panelWidth, m * panelHeight, panelWidth, panelHeight, DIGITIZERS[m], net, "net of the driver's share");
         }
         g.dispose();
         ImageIO.write(image, "png", file.toFile());

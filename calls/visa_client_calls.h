@@ -220,5 +220,113 @@ void for_each_client_call(Each each) {
     each(viVQueryf{});
 }
 
+// The functions of the simulated VISA that can be made to fail: the bridges' calls, then the calls above.
+constexpr const char* const failing_functions[] = {
+    viOpenDefaultRM::name, viFindRsrc::name,    viOpen::name,         viClose::name,        viStatusDesc::name,
+    viClear::name,         viSetAttribute::name, viFlush::name,       viPrintf::name,       viQueryf::name,
+    viScanf::name,         viFindNext::name,    viParseRsrc::name,    viParseRsrcEx::name,  viGetAttribute::name,
+    viRead::name,          viWrite::name,       viBufRead::name,      viBufWrite::name,     viReadSTB::name,
+    viLock::name,          viUnlock::name,      viSetBuf::name,       viVPrintf::name,      viVScanf::name,
+    viVQueryf::name,
+};
+
+// The calls that a client may bind and the simulated USB instruments do not support (register-based, GPIB
+// and VXI, triggers and signals, events, asynchronous and file transfers, formatting to a string): each
+// fails at once, but viDisableEvent and viDiscardEvents, which find no event to disable or discard. Their
+// other arguments are never read, so the call log gives the session alone: unsupported_fields. Name and
+// argument bytes (0 for viSPrintf and viSScanf, which are variadic) in the order of VISA32_x86.def.
+struct Unsupported {
+    const char* name;
+    int bytes;
+};
+
+constexpr Unsupported unsupported_calls[] = {
+    {"viAssertTrigger", 8},
+    {"viReadAsync", 16},
+    {"viWriteAsync", 16},
+    {"viReadToFile", 16},
+    {"viWriteFromFile", 16},
+    {"viTerminate", 12},
+    {"viEnableEvent", 16},
+    {"viDisableEvent", 12},
+    {"viDiscardEvents", 12},
+    {"viWaitOnEvent", 20},
+    {"viInstallHandler", 16},
+    {"viUninstallHandler", 16},
+    {"viGpibControlREN", 8},
+    {"viUsbControlOut", 28},
+    {"viUsbControlIn", 32},
+    {"viIn8", 16},
+    {"viIn16", 16},
+    {"viIn32", 16},
+    {"viIn64", 16},
+    {"viIn8Ex", 20},
+    {"viIn16Ex", 20},
+    {"viIn32Ex", 20},
+    {"viIn64Ex", 20},
+    {"viOut8", 16},
+    {"viOut16", 16},
+    {"viOut32", 16},
+    {"viOut64", 20},
+    {"viOut8Ex", 20},
+    {"viOut16Ex", 20},
+    {"viOut32Ex", 20},
+    {"viOut64Ex", 24},
+    {"viMoveIn8", 20},
+    {"viMoveIn16", 20},
+    {"viMoveIn32", 20},
+    {"viMoveIn64", 20},
+    {"viMoveIn8Ex", 24},
+    {"viMoveIn16Ex", 24},
+    {"viMoveIn32Ex", 24},
+    {"viMoveIn64Ex", 24},
+    {"viMoveOut8", 20},
+    {"viMoveOut16", 20},
+    {"viMoveOut32", 20},
+    {"viMoveOut64", 20},
+    {"viMoveOut8Ex", 24},
+    {"viMoveOut16Ex", 24},
+    {"viMoveOut32Ex", 24},
+    {"viMoveOut64Ex", 24},
+    {"viMove", 32},
+    {"viMoveEx", 40},
+    {"viMoveAsync", 36},
+    {"viMoveAsyncEx", 44},
+    {"viMapAddress", 28},
+    {"viMapAddressEx", 32},
+    {"viUnmapAddress", 4},
+    {"viPeek8", 12},
+    {"viPeek16", 12},
+    {"viPeek32", 12},
+    {"viPeek64", 12},
+    {"viPoke8", 12},
+    {"viPoke16", 12},
+    {"viPoke32", 12},
+    {"viPoke64", 16},
+    {"viMemAlloc", 12},
+    {"viMemAllocEx", 12},
+    {"viMemFree", 8},
+    {"viMemFreeEx", 12},
+    {"viGpibControlATN", 8},
+    {"viGpibSendIFC", 4},
+    {"viGpibCommand", 16},
+    {"viGpibPassControl", 12},
+    {"viVxiCommandQuery", 16},
+    {"viAssertUtilSignal", 8},
+    {"viAssertIntrSignal", 12},
+    {"viMapTrigger", 16},
+    {"viUnmapTrigger", 12},
+    {"viSPrintf", 0},
+    {"viVSPrintf", 16},
+    {"viSScanf", 0},
+    {"viVSScanf", 16},
+};
+
+template <class V>
+void unsupported_fields(V& v, ViSession vi) {
+    v.integer("vi", vi);
+    v.outputs();
+}
+
 }  // namespace visa
 }  // namespace calls

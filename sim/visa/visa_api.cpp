@@ -394,7 +394,8 @@ ViStatus take_lock(Simulator& sim, GuardedCall& call, const Session& session, bo
 // No event is ever enabled or queued: disabling or discarding finds nothing to do, and says so.
 ViStatus no_events(const char* function, ViSession vi, ViStatus nothing) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi);
+        LogFields fields(call.line());
+        calls::visa::unsupported_fields(fields, vi);
         return call.run([&] { return sim.sessions.find(vi) ? nothing : VI_ERROR_INV_OBJECT; });
     });
 }

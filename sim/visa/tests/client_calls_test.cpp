@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../../calls/visa_client_calls.h"
 #include "visasim.h"
 
 namespace {
@@ -820,6 +822,12 @@ TEST_F(Client, UnsupportedCallsReturnNsupOperAndSendNothing) {
             EXPECT_TRUE(commands().empty());
         }
     }
+    // The calls above, and the two event calls below, are those that calls/ describes as unsupported.
+    std::set<std::string> tried = {"viDisableEvent", "viDiscardEvents"};
+    for (const Case& c : cases) tried.insert(c.function);
+    std::set<std::string> described;
+    for (const auto& call : calls::visa::unsupported_calls) described.insert(call.name);
+    EXPECT_EQ(tried, described);
     EXPECT_EQ(u8 | u16 | u32 | u64 | address | address64 | static_cast<unsigned>(scanned), 0u) << "no output written";
     EXPECT_EQ(mapped, nullptr);
     EXPECT_EQ(viDisableEvent(tds, 0x3FFF200B, 1), VI_SUCCESS_EVENT_DIS);

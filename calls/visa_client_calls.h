@@ -222,11 +222,11 @@ void for_each_client_call(Each each) {
 
 // The functions of the simulated VISA that can be made to fail: the bridges' calls, then the calls above.
 constexpr const char* const failing_functions[] = {
-    viOpenDefaultRM::name, viFindRsrc::name,    viOpen::name,         viClose::name,        viStatusDesc::name,
-    viClear::name,         viSetAttribute::name, viFlush::name,       viPrintf::name,       viQueryf::name,
-    viScanf::name,         viFindNext::name,    viParseRsrc::name,    viParseRsrcEx::name,  viGetAttribute::name,
-    viRead::name,          viWrite::name,       viBufRead::name,      viBufWrite::name,     viReadSTB::name,
-    viLock::name,          viUnlock::name,      viSetBuf::name,       viVPrintf::name,      viVScanf::name,
+    viOpenDefaultRM::name, viFindRsrc::name,     viOpen::name,      viClose::name,       viStatusDesc::name,
+    viClear::name,         viSetAttribute::name, viFlush::name,     viPrintf::name,      viQueryf::name,
+    viScanf::name,         viFindNext::name,     viParseRsrc::name, viParseRsrcEx::name, viGetAttribute::name,
+    viRead::name,          viWrite::name,        viBufRead::name,   viBufWrite::name,    viReadSTB::name,
+    viLock::name,          viUnlock::name,       viSetBuf::name,    viVPrintf::name,     viVScanf::name,
     viVQueryf::name,
 };
 

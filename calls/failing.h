@@ -8,7 +8,7 @@
 #include <string>
 
 #include "aqdrv4_calls.h"
-#include "visa_calls.h"
+#include "visa_client_calls.h"
 
 namespace calls {
 

@@ -189,15 +189,5 @@ constexpr const char* const functions[] = {
     viSetAttribute::name,  viFlush::name,        viPrintf::name, viQueryf::name, viScanf::name,
 };
 
-// The functions of the simulated VISA that can be made to fail: the calls above, then the other calls of
-// message-based clients that it does (no bridge makes them).
-constexpr const char* const failing_functions[] = {
-    viOpenDefaultRM::name, viFindRsrc::name, viOpen::name,    viClose::name,    viStatusDesc::name, viClear::name,
-    viSetAttribute::name,  viFlush::name,    viPrintf::name,  viQueryf::name,   viScanf::name,
-    "viFindNext",          "viParseRsrc",    "viParseRsrcEx", "viGetAttribute", "viRead",           "viWrite",
-    "viBufRead",           "viBufWrite",     "viReadSTB",     "viLock",         "viUnlock",         "viSetBuf",
-    "viVPrintf",           "viVScanf",       "viVQueryf",
-};
-
 }  // namespace visa
 }  // namespace calls

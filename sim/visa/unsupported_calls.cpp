@@ -3,6 +3,8 @@
 // Each goes through the call guard, is logged, and returns VI_ERROR_NSUP_OPER.
 #include "unsupported_calls.h"
 
+#include "../../calls/visa_client_calls.h"
+#include "../core/call_fields.h"
 #include "simulator.h"
 #include "vicalls.h"
 
@@ -11,7 +13,8 @@ namespace visasim {
 ViStatus unsupported(const char* function, ViSession vi) noexcept {
     return simcore::driver_call(&Simulator::instance, VI_ERROR_ALLOC, function,
                                   [&](Simulator&, simcore::GuardedCall& call) {
-                                      call.line().integer("vi", vi);
+                                      simcore::LogFields fields(call.line());
+                                      calls::visa::unsupported_fields(fields, vi);
                                       return call.run([] { return VI_ERROR_NSUP_OPER; });
                                   });
 }

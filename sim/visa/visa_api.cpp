@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "../../drivers/visa.h"
-#include "../../calls/visa_calls.h"
+#include "../../calls/visa_client_calls.h"
 #include "../core/call_fields.h"
 #include "replayed_io.h"
 #include "vicalls.h"
@@ -36,11 +37,14 @@ using simcore::replay::Match;
 // call fails under a replay.
 void no_fields() {}
 
-// The call log's fields of a call as calls/visa_calls.h describes it: no more than its inputs.
+// The call log's fields of a call as calls/visa_calls.h and calls/visa_client_calls.h describe it: no more
+// than its inputs.
 class LogFields : public simcore::LogFields {
 public:
     using simcore::LogFields::LogFields;
     void sent(const char*) {}
+    void bytes(const char*, const ViByte*, ViUInt32) {}
+    void out_value(const char*, void*) {}
     void targets(const char*, va_list*) {}
     void targets_not_held() {}
 };
@@ -135,9 +139,11 @@ ViStatus scan(Simulator& sim, GuardedCall& call, const std::shared_ptr<Session>&
     return status;
 }
 
-ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, va_list* args) {
-    return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        describe<calls::visa::viPrintf>(call, vi, format);
+// Call is viPrintf or viVPrintf: both are replayed as viPrintf is recorded, and so for the other two.
+template <class Call>
+ViStatus printf_call(ViSession vi, const ViChar* format, va_list* args) {
+    return visa_call(Call::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<Call>(call, vi, format);
         return call.run(
             [&]() -> ViStatus {
                 ViStatus status = VI_SUCCESS;
@@ -152,10 +158,10 @@ ViStatus printf_call(const char* function, ViSession vi, const ViChar* format, v
     });
 }
 
-ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_format, const ViChar* read_format,
-                     va_list* args) {
-    return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        describe<calls::visa::viQueryf>(call, vi, write_format, read_format, args);
+template <class Call>
+ViStatus queryf_call(ViSession vi, const ViChar* write_format, const ViChar* read_format, va_list* args) {
+    return visa_call(Call::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<Call>(call, vi, write_format, read_format, args);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
@@ -176,9 +182,10 @@ ViStatus queryf_call(const char* function, ViSession vi, const ViChar* write_for
     });
 }
 
-ViStatus scanf_call(const char* function, ViSession vi, const ViChar* format, va_list* args) {
-    return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        describe<calls::visa::viScanf>(call, vi, format, args);
+template <class Call>
+ViStatus scanf_call(ViSession vi, const ViChar* format, va_list* args) {
+    return visa_call(Call::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<Call>(call, vi, format, args);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
@@ -285,9 +292,12 @@ auto nothing_moved(ViUInt32* ret) {
 }
 
 // One basic-I/O read out of buffer by the session's rules.
-ViStatus read_call(const char* function, ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* ret, bool formatted) {
-    return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).unsigned_integer("count", count);
+// Call is viRead (the raw bytes) or viBufRead (through the formatted I/O's read buffer).
+template <class Call>
+ViStatus read_call(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* ret) {
+    const bool formatted = std::is_same<Call, calls::visa::viBufRead>::value;
+    return visa_call(Call::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<Call>(call, vi, buf, count, ret);
         return call.run([&]() -> ViStatus {
             if (ret != nullptr) *ret = 0;
             ViStatus status = VI_SUCCESS;
@@ -307,9 +317,12 @@ ViStatus read_call(const char* function, ViSession vi, ViByte* buf, ViUInt32 cou
     });
 }
 
-ViStatus write_call(const char* function, ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* ret, bool formatted) {
-    return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).unsigned_integer("count", count);
+// Call is viWrite (straight to the device) or viBufWrite (through the formatted I/O's write buffer).
+template <class Call>
+ViStatus write_call(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* ret) {
+    const bool formatted = std::is_same<Call, calls::visa::viBufWrite>::value;
+    return visa_call(Call::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<Call>(call, vi, buf, count, ret);
         return call.run([&]() -> ViStatus {
             if (ret != nullptr) *ret = 0;
             ViStatus status = VI_SUCCESS;
@@ -331,10 +344,12 @@ ViStatus write_call(const char* function, ViSession vi, const ViByte* buf, ViUIn
     });
 }
 
-ViStatus parse_call(const char* function, ViSession rm, const ViChar* name, ViUInt16* type, ViUInt16* number,
-                    ViChar* rsrc_class, ViChar* expanded, ViChar* alias) {
+// Describe writes the call's log line: viParseRsrc and viParseRsrcEx differ in their outputs only.
+template <class Describe>
+ViStatus parse_call(const char* function, Describe describe_call, ViSession rm, const ViChar* name, ViUInt16* type,
+                    ViUInt16* number, ViChar* rsrc_class, ViChar* expanded, ViChar* alias) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("rm", rm).text("name", name);
+        describe_call(call);
         return call.run([&]() -> ViStatus {
             auto manager = sim.sessions.find(rm);
             if (!manager) return VI_ERROR_INV_OBJECT;
@@ -379,7 +394,8 @@ ViStatus take_lock(Simulator& sim, GuardedCall& call, const Session& session, bo
 // No event is ever enabled or queued: disabling or discarding finds nothing to do, and says so.
 ViStatus no_events(const char* function, ViSession vi, ViStatus nothing) {
     return visa_call(function, [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi);
+        LogFields fields(call.line());
+        calls::visa::unsupported_fields(fields, vi);
         return call.run([&] { return sim.sessions.find(vi) ? nothing : VI_ERROR_INV_OBJECT; });
     });
 }
@@ -573,7 +589,7 @@ ViStatus DRIVER_CALL viFlush(ViSession vi, ViUInt16 mask) {
 ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
     va_list args;
     va_start(args, format);
-    ViStatus status = printf_call("viPrintf", vi, format, &args);
+    ViStatus status = printf_call<calls::visa::viPrintf>(vi, format, &args);
     va_end(args);
     return status;
 }
@@ -581,7 +597,7 @@ ViStatus DRIVER_CDECL viPrintf(ViSession vi, const ViChar* format, ...) {
 ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ...) {
     va_list args;
     va_start(args, readFormat);
-    ViStatus status = queryf_call("viQueryf", vi, writeFormat, readFormat, &args);
+    ViStatus status = queryf_call<calls::visa::viQueryf>(vi, writeFormat, readFormat, &args);
     va_end(args);
     return status;
 }
@@ -589,14 +605,14 @@ ViStatus DRIVER_CDECL viQueryf(ViSession vi, const ViChar* writeFormat, const Vi
 ViStatus DRIVER_CDECL viScanf(ViSession vi, const ViChar* readFormat, ...) {
     va_list args;
     va_start(args, readFormat);
-    ViStatus status = scanf_call("viScanf", vi, readFormat, &args);
+    ViStatus status = scanf_call<calls::visa::viScanf>(vi, readFormat, &args);
     va_end(args);
     return status;
 }
 
 ViStatus DRIVER_CALL viFindNext(ViFindList list, ViChar desc[256]) {
-    return visa_call("viFindNext", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("list", list);
+    return visa_call(calls::visa::viFindNext::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viFindNext>(call, list, desc);
         return call.run([&]() -> ViStatus {
             auto found = sim.sessions.find(list);
             if (!found) return VI_ERROR_INV_OBJECT;
@@ -613,17 +629,23 @@ ViStatus DRIVER_CALL viFindNext(ViFindList list, ViChar desc[256]) {
 }
 
 ViStatus DRIVER_CALL viParseRsrc(ViSession rm, const ViChar* name, ViUInt16* intfType, ViUInt16* intfNum) {
-    return parse_call("viParseRsrc", rm, name, intfType, intfNum, nullptr, nullptr, nullptr);
+    using Call = calls::visa::viParseRsrc;
+    auto described = [&](GuardedCall& call) { describe<Call>(call, rm, name, intfType, intfNum); };
+    return parse_call(Call::name, described, rm, name, intfType, intfNum, nullptr, nullptr, nullptr);
 }
 
 ViStatus DRIVER_CALL viParseRsrcEx(ViSession rm, const ViChar* name, ViUInt16* intfType, ViUInt16* intfNum,
                                    ViChar rsrcClass[256], ViChar expandedName[256], ViChar aliasIfExists[256]) {
-    return parse_call("viParseRsrcEx", rm, name, intfType, intfNum, rsrcClass, expandedName, aliasIfExists);
+    using Call = calls::visa::viParseRsrcEx;
+    auto described = [&](GuardedCall& call) {
+        describe<Call>(call, rm, name, intfType, intfNum, rsrcClass, expandedName, aliasIfExists);
+    };
+    return parse_call(Call::name, described, rm, name, intfType, intfNum, rsrcClass, expandedName, aliasIfExists);
 }
 
 ViStatus DRIVER_CALL viGetAttribute(ViObject vi, ViAttr attr, void* value) {
-    return visa_call("viGetAttribute", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).hex("attr", attr);
+    return visa_call(calls::visa::viGetAttribute::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viGetAttribute>(call, vi, attr, value);
         return call.run([&]() -> ViStatus {
             auto session = sim.sessions.find(vi);
             if (!session) return VI_ERROR_INV_OBJECT;
@@ -641,25 +663,25 @@ ViStatus DRIVER_CALL viGetAttribute(ViObject vi, ViAttr attr, void* value) {
 }
 
 ViStatus DRIVER_CALL viRead(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* retCount) {
-    return read_call("viRead", vi, buf, count, retCount, false);
+    return read_call<calls::visa::viRead>(vi, buf, count, retCount);
 }
 
 ViStatus DRIVER_CALL viWrite(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* retCount) {
-    return write_call("viWrite", vi, buf, count, retCount, false);
+    return write_call<calls::visa::viWrite>(vi, buf, count, retCount);
 }
 
 ViStatus DRIVER_CALL viBufRead(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* retCount) {
-    return read_call("viBufRead", vi, buf, count, retCount, true);
+    return read_call<calls::visa::viBufRead>(vi, buf, count, retCount);
 }
 
 ViStatus DRIVER_CALL viBufWrite(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* retCount) {
-    return write_call("viBufWrite", vi, buf, count, retCount, true);
+    return write_call<calls::visa::viBufWrite>(vi, buf, count, retCount);
 }
 
 // USB instruments answer a status-byte request out of band: no message is read or lost.
 ViStatus DRIVER_CALL viReadSTB(ViSession vi, ViUInt16* status_byte) {
-    return visa_call("viReadSTB", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi);
+    return visa_call(calls::visa::viReadSTB::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viReadSTB>(call, vi, status_byte);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status);
@@ -676,9 +698,8 @@ ViStatus DRIVER_CALL viReadSTB(ViSession vi, ViUInt16* status_byte) {
 
 ViStatus DRIVER_CALL viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeout, const ViChar* requestedKey,
                             ViChar accessKey[256]) {
-    return visa_call("viLock", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).integer("lockType", lockType).integer("timeout", timeout).text("requestedKey",
-                                                                                                        requestedKey);
+    return visa_call(calls::visa::viLock::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viLock>(call, vi, lockType, timeout, requestedKey, accessKey);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status, false);
@@ -695,8 +716,8 @@ ViStatus DRIVER_CALL viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeou
 }
 
 ViStatus DRIVER_CALL viUnlock(ViSession vi) {
-    return visa_call("viUnlock", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi);
+    return visa_call(calls::visa::viUnlock::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viUnlock>(call, vi);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status, false);
@@ -710,8 +731,8 @@ ViStatus DRIVER_CALL viUnlock(ViSession vi) {
 
 // The read buffer takes a whole response message whatever its size: its size is only told back.
 ViStatus DRIVER_CALL viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
-    return visa_call("viSetBuf", [&](Simulator& sim, GuardedCall& call) {
-        call.line().integer("vi", vi).integer("mask", mask).unsigned_integer("size", size);
+    return visa_call(calls::visa::viSetBuf::name, [&](Simulator& sim, GuardedCall& call) {
+        describe<calls::visa::viSetBuf>(call, vi, mask, size);
         return call.run([&]() -> ViStatus {
             ViStatus status = VI_SUCCESS;
             auto session = instrument_session(sim, vi, status, false);
@@ -732,7 +753,7 @@ ViStatus DRIVER_CALL viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
 ViStatus DRIVER_CALL viVPrintf(ViSession vi, const ViChar* format, ViVAList params) {
     va_list args;
     va_copy(args, params);
-    ViStatus status = printf_call("viVPrintf", vi, format, &args);
+    ViStatus status = printf_call<calls::visa::viVPrintf>(vi, format, &args);
     va_end(args);
     return status;
 }
@@ -740,7 +761,7 @@ ViStatus DRIVER_CALL viVPrintf(ViSession vi, const ViChar* format, ViVAList para
 ViStatus DRIVER_CALL viVScanf(ViSession vi, const ViChar* format, ViVAList params) {
     va_list args;
     va_copy(args, params);
-    ViStatus status = scanf_call("viVScanf", vi, format, &args);
+    ViStatus status = scanf_call<calls::visa::viVScanf>(vi, format, &args);
     va_end(args);
     return status;
 }
@@ -748,7 +769,7 @@ ViStatus DRIVER_CALL viVScanf(ViSession vi, const ViChar* format, ViVAList param
 ViStatus DRIVER_CALL viVQueryf(ViSession vi, const ViChar* writeFormat, const ViChar* readFormat, ViVAList params) {
     va_list args;
     va_copy(args, params);
-    ViStatus status = queryf_call("viVQueryf", vi, writeFormat, readFormat, &args);
+    ViStatus status = queryf_call<calls::visa::viVQueryf>(vi, writeFormat, readFormat, &args);
     va_end(args);
     return status;
 }

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../../calls/visa_client_calls.h"
 #include "visasim.h"
 
 namespace {
@@ -564,6 +566,59 @@ TEST_F(Client, TheVaListCallsTakeTheirArgumentsFromTheList) {
     EXPECT_EQ(vqueryf_of(tds, "*IDN?\n", nullptr), VI_ERROR_USER_BUF);
 }
 
+// Each call's line in the call log: its name and its inputs under their names, in order; what it fills in
+// is not logged, nor the bytes a write sends.
+TEST_F(Client, EachCallLogsItsInputsUnderTheirNames) {
+    char text[256];
+    ViUInt32 count = 0;
+    ViUInt16 u16 = 0;
+    ViUInt32 u32 = 0;
+    ViByte buf[256];
+    ViInt32 points = 0;
+    ViFindList list = 0;
+    ASSERT_EQ(viFindRsrc(rm, "?*", &list, nullptr, text), VI_SUCCESS);
+    const std::string t = std::to_string(tds);
+    const std::string m = std::to_string(mso);
+    const std::string r = std::to_string(rm);
+    struct Case {
+        std::function<ViStatus()> call;
+        std::string line;
+    };
+    const Case cases[] = {
+        {[&] { return viFindNext(list, text); }, "viFindNext list=" + std::to_string(list)},
+        {[&] { return viParseRsrc(rm, tds_resource, &u16, &u16); },
+         "viParseRsrc rm=" + r + " name=\"" + tds_resource + "\""},
+        {[&] { return viParseRsrcEx(rm, "bad\x01", &u16, &u16, text, text, text); },
+         "viParseRsrcEx rm=" + r + " name=\"bad\\x01\""},
+        {[&] { return viGetAttribute(tds, VI_ATTR_TMO_VALUE, &u32); }, "viGetAttribute vi=" + t + " attr=0x3FFF001A"},
+        {[&] { return viWrite(tds, reinterpret_cast<const ViByte*>("*IDN?\n"), 6, &count); },
+         "viWrite vi=" + t + " count=6"},
+        {[&] { return viRead(tds, buf, 0xFFFFFFF0u, &count); }, "viRead vi=" + t + " count=4294967280"},
+        {[&] { return viBufWrite(mso, reinterpret_cast<const ViByte*>("*IDN?\n"), 6, &count); },
+         "viBufWrite vi=" + m + " count=6"},
+        {[&] { return viBufRead(mso, buf, sizeof buf, &count); }, "viBufRead vi=" + m + " count=256"},
+        {[&] { return viReadSTB(tds, &u16); }, "viReadSTB vi=" + t},
+        {[&] { return viLock(tds, VI_SHARED_LOCK, 7, "key", text); },
+         "viLock vi=" + t + " lockType=2 timeout=7 requestedKey=\"key\""},
+        {[&] { return viUnlock(tds); }, "viUnlock vi=" + t},
+        {[&] { return viLock(tds, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr); },
+         "viLock vi=" + t + " lockType=1 timeout=0 requestedKey=null"},
+        {[&] { return viSetBuf(tds, VI_READ_BUF, 0xFFFFFFFFu); }, "viSetBuf vi=" + t + " mask=1 size=4294967295"},
+        {[&] { return vprintf_of(mso, "%s\n", ":WAVEFORM:POINTS?"); }, "viVPrintf vi=" + m + " format=\"%s\\n\""},
+        {[&] { return vscanf_of(mso, "%ld", &points); }, "viVScanf vi=" + m + " readFormat=\"%ld\""},
+        {[&] { return vqueryf_of(mso, ":WAVEFORM:POINTS?\n", "%ld", &points); },
+         "viVQueryf vi=" + m + " writeFormat=\":WAVEFORM:POINTS?\\n\" readFormat=\"%ld\""},
+        {[&] { return viDisableEvent(tds, 0x3FFF200B, 1); }, "viDisableEvent vi=" + t},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        visasim_clear_logs();
+        c.call();
+        EXPECT_EQ(visasim_call_count(), 1u);
+        EXPECT_EQ(last_call(), c.line);
+    }
+}
+
 // Each of these calls can be made to fail by its name: the failure replaces the work (nothing reaches an
 // instrument, a count says nothing was moved); a warning lets the work run and comes back instead of success.
 TEST_F(Client, FaultsInjectedIntoTheClientCalls) {
@@ -767,6 +822,12 @@ TEST_F(Client, UnsupportedCallsReturnNsupOperAndSendNothing) {
             EXPECT_TRUE(commands().empty());
         }
     }
+    // The calls above, and the two event calls below, are those that calls/ describes as unsupported.
+    std::set<std::string> tried = {"viDisableEvent", "viDiscardEvents"};
+    for (const Case& c : cases) tried.insert(c.function);
+    std::set<std::string> described;
+    for (const auto& call : calls::visa::unsupported_calls) described.insert(call.name);
+    EXPECT_EQ(tried, described);
     EXPECT_EQ(u8 | u16 | u32 | u64 | address | address64 | static_cast<unsigned>(scanned), 0u) << "no output written";
     EXPECT_EQ(mapped, nullptr);
     EXPECT_EQ(viDisableEvent(tds, 0x3FFF200B, 1), VI_SUCCESS_EVENT_DIS);

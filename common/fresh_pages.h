@@ -20,7 +20,8 @@ inline void ask_for_huge_pages(void* buffer, size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(buffer);
     const uintptr_t first = (start + huge - 1) & ~(huge - 1);
     const uintptr_t end = (start + bytes) & ~(huge - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // a hint: its result is not needed
+    // A hint: its result is not needed.
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #else
     (void)buffer;
     (void)bytes;

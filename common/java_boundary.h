@@ -63,16 +63,15 @@ private:
     void (*call_)(void* write, jdouble* out, size_t count, conversion::Stores stores);
 };
 
-// Writes the first count values of a new Java array, straight into the array's own elements, with what
-// values hands out. The elements are lent a bounded part at a time, each part under its own hold, so that
-// the JVM's garbage collector is never held off for long; write_next is called once per part, each call
-// going on where the last one stopped, with the stores that suit the whole array's size. Where the JVM lends
-// copies of the elements instead (HotSpot under -Xcheck:jni), the parts go through a native buffer and
-// SetDoubleArrayRegion, with cached stores. It runs while the
-// JVM lends the elements and holds off its garbage collector, so it must make no JNI or driver call, must
-// not block, and must fence any streaming stores before it returns. When the JVM cannot lend the elements
-// (for any part), or memory for a part's buffer is short, raises OutOfMemoryError and returns false; the
-// parts written before stay written.
+// Writes the first count values of a new Java array, straight into the array's own elements, with what values
+// hands out. The elements are lent a bounded part at a time, each part under its own hold, so that the JVM's
+// garbage collector is never held off for long; write_next is called once per part, each call going on where
+// the last one stopped, with the stores that suit the whole array's size. Where the JVM lends copies of the
+// elements instead (HotSpot under -Xcheck:jni), the parts go through a native buffer and SetDoubleArrayRegion,
+// with cached stores. It runs while the JVM lends the elements and holds off its garbage collector, so it must
+// make no JNI or driver call, must not block, and must fence any streaming stores before it returns. When the
+// JVM cannot lend the elements (for any part), or memory for a part's buffer is short, raises OutOfMemoryError
+// and returns false; the parts written before stay written.
 bool fill_array(JNIEnv* env, jdoubleArray array, size_t count, ArrayValues values);
 
 // Elements of a Java double[] obtained with GetDoubleArrayElements, for a conversion that is interleaved
